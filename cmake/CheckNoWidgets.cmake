@@ -1,0 +1,12 @@
+# Fails the build when a core (non-ui) source includes a widget header.
+file(GLOB files ${SRC}/*/*.cpp ${SRC}/*/*.h)
+set(bad "")
+foreach(f ${files})
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](QtWidgets/|QtPrintSupport/|QWidget|QDialog|QMainWindow|QApplication|QMessageBox|QLabel|QPushButton|QLineEdit|QComboBox|QCheckBox|QTreeView|QMenu|QAction[>\"]|QFileDialog|QStyle|QSystemTrayIcon|QLayout|QVBoxLayout|QHBoxLayout|QGridLayout|QPrinter)")
+  if(lines)
+    list(APPEND bad "${f}: ${lines}")
+  endif()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "Core files must not include widget headers:\n${bad}")
+endif()

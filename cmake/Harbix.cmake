@@ -1,0 +1,13 @@
+# harbix_core_folder(NAME deps...): the logic of src/NAME as static library hx_NAME.
+function(harbix_core_folder name)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp ${CMAKE_SOURCE_DIR}/src/${name}/*.h)
+  add_library(hx_${name} STATIC ${CMAKE_SOURCE_DIR}/cmake/folder_anchor.cpp ${srcs})
+  target_include_directories(hx_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(hx_${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Network ZLIB::ZLIB OpenSSL::Crypto ${ARGN})
+endfunction()
+
+# Environment every test runs in.
+function(harbix_test_env test)
+  set_tests_properties(${test} PROPERTIES ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;HARBIX_LOOPBACK_ONLY=1;HARBIX_APPDATA=${CMAKE_BINARY_DIR}/test-appdata/${test};HARBIX_PROGRAM_DIR=${CMAKE_BINARY_DIR}/bin;HARBIX_BIN_DIR=${CMAKE_BINARY_DIR}/bin;HARBIX_SOURCE_DIR=${CMAKE_SOURCE_DIR};HARBIX_BUILD_DIR=${CMAKE_BINARY_DIR};QT_LOGGING_RULES=qt.qpa.*=false")
+endfunction()

@@ -1,0 +1,1 @@
+// Anchor so that a folder without logic files still forms a library.

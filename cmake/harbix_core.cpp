@@ -1,0 +1,1 @@
+// harbix_core: the union of the logic libraries.

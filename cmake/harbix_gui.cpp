@@ -1,0 +1,1 @@
+// harbix_gui: the windows.

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Harbix: set-up, build, run and test on a Debian machine.
+#   ./harbix.sh run [ARGS]   install what is missing, build, start Harbix
+#   ./harbix.sh test         install, build, run every test (CTest summary at the end)
+#   ./harbix.sh bench        build and run the benchmarks (Release)
+#   ./harbix.sh fuzz [SECS]  build the fuzz targets with clang and run each for SECS seconds
+#   ./harbix.sh demo         start the gateway simulator and Harbix pointed at it
+#   ./harbix.sh build        install and build only
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+BUILD=${HARBIX_BUILD:-$ROOT/build}
+JOBS=${HARBIX_JOBS:-$(nproc)}
+
+BASE_PACKAGES="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev
+  qtkeychain-qt6-dev libssl-dev zlib1g-dev libxkbcommon-dev fonts-dejavu-core qt6-qpa-plugins
+  libqt6svg6 qt6-image-formats-plugins"
+TEST_PACKAGES="chromium xauth"
+BENCH_PACKAGES="libbenchmark-dev"
+FUZZ_PACKAGES="clang libclang-rt-14-dev"
+
+install_packages() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+configure_and_build() {
+  local dir=$1; shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+}
+
+cmd=${1:-run}
+shift || true
+case "$cmd" in
+  build)
+    install_packages $BASE_PACKAGES
+    configure_and_build "$BUILD"
+    ;;
+  run)
+    install_packages $BASE_PACKAGES
+    configure_and_build "$BUILD"
+    exec "$BUILD/bin/harbix" "$@"
+    ;;
+  test)
+    install_packages $BASE_PACKAGES $TEST_PACKAGES
+    configure_and_build "$BUILD"
+    export QT_QPA_PLATFORM=offscreen HARBIX_LOOPBACK_ONLY=1
+    cd "$BUILD"
+    ctest --output-on-failure -j "$JOBS" --timeout 600 "$@"
+    ;;
+  bench)
+    install_packages $BASE_PACKAGES $BENCH_PACKAGES
+    configure_and_build "$ROOT/build-bench" -DCMAKE_BUILD_TYPE=Release -DHARBIX_BENCH=ON
+    export QT_QPA_PLATFORM=offscreen HARBIX_LOOPBACK_ONLY=1
+    export HARBIX_APPDATA=$(mktemp -d) HARBIX_PROGRAM_DIR="$ROOT/build-bench/bin"
+    for b in "$ROOT"/build-bench/bench/bench_*; do
+      [ -x "$b" ] && "$b" "$@"
+    done
+    ;;
+  fuzz)
+    secs=${1:-60}
+    install_packages $BASE_PACKAGES $FUZZ_PACKAGES
+    configure_and_build "$ROOT/build-fuzz" -DHARBIX_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    export QT_QPA_PLATFORM=offscreen HARBIX_LOOPBACK_ONLY=1 HARBIX_APPDATA=$(mktemp -d)
+    for f in "$ROOT"/build-fuzz/bin/fuzz_*; do
+      name=$(basename "$f"); short=${name#fuzz_}
+      work=$(mktemp -d)
+      echo "== $name for ${secs}s"
+      "$f" -max_total_time="$secs" -rss_limit_mb=2048 "$work" "$ROOT/fuzz/corpus/$short"
+    done
+    ;;
+  demo)
+    install_packages $BASE_PACKAGES
+    configure_and_build "$BUILD"
+    export HARBIX_LOOPBACK_ONLY=1
+    export HARBIX_UDP_PORT=${HARBIX_UDP_PORT:-30313}
+    "$BUILD/bin/harbix-gateway-sim" --http-port 8080 --udp-port "$HARBIX_UDP_PORT" --address 127.0.0.2 &
+    sim=$!
+    trap 'kill $sim 2>/dev/null' EXIT
+    "$BUILD/bin/harbix" "$@"
+    ;;
+  *)
+    echo "usage: $0 {run|test|bench|fuzz|demo|build}" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,25 @@
+#pragma once
+// harbix-cli commands register themselves; each lives in its own cmd_*.cpp file.
+#include <QStringList>
+#include <functional>
+
+namespace cli {
+// Exit codes: 0 success, 1 failure (message on stderr), 2 wrong usage.
+using Handler = std::function<int(const QStringList &args)>;
+
+struct Command
+{
+    const char *name;
+    const char *usage; // e.g. "dump FILE"
+    Handler run;
+};
+
+struct Registrar
+{
+    Registrar(const char *name, const char *usage, Handler run);
+};
+
+void printError(const QString &message);  // to stderr, UTF-8
+void printOut(const QString &text);       // to stdout, UTF-8, no newline added
+int usageError(const char *usage);        // prints "usage: harbix-cli USAGE", returns 2
+}
