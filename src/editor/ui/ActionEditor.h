@@ -1,0 +1,111 @@
+#pragma once
+// The action editor "PC_Actions": pages "Aktoren" (actuator commands, with the command
+// page control PC_Aktoren), "Pausen - Wdh." and "Marker", and the buttons "Test"
+// (bt_sendDirect), "Hinzufügen" (bt_addAction) and "Aktualisieren" (bt_updateAction).
+// The rules (availability, record filling, test slots) live in editor/ActionRules.h.
+#include <QTabWidget>
+#include <QHash>
+#include <QVector>
+#include "editor/ActionRules.h"
+#include "model/Tree.h"
+
+class Configuration;
+class SceneTreeView;
+class QComboBox;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QLabel;
+class QCheckBox;
+class QFrame;
+class QTimer;
+class QGroupBox;
+
+class ActionEditor : public QTabWidget
+{
+    Q_OBJECT
+public:
+    enum Page { PageActuators = 0, PagePause = 1, PageMarker = 2 };
+
+    explicit ActionEditor(Configuration &cfg, QWidget *parent = nullptr);
+
+    void setTree(SceneTreeView *tree);
+    QPushButton *testButton() const { return m_test; }
+    QPushButton *addButton() const { return m_add; }
+    QPushButton *updateButton() const { return m_update; }
+
+    // Rebuilds CB_Aktor from the registry (after open, "Neu", actuator manager changes).
+    void rebuildActuatorList();
+    // Rewrites the 64 marker entries (after open, marker renames); keeps the choice.
+    void rebuildMarkerList();
+    // Chooses the entry carrying this Index (zones move on to their first actuator).
+    void chooseActuator(int index);
+    int chosenActuatorIndex() const; // 0: none
+    int chosenMarker() const;        // 0..63
+    void setChosenMarker(int marker);
+    // Loads an action into the pages.
+    void loadAction(const TTreeData &d);
+    // The command page's current values.
+    ActionPageValues values() const;
+    // Start state after "Neu": only TS_New, red blinking while the list is empty.
+    void resetForNew();
+    // Current caption of a command radio button (the tree's column-1 texts follow it).
+    QString commandCaption(int protocol, int command) const;
+
+public slots:
+    void bt_addActionClick();
+    void bt_updateActionClick();
+    void bt_sendDirectClick();
+    void BT_CreateAktorClick();
+    void teachGiraScene(int scene);
+
+signals:
+    // The chosen actuator or marker changed ("Gleiche Aktoren hervorheben" repaints).
+    void choiceChanged();
+    // The marker "..." button: the main window opens "Marker konfigurieren".
+    void configureMarkerRequested(int marker);
+    // Status panel 0 text for a loaded actuator command.
+    void statusText(const QString &text);
+
+private:
+    void buildActuatorPage();
+    void buildPausePage();
+    void buildMarkerPage();
+    QWidget *buildCommandPage(const QString &name, const QString &caption, const QString &prefix,
+                              const QStringList &commands, int firstCode);
+    void actuatorChosen(int row);
+    void applyAvailability();
+    void updateLabels();
+    void updatePauseLabels();
+    void showCommandPage(const QString &name);
+    QRadioButton *radio(const QString &prefix, int code) const;
+    int checkedCode(const QString &prefix) const;
+
+    Configuration &m_cfg;
+    SceneTreeView *m_tree = nullptr;
+    QPushButton *m_test = nullptr, *m_add = nullptr, *m_update = nullptr;
+    QComboBox *m_aktor = nullptr;
+    QFrame *m_red = nullptr;
+    QTimer *m_redBlink = nullptr;
+    QTabWidget *m_pages = nullptr; // PC_Aktoren
+    QHash<QString, QWidget *> m_pageByName;
+    QHash<QString, QRadioButton *> m_radios; // "RB_FS1" ...
+    QSlider *m_dimFs = nullptr, *m_fsDelay = nullptr, *m_dimIt = nullptr, *m_dimIk = nullptr;
+    QSlider *m_sonos = nullptr, *m_hueBright = nullptr, *m_hueMired = nullptr, *m_hueTime = nullptr;
+    QLabel *m_lbDimFs = nullptr, *m_lbFsDelay = nullptr, *m_lbDimIt = nullptr, *m_lbDimIk = nullptr;
+    QLabel *m_lbSonos = nullptr, *m_lbHueBright = nullptr, *m_lbHueMired = nullptr, *m_lbHueTime = nullptr;
+    QFrame *m_hueColor = nullptr, *m_hueBrightSwatch = nullptr, *m_hueMiredSwatch = nullptr;
+    quint32 m_hueColorValue = 0x00FFFFFF;
+    QCheckBox *m_graduell = nullptr;
+    QGroupBox *m_somfySetup = nullptr;
+    QPushButton *m_setTimer = nullptr;
+    bool m_upArrow = false;
+    // Pausen
+    QRadioButton *m_short = nullptr, *m_long = nullptr, *m_repeat = nullptr;
+    QSlider *m_pause = nullptr;
+    QLabel *m_pauseMin = nullptr, *m_pauseMax = nullptr, *m_pauseUnit = nullptr, *m_pauseValue = nullptr;
+    QLabel *m_pauseNote = nullptr, *m_pauseWarn = nullptr;
+    // Marker
+    QComboBox *m_marker = nullptr;
+    QRadioButton *m_mkOn = nullptr, *m_mkOff = nullptr, *m_mkToggle = nullptr;
+};
