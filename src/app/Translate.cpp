@@ -1,7 +1,9 @@
 #include "app/Translate.h"
 
-// Identity until the language table is loaded.
+#include "app/LanguageTable.h"
+
 QString Translate(const QString &german)
 {
-    return german;
+    const auto table = currentLanguageTable();
+    return table ? table->translate(german) : german;
 }

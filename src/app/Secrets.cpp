@@ -1,0 +1,74 @@
+#include "app/Secrets.h"
+
+#include "app/Cp1252.h"
+#include "app/CredentialStore.h"
+#include "app/IniFile.h"
+
+#include <optional>
+
+namespace {
+
+const QString kWifi = QStringLiteral("Wifi");
+const QString kCloud = QStringLiteral("Cloud");
+
+// Raw text of a key as the file holds it (nullopt when absent).
+std::optional<QString> rawValue(const IniFile &settings, const QString &section, const QString &key)
+{
+    if (!settings.hasKey(section, key))
+        return std::nullopt;
+    return settings.readString(section, key);
+}
+
+void move(IniFile &settings, CredentialStore &store, const QString &section, const QStringList &keys,
+          const QString &secret, const QString &storeName, Secrets::MigrationResult &result)
+{
+    if (!secret.isEmpty()) {
+        if (!store.write(storeName, secret)) {
+            result.failed << storeName;
+            return;
+        }
+        result.moved << storeName;
+    }
+    for (const QString &key : keys)
+        settings.eraseKey(section, key);
+}
+
+} // namespace
+
+namespace Secrets {
+
+MigrationResult migrateFromSettings(IniFile &settings, CredentialStore &store)
+{
+    MigrationResult result;
+
+    const auto sec = rawValue(settings, kWifi, QStringLiteral("Passphrase Sec"));
+    const auto plain = rawValue(settings, kWifi, QStringLiteral("Passphrase"));
+    if (sec) {
+        const auto decoded = QByteArray::fromBase64Encoding(sec->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (decoded) {
+            // The plain key of still older versions goes too: the Base64 one took its place.
+            move(settings, store, kWifi, {QStringLiteral("Passphrase Sec"), QStringLiteral("Passphrase")},
+                 Cp1252::toUnicode(*decoded), kWifiPassphrase, result);
+        } else {
+            result.failed << kWifiPassphrase; // not Base64: left for the user to see
+        }
+    } else if (plain) {
+        move(settings, store, kWifi, {QStringLiteral("Passphrase")}, *plain, kWifiPassphrase, result);
+    }
+
+    struct Plain
+    {
+        QString section, key, storeName;
+    };
+    const Plain plains[] = {
+        {kWifi, QStringLiteral("Login Pass"), kLoginPass},
+        {kCloud, QStringLiteral("Password"), kCloudPassword},
+        {kWifi, QStringLiteral("Logging Password"), kLoggingPassword},
+    };
+    for (const Plain &p : plains)
+        if (const auto v = rawValue(settings, p.section, p.key))
+            move(settings, store, p.section, {p.key}, *v, p.storeName, result);
+    return result;
+}
+
+} // namespace Secrets
