@@ -1,0 +1,130 @@
+#include "app/CommandLine.h"
+#include "app/SingleInstance.h"
+
+#include <QLocalSocket>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtTest>
+#include <thread>
+
+namespace {
+QString uniqueName() { return QStringLiteral("hxtest-") + QUuid::createUuid().toString(QUuid::Id128).left(12); }
+}
+
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+private slots:
+    void requestText_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("hasRequest");
+        QTest::addColumn<QString>("request");
+        QTest::addColumn<bool>("splash");
+        QTest::newRow("none") << QStringList{"harbix"} << false << QString() << true;
+        QTest::newRow("request") << QStringList{"harbix", "/request:fs20=1234"} << true << QString("fs20=1234") << false;
+        QTest::newRow("request with blanks in one argument")
+            << QStringList{"harbix", "/request:cmd=a b"} << true << QString("cmd=a b") << false;
+        QTest::newRow("request to the end of the line")
+            << QStringList{"harbix", "/request:x=1", "y=2"} << true << QString("x=1 y=2") << false;
+        QTest::newRow("first of two") << QStringList{"harbix", "/request:a/request:b"} << true << QString("a/request:b") << false;
+        QTest::newRow("minimize first") << QStringList{"harbix", "/minimize", "/request:z"} << true << QString("z") << false;
+        QTest::newRow("request not first still found")
+            << QStringList{"harbix", "file.hbc", "/request:q"} << true << QString("q") << true;
+    }
+    void requestText()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, hasRequest);
+        QFETCH(QString, request);
+        QFETCH(bool, splash);
+        const CommandLine cl(args);
+        QCOMPARE(cl.request().has_value(), hasRequest);
+        if (hasRequest)
+            QCOMPARE(*cl.request(), request);
+        QCOMPARE(cl.showsSplash(), splash);
+    }
+
+    void fileArgument()
+    {
+        QTemporaryDir dir;
+        const QString hbc = dir.filePath("Haus.hbc");
+        const QString hbz = dir.filePath("Zone.hbz");
+        for (const QString &p : {hbc, hbz}) {
+            QFile f(p);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(CommandLine({"harbix", hbc}).fileKind(), CommandLine::FileKind::Configuration);
+        QCOMPARE(CommandLine({"harbix", hbz}).fileKind(), CommandLine::FileKind::ZoneFile);
+        QCOMPARE(CommandLine({"harbix", dir.filePath("missing.hbc")}).fileKind(), CommandLine::FileKind::None);
+        QCOMPARE(CommandLine({"harbix", "/minimize"}).fileKind(), CommandLine::FileKind::None);
+        QCOMPARE(CommandLine({"harbix"}).fileKind(), CommandLine::FileKind::None);
+    }
+
+    void serverNameIsSocketSafe()
+    {
+        qunsetenv("HARBIX_INSTANCE_NAME");
+        const QString a = SingleInstance::defaultServerName("C:\\Program Files\\Harbix\\harbix.exe");
+        const QString b = SingleInstance::defaultServerName("/opt/other/harbix");
+        QVERIFY(!a.contains('/') && !a.contains('\\') && !a.contains(' '));
+        QVERIFY(a != b);
+        QCOMPARE(SingleInstance::defaultServerName("/opt/other/harbix"), b);
+    }
+
+    void secondCopyHandsOverItsCommandLine()
+    {
+        const QString name = uniqueName();
+        SingleInstance first(name);
+        QCOMPARE(first.start(), SingleInstance::Role::Primary);
+        QSignalSpy received(&first, &SingleInstance::commandLineReceived);
+
+        SingleInstance second(name);
+        QCOMPARE(second.start(), SingleInstance::Role::Secondary);
+
+        const QStringList args{"harbix", "/request:fs20=11114444"};
+        bool delivered = false;
+        // The sender blocks until the running copy confirms; the running copy needs its event loop.
+        std::thread sender([&] { delivered = second.sendToPrimary(args, 5000); });
+        QVERIFY(received.wait(5000));
+        sender.join();
+        QVERIFY(delivered);
+        QCOMPARE(received.count(), 1);
+        QCOMPARE(received.at(0).at(0).toStringList(), args);
+        QCOMPARE(*CommandLine(received.at(0).at(0).toStringList()).request(), QString("fs20=11114444"));
+        // Delivered once: nothing else arrives.
+        QVERIFY(!received.wait(200));
+        QCOMPARE(received.count(), 1);
+    }
+
+    void malformedPeerIsIgnored()
+    {
+        const QString name = uniqueName();
+        SingleInstance first(name);
+        QCOMPARE(first.start(), SingleInstance::Role::Primary);
+        QSignalSpy received(&first, &SingleInstance::commandLineReceived);
+        QLocalSocket peer;
+        peer.connectToServer(name);
+        QVERIFY(peer.waitForConnected(2000));
+        // A length far beyond the limit must not be waited for or allocated.
+        peer.write(QByteArray("HBXCMD1\x7f\xff\xff\xff", 11) + QByteArray(100, 'x'));
+        peer.flush();
+        QSignalSpy gone(&peer, &QLocalSocket::disconnected);
+        QVERIFY(gone.wait(3000));
+        QCOMPARE(received.count(), 0);
+    }
+
+    void endedCopyFreesTheName()
+    {
+        const QString name = uniqueName();
+        {
+            SingleInstance first(name);
+            QCOMPARE(first.start(), SingleInstance::Role::Primary);
+        }
+        SingleInstance next(name);
+        QCOMPARE(next.start(), SingleInstance::Role::Primary);
+    }
+};
+
+QTEST_MAIN(TestSingleInstance)
+#include "test_singleinstance.moc"
