@@ -1,0 +1,47 @@
+#pragma once
+// What the two trees show: column texts and hints of the scene tree, the actuator
+// tree's column texts, and the small texts they are built from. Shown words go
+// through Translate().
+#include <QString>
+
+#include "model/Tree.h"
+
+class Configuration;
+
+// Scene tree: column 0 (the caption the tree stream stores) and column 1.
+QString SceneColumnText(const Configuration &cfg, const SceneNode &node, int column);
+// Hint of a row (empty when the row has none).
+QString SceneHint(const Configuration &cfg, const SceneNode &node, int column);
+
+// "täglich", "Wochenende" or the set days "Mo, Di, ..." (bit 7 ignored).
+QString DayListText(quint8 dayMask);
+// Sensor channel 0..11: "Intern", "Kanal i", "OWM".
+QString SensorChannelName(int channel);
+// Entry of the trigger editor's channel list: the channel name, or "<zone> (<name without
+// 'Kanal '>)" when a zone uses that sensor.
+QString SensorChannelListText(const Configuration &cfg, int channel);
+// Zone sensor value (SubAddress) that belongs to trigger channel 0..11.
+int ZoneSensorForChannel(int channel);
+
+// Sender protocol name ("FS20", "Trust", ...); empty for an unknown type.
+QString SenderTypeName(qint32 senderType);
+// FS20 (type 3): 16 digits grouped 8-4-4; others: HexMinText.
+QString SenderCodeText(qint64 code, qint32 senderType);
+// The reverse: FS20 13 chars -> 24-bit, 18 chars -> 32-bit, otherwise 0; others hex (0 if invalid).
+qint64 SenderCodeFromText(const QString &text, qint32 senderType);
+
+// FS20 timer table: 112 positions; 0 = no timer.
+constexpr int kFs20TimerPositions = 112;
+quint8 Fs20TimerByte(int position);
+// Duration of a timer byte in seconds.
+double Fs20TimerSeconds(quint8 timerByte);
+// "-/-", "1,75 s", "1:08:16".
+QString Fs20TimerText(int position);
+
+// Name of a command of an actuator command node, as the action editor's radio button
+// reads for that actuator (actuator may be nullptr: no name).
+QString ActionCommandName(const TTreeDataAktor *actuator, quint8 command);
+
+// Actuator tree columns: 0 name ("[W] "/"[A] " prefixes, zones by ZoneDisplayName),
+// 1 device ID, 2 type, 3 index, 4 marker, 5 note.
+QString ActuatorColumnText(const Configuration &cfg, const ActuatorNode &node, int column);

@@ -1,0 +1,298 @@
+#include "model/SceneOps.h"
+
+#include "model/Configuration.h"
+
+std::unique_ptr<SceneNode> NewTriggerNode(quint8 kind)
+{
+    TTreeData d;
+    d.kind = kind;
+    d.active = true;
+    auto n = std::make_unique<SceneNode>(std::move(d));
+    n->state.states = nsInitialized | nsVisible;
+    n->state.height = kDefaultNodeHeight;
+    SyncTriggerCheckBox(*n);
+    return n;
+}
+
+std::unique_ptr<SceneNode> NewActionNode(quint8 kind)
+{
+    TTreeData d;
+    d.kind = kind;
+    auto n = std::make_unique<SceneNode>(std::move(d));
+    n->state.states = nsInitialized | nsVisible;
+    n->state.height = kDefaultNodeHeight;
+    return n;
+}
+
+void SyncTriggerCheckBox(SceneNode &node)
+{
+    node.state.checkType = ctCheckBox;
+    node.state.checkState = node.data.active ? csChecked : csUnchecked;
+}
+
+SceneNode *FindSceneByNumber(const Configuration &cfg, int number, const SceneNode *except)
+{
+    for (const auto &n : cfg.scenes.children())
+        if (n.get() != except && n->data.sceneNumber == number)
+            return n.get();
+    return nullptr;
+}
+
+int HighestSceneNumber(const Configuration &cfg)
+{
+    int best = 0;
+    for (const auto &n : cfg.scenes.children())
+        best = std::max(best, int(n->data.sceneNumber));
+    return best;
+}
+
+SceneNode *FindSender(const Configuration &cfg, qint64 code, qint32 type)
+{
+    const quint64 want = quint64(code) & 0xFFFFFFFFu;
+    for (const auto &n : cfg.scenes.children()) {
+        const quint64 c = quint64(n->data.senderCode);
+        if (n->data.senderType == type && (c >> 32) == 0 && c == want)
+            return n.get();
+    }
+    return nullptr;
+}
+
+void SelectTriggersOfKinds(const Configuration &cfg, const QList<quint8> &kinds, bool exclusive,
+                           QSet<const SceneNode *> &selection)
+{
+    for (const auto &n : cfg.scenes.children()) {
+        if (kinds.contains(n->data.kind))
+            selection.insert(n.get());
+        else if (exclusive)
+            selection.remove(n.get());
+    }
+}
+
+void SelectTriggersOfKind(const Configuration &cfg, quint8 kind, bool exclusive,
+                          QSet<const SceneNode *> &selection)
+{
+    SelectTriggersOfKinds(cfg, {kind}, exclusive, selection);
+}
+
+bool IsActuatorUsed(const Configuration &cfg, qint32 index)
+{
+    bool used = false;
+    cfg.scenes.forEachDescendant([&](const SceneNode &n) {
+        if (n.data.kind == nkActuatorCommand && n.data.target == index) {
+            used = true;
+            return false;
+        }
+        return true;
+    });
+    return used;
+}
+
+void ToggleSceneRole(Configuration &cfg, SceneRole role, int n)
+{
+    switch (role) {
+    case SceneRole::ShortPress:
+        cfg.shortPressScene = cfg.shortPressScene == n ? 0 : n;
+        if (cfg.longPressScene == n)
+            cfg.longPressScene = 0;
+        break;
+    case SceneRole::LongPress:
+        cfg.longPressScene = cfg.longPressScene == n ? 0 : n;
+        if (cfg.shortPressScene == n)
+            cfg.shortPressScene = 0;
+        break;
+    case SceneRole::PowerLoss:
+        cfg.powerLossScene = cfg.powerLossScene == n ? 0 : n;
+        break;
+    }
+    cfg.MarkChanged();
+}
+
+bool HasSceneRole(const Configuration &cfg, SceneRole role, int n)
+{
+    if (n <= 0)
+        return false;
+    switch (role) {
+    case SceneRole::ShortPress: return cfg.shortPressScene == n;
+    case SceneRole::LongPress: return cfg.longPressScene == n;
+    case SceneRole::PowerLoss: return cfg.powerLossScene == n;
+    }
+    return false;
+}
+
+bool GroupScenes(Configuration &cfg, SceneNode &a, SceneNode &b)
+{
+    if (&a == &b || a.data.kind != nkManual || b.data.kind != nkManual
+        || a.data.sceneNumber == 0 || b.data.sceneNumber == 0
+        || a.data.sceneNumber == b.data.sceneNumber)
+        return false;
+    // A scene grouped before loses its old partner's back link, so no third scene
+    // keeps pointing at it.
+    if (a.data.groupPartner > 0)
+        UngroupScene(cfg, a);
+    if (b.data.groupPartner > 0)
+        UngroupScene(cfg, b);
+    a.data.groupPartner = b.data.sceneNumber;
+    b.data.groupPartner = a.data.sceneNumber;
+    cfg.MarkChanged();
+    return true;
+}
+
+void UngroupScene(Configuration &cfg, SceneNode &scene)
+{
+    const int old = scene.data.groupPartner;
+    scene.data.groupPartner = 0;
+    if (old > 0) {
+        if (SceneNode *p = FindSceneByNumber(cfg, old, nullptr))
+            p->data.groupPartner = 0;
+    }
+    cfg.MarkChanged();
+}
+
+SceneNode *GroupPartnerNode(const Configuration &cfg, const SceneNode &scene)
+{
+    if (scene.data.kind != nkManual || scene.data.groupPartner <= 0)
+        return nullptr;
+    return FindSceneByNumber(cfg, scene.data.groupPartner, &scene);
+}
+
+void ClearRolesOfDeletedScene(Configuration &cfg, const TTreeData &scene)
+{
+    if (scene.kind != nkManual || scene.sceneNumber == 0)
+        return;
+    if (cfg.shortPressScene == scene.sceneNumber)
+        cfg.shortPressScene = 0;
+    if (cfg.longPressScene == scene.sceneNumber)
+        cfg.longPressScene = 0;
+}
+
+DeleteResult DeleteSceneNodes(Configuration &cfg, const std::vector<SceneNode *> &selected,
+                              const std::function<void()> &saveUndoPoint)
+{
+    DeleteResult r;
+    // A node inside another selected node goes with that one; deleting it separately
+    // would touch freed memory.
+    std::vector<SceneNode *> todo;
+    for (SceneNode *n : selected) {
+        if (!n || n->isRoot())
+            continue;
+        bool inside = false;
+        for (SceneNode *o : selected)
+            if (o && o != n && o->isAncestorOf(n))
+                inside = true;
+        if (!inside && std::find(todo.begin(), todo.end(), n) == todo.end())
+            todo.push_back(n);
+    }
+    for (SceneNode *n : todo) {
+        if (n->data.kind == nkManual && n->level() == 0) {
+            if (n->data.groupLock) {
+                r.stoppedByGroupLock = true;
+                break;
+            }
+            if (saveUndoPoint)
+                saveUndoPoint();
+            ClearRolesOfDeletedScene(cfg, n->data);
+        }
+        n->takeFromParent();
+        ++r.deleted;
+    }
+    if (r.deleted > 0)
+        cfg.MarkChanged();
+    return r;
+}
+
+void RenumberDuplicateManualScenes(Configuration &cfg)
+{
+    for (const auto &n : cfg.scenes.children()) {
+        if (n->data.kind != nkManual)
+            continue;
+        if (FindSceneByNumber(cfg, n->data.sceneNumber, n.get())) {
+            // Past 254 there is no free number; the byte keeps the duplicate rather
+            // than wrapping round to a small number that may be taken too.
+            const int next = HighestSceneNumber(cfg) + 1;
+            if (next <= 255)
+                n->data.sceneNumber = quint8(next);
+        }
+    }
+}
+
+QStringList ManualSceneIndicationCodes(const Configuration &cfg, const TTreeData &d)
+{
+    QStringList codes;
+    if (d.kind == nkManual) {
+        const int n = d.sceneNumber;
+        if (cfg.shortPressScene == n)
+            codes << QStringLiteral("S");
+        else if (cfg.longPressScene == n)
+            codes << QStringLiteral("L");
+        if (cfg.powerLossScene == n)
+            codes << QStringLiteral("P");
+        if (d.groupPartner > 0)
+            codes << QStringLiteral("G");
+        if (d.hideWeb)
+            codes << QStringLiteral("W");
+        if (d.hideAlexa)
+            codes << QStringLiteral("A");
+    }
+    if (d.hasMarkerCondition())
+        codes << QStringLiteral("M");
+    codes << EmailIndicationCodes(d);
+    return codes;
+}
+
+QStringList EmailIndicationCodes(const TTreeData &d)
+{
+    QStringList codes;
+    if (d.emailFlags & kEmailStandard)
+        codes << QStringLiteral("E");
+    if (d.emailFlags & kEmailAlarm)
+        codes << QStringLiteral("E!");
+    return codes;
+}
+
+QStringList SenderIndicationCodes(const TTreeData &d)
+{
+    QStringList codes;
+    if (d.kind == nkSenderTrigger && d.fastRepeat)
+        codes << QStringLiteral("N");
+    codes << EmailIndicationCodes(d);
+    return codes;
+}
+
+bool MarkerTakesPart(const TTreeData &d, int m)
+{
+    if (m < 0 || m >= kMarkerCount)
+        return false;
+    return m < 32 ? (d.markerSelectLow >> m) & 1u : (d.markerSelectHigh >> (m - 32)) & 1u;
+}
+
+bool MarkerMustBeOn(const TTreeData &d, int m)
+{
+    if (m < 0 || m >= kMarkerCount)
+        return false;
+    return m < 32 ? (d.markerValueLow >> m) & 1u : (d.markerValueHigh >> (m - 32)) & 1u;
+}
+
+void SetMarkerCondition(TTreeData &d, int m, bool takesPart, bool mustBeOn)
+{
+    if (m < 0 || m >= kMarkerCount)
+        return;
+    quint32 &sel = m < 32 ? d.markerSelectLow : d.markerSelectHigh;
+    quint32 &val = m < 32 ? d.markerValueLow : d.markerValueHigh;
+    const quint32 bit = 1u << (m % 32);
+    sel = takesPart ? (sel | bit) : (sel & ~bit);
+    val = mustBeOn ? (val | bit) : (val & ~bit);
+}
+
+int AstroCorrection(const TTreeData &d)
+{
+    if (d.hour < kHourSunset)
+        return 0;
+    const int mag = d.minute & 0x7F;
+    return (d.minute & kMinuteNegative) ? -mag : mag;
+}
+
+quint8 AstroMinuteByte(int c)
+{
+    c = std::clamp(c, -120, 120);
+    return c >= 0 ? quint8(c) : quint8(-c + 128);
+}
