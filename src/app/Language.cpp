@@ -5,6 +5,7 @@
 #include "app/IniFile.h"
 
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 
 namespace {
@@ -141,4 +142,41 @@ void Language::setCurrent(const QString &name, IniFile &settings)
     settings.writeString(QStringLiteral("Config"), QStringLiteral("Language"), name);
     load(name);
     emit changed();
+}
+
+QString Language::shortcutText(const QKeySequence &keys, bool germanNames)
+{
+    static const QHash<QString, QString> germanKeys = {
+        {QStringLiteral("Del"), QStringLiteral("Entf")},
+        {QStringLiteral("Ins"), QStringLiteral("Einfg")},
+        {QStringLiteral("Home"), QStringLiteral("Pos1")},
+        {QStringLiteral("End"), QStringLiteral("Ende")},
+        {QStringLiteral("PgUp"), QStringLiteral("Bild auf")},
+        {QStringLiteral("PgDown"), QStringLiteral("Bild ab")},
+        {QStringLiteral("Backspace"), QStringLiteral("R\u00fccktaste")},
+        {QStringLiteral("Return"), QStringLiteral("Eingabe")},
+        {QStringLiteral("Enter"), QStringLiteral("Eingabe")},
+        {QStringLiteral("Space"), QStringLiteral("Leer")},
+        {QStringLiteral("Left"), QStringLiteral("Links")},
+        {QStringLiteral("Right"), QStringLiteral("Rechts")},
+        {QStringLiteral("Up"), QStringLiteral("Nach oben")},
+        {QStringLiteral("Down"), QStringLiteral("Nach unten")},
+    };
+    QStringList chords;
+    for (int i = 0; i < keys.count(); ++i) {
+        const QKeyCombination combo = keys[i];
+        const Qt::KeyboardModifiers mods = combo.keyboardModifiers();
+        QString text;
+        if (mods & Qt::ControlModifier)
+            text += germanNames ? QStringLiteral("Strg+") : QStringLiteral("Ctrl+");
+        if (mods & Qt::ShiftModifier)
+            text += germanNames ? QStringLiteral("Umschalt+") : QStringLiteral("Shift+");
+        if (mods & Qt::AltModifier)
+            text += QStringLiteral("Alt+");
+        QString key = QKeySequence(combo.key()).toString(QKeySequence::PortableText);
+        if (germanNames)
+            key = germanKeys.value(key, key);
+        chords << text + key;
+    }
+    return chords.join(QStringLiteral(", "));
 }

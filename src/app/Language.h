@@ -2,6 +2,7 @@
 // Language.ini (beside the program) and the language in use.
 #include "app/LanguageTable.h"
 
+#include <QKeySequence>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -51,6 +52,11 @@ public:
 
     // Loads a language's table without touching the settings (start, tests).
     void load(const QString &name);
+
+    // A shortcut as the menus show it: German key names ("Strg+", "Entf") for German,
+    // English names otherwise.
+    static QString shortcutText(const QKeySequence &keys, bool germanNames);
+    QString shortcutText(const QKeySequence &keys) const { return shortcutText(keys, isGerman()); }
 
     // The table in use (null with German).
     std::shared_ptr<const LanguageTable> table() const { return currentLanguageTable(); }

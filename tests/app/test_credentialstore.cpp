@@ -1,0 +1,130 @@
+#include "app/CredentialStore.h"
+#include "app/IniFile.h"
+#include "app/Secrets.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+// A platform store that refuses everything (locked keyring, denied access).
+class RefusingStore : public CredentialStore
+{
+public:
+    bool write(const QString &, const QString &) override { return false; }
+    std::optional<QString> read(const QString &) const override { return std::nullopt; }
+    bool remove(const QString &) override { return false; }
+};
+} // namespace
+
+class TestCredentialStore : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    int m_n = 0;
+    IniFile iniWith(const QByteArray &content)
+    {
+        const QString p = m_dir.filePath(QStringLiteral("c%1.ini").arg(++m_n));
+        QFile f(p);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(content);
+        return IniFile(p);
+    }
+    static QByteArray fileBytes(const IniFile &ini)
+    {
+        QFile f(ini.path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private slots:
+    void loopbackModeUsesMemoryStore()
+    {
+        // ctest sets HARBIX_LOOPBACK_ONLY=1: no platform keyring is touched.
+        QCOMPARE(qEnvironmentVariable("HARBIX_LOOPBACK_ONLY"), QString("1"));
+        CredentialStore &store = CredentialStore::instance();
+        QVERIFY(dynamic_cast<MemoryCredentialStore *>(&store));
+        QVERIFY(store.write("k", "v"));
+        QCOMPARE(store.read("k"), std::optional<QString>("v"));
+        QVERIFY(store.remove("k"));
+        QCOMPARE(store.read("k"), std::nullopt);
+
+        MemoryCredentialStore mine;
+        CredentialStore::setInstanceForTesting(&mine);
+        QCOMPARE(&CredentialStore::instance(), &mine);
+        CredentialStore::setInstanceForTesting(nullptr);
+    }
+
+    void migratesOldForms_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("storeName");
+        QTest::addColumn<QString>("secret");
+        QTest::newRow("Base64 passphrase") << QByteArray("[Wifi]\r\nPassphrase Sec=") + QByteArray("geheim\xE4" "123").toBase64() + "\r\n"
+                                           << Secrets::kWifiPassphrase << QString::fromUtf16(u"geheimä123");
+        QTest::newRow("plain passphrase") << QByteArray("[Wifi]\r\nPassphrase=klartext9\r\n") << Secrets::kWifiPassphrase
+                                          << "klartext9";
+        QTest::newRow("Base64 wins over plain") << QByteArray("[Wifi]\r\nPassphrase=alt\r\nPassphrase Sec=bmV1\r\n")
+                                                << Secrets::kWifiPassphrase << "neu";
+        QTest::newRow("login password") << QByteArray("[Wifi]\r\nLogin Pass=pw1\r\n") << Secrets::kLoginPass << "pw1";
+        QTest::newRow("cloud password") << QByteArray("[Cloud]\r\nPassword=cloudpw\r\n") << Secrets::kCloudPassword
+                                        << "cloudpw";
+        QTest::newRow("logging password") << QByteArray("[Wifi]\r\nLogging Password=lp\r\n") << Secrets::kLoggingPassword
+                                          << "lp";
+    }
+    void migratesOldForms()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, storeName);
+        QFETCH(QString, secret);
+        IniFile ini = iniWith(file + "[Config]\r\nTheme=2\r\n");
+        MemoryCredentialStore store;
+        const auto result = Secrets::migrateFromSettings(ini, store);
+        QCOMPARE(result.moved, QStringList{storeName});
+        QVERIFY(result.failed.isEmpty());
+        QCOMPARE(store.read(storeName), std::optional<QString>(secret));
+        // Every secret key is gone from the file, the rest is untouched.
+        const QByteArray after = fileBytes(ini);
+        QVERIFY2(!after.contains("Pass") && !after.contains("Password"), after.constData());
+        QVERIFY(after.contains("[Config]\r\nTheme=2\r\n"));
+        // Running again moves nothing and keeps the stored secret.
+        QVERIFY(Secrets::migrateFromSettings(ini, store).moved.isEmpty());
+        QCOMPARE(store.read(storeName), std::optional<QString>(secret));
+    }
+
+    void allSecretsAtOnceOtherKeysStay()
+    {
+        IniFile ini = iniWith("[Wifi]\r\nSSID=home\r\nPassphrase Sec=YWJjZGVmZ2g=\r\nLogin Name=admin\r\nLogin Pass=x\r\n"
+                              "Logging Password=\r\n[Cloud]\r\nLogin=user1234\r\nPassword=y\r\n");
+        MemoryCredentialStore store;
+        const auto result = Secrets::migrateFromSettings(ini, store);
+        QCOMPARE(result.moved.size(), 3);
+        QCOMPARE(store.read(Secrets::kWifiPassphrase), std::optional<QString>("abcdefgh"));
+        QCOMPARE(store.read(Secrets::kLoggingPassword), std::nullopt); // empty value: only deleted
+        QCOMPARE(fileBytes(ini), QByteArray("[Wifi]\r\nSSID=home\r\nLogin Name=admin\r\n[Cloud]\r\nLogin=user1234\r\n"));
+    }
+
+    void refusedSecretStaysInFile()
+    {
+        const QByteArray content = "[Wifi]\r\nLogin Pass=keepme\r\n";
+        IniFile ini = iniWith(content);
+        RefusingStore store;
+        const auto result = Secrets::migrateFromSettings(ini, store);
+        QCOMPARE(result.failed, QStringList{Secrets::kLoginPass});
+        QVERIFY(result.moved.isEmpty());
+        QCOMPARE(fileBytes(ini), content); // not lost
+    }
+
+    void brokenBase64IsNotStored()
+    {
+        IniFile ini = iniWith("[Wifi]\r\nPassphrase Sec=***\r\n");
+        MemoryCredentialStore store;
+        const auto result = Secrets::migrateFromSettings(ini, store);
+        QCOMPARE(result.failed, QStringList{Secrets::kWifiPassphrase});
+        QCOMPARE(store.read(Secrets::kWifiPassphrase), std::nullopt);
+        QVERIFY(ini.hasKey("Wifi", "Passphrase Sec"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCredentialStore)
+#include "test_credentialstore.moc"
