@@ -3,6 +3,7 @@
 // tree's column texts, and the small texts they are built from. Shown words go
 // through Translate().
 #include <QString>
+#include <QStringList>
 
 #include "model/Tree.h"
 
@@ -43,5 +44,10 @@ QString Fs20TimerText(int position);
 QString ActionCommandName(const TTreeDataAktor *actuator, quint8 command);
 
 // Actuator tree columns: 0 name ("[W] "/"[A] " prefixes, zones by ZoneDisplayName),
-// 1 device ID, 2 type, 3 index, 4 marker, 5 note.
-QString ActuatorColumnText(const Configuration &cfg, const ActuatorNode &node, int column);
+// 1 device ID (zones: background), 2 type, 3 extender (zones: sensor), 4 marker, 5 note,
+// 6/7 code or URL of keys 1/2. With showIndex (and the name not being edited) column 0
+// ends in " [Index]". extenderNames[n - 1] is the shown name of extender n.
+QString ActuatorColumnText(const Configuration &cfg, const ActuatorNode &node, int column,
+                           bool showIndex = false, const QStringList &extenderNames = {});
+// Row hint of the actuator tree.
+QString ActuatorHint(const ActuatorNode &node, int column);
