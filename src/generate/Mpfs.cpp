@@ -1,0 +1,387 @@
+#include "generate/Mpfs.h"
+
+#include "app/Clock.h"
+#include "app/Cp1252.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <zlib.h>
+
+namespace {
+
+void putU16(QByteArray &out, quint32 v)
+{
+    out.append(char(v & 0xFF));
+    out.append(char((v >> 8) & 0xFF));
+}
+
+void putU32(QByteArray &out, quint32 v)
+{
+    putU16(out, v & 0xFFFF);
+    putU16(out, v >> 16);
+}
+
+quint32 getU16(const char *p)
+{
+    return quint32(quint8(p[0])) | (quint32(quint8(p[1])) << 8);
+}
+
+quint32 getU32(const char *p)
+{
+    return getU16(p) | (getU16(p + 2) << 16);
+}
+
+// The order in which the gateway's original tool saw a folder: case-insensitive by name.
+bool nameLess(const QFileInfo &a, const QFileInfo &b)
+{
+    const QString ua = a.fileName().toUpper();
+    const QString ub = b.fileName().toUpper();
+    if (ua != ub)
+        return ua < ub;
+    return a.fileName() < b.fileName();
+}
+
+void collect(const QString &dir, const QString &prefix, QStringList &out)
+{
+    QDir d(dir);
+    QFileInfoList files = d.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    std::sort(files.begin(), files.end(), nameLess);
+    for (const QFileInfo &f : files)
+        out.append(prefix + f.fileName());
+    // Linked folders are not followed, so a link cannot pull in files from elsewhere or loop.
+    QFileInfoList dirs = d.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden
+                                             | QDir::System | QDir::NoSymLinks,
+                                         QDir::NoSort);
+    std::sort(dirs.begin(), dirs.end(), nameLess);
+    for (const QFileInfo &sub : dirs) {
+        if (sub.fileName().startsWith(QLatin1Char('.')))
+            continue;
+        collect(sub.filePath(), prefix + sub.fileName() + QLatin1Char('/'), out);
+    }
+}
+
+// Local wall-clock time counted as if it were UTC, rounded to the second (ties to even).
+quint32 localUnixSeconds(const QDateTime &now)
+{
+    const QDateTime wall(now.date(), now.time(), Qt::UTC);
+    const qint64 ms = wall.toMSecsSinceEpoch();
+    qint64 q = ms / 1000;
+    qint64 r = ms % 1000;
+    if (r < 0) {
+        r += 1000;
+        --q;
+    }
+    if (r > 500 || (r == 500 && (q & 1)))
+        ++q;
+    return quint32(q);
+}
+
+bool isCompressible(const QString &name, qsizetype size, bool hasVariables)
+{
+    if (size <= 10 || hasVariables)
+        return false;
+    const QString ext = QFileInfo(name).suffix().toLower();
+    return ext != QLatin1String("inc") && ext != QLatin1String("jpg");
+}
+
+} // namespace
+
+quint16 MpfsNameHash(const QByteArray &name)
+{
+    if (name.isEmpty())
+        return 0xFFFF;
+    quint32 hash = 0;
+    for (char c : name)
+        hash = ((hash + quint8(c)) << 1) & 0xFFFF;
+    return quint16(hash);
+}
+
+QByteArray MpfsGzip(const QByteArray &data)
+{
+    QByteArray out;
+    out.reserve(data.size() / 2 + 64);
+    static const char header[10] = {'\x1F', '\x8B', '\x08', 0, 0, 0, 0, 0, 0, 0};
+    out.append(header, 10);
+
+    z_stream zs{};
+    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    const uLong bound = deflateBound(&zs, uLong(data.size()));
+    const qsizetype start = out.size();
+    out.resize(start + qsizetype(bound));
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    zs.avail_in = uInt(data.size());
+    zs.next_out = reinterpret_cast<Bytef *>(out.data() + start);
+    zs.avail_out = uInt(bound);
+    const int rc = deflate(&zs, Z_FINISH);
+    const qsizetype produced = qsizetype(zs.total_out);
+    deflateEnd(&zs);
+    if (rc != Z_STREAM_END)
+        return {};
+    out.resize(start + produced);
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data.constData()),
+                            uInt(data.size()));
+    putU32(out, quint32(crc));
+    putU32(out, quint32(data.size()));
+    return out;
+}
+
+bool MpfsGunzip(const QByteArray &member, QByteArray *out, QString *error, qint64 maxSize)
+{
+    out->clear();
+    z_stream zs{};
+    // 15 + 16: expect a gzip header and trailer and check the CRC.
+    if (inflateInit2(&zs, 15 + 16) != Z_OK) {
+        *error = QStringLiteral("zlib could not be initialised");
+        return false;
+    }
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(member.constData()));
+    zs.avail_in = uInt(member.size());
+    char buf[16384];
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        zs.next_out = reinterpret_cast<Bytef *>(buf);
+        zs.avail_out = sizeof buf;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END) {
+            *error = QStringLiteral("invalid gzip data");
+            inflateEnd(&zs);
+            return false;
+        }
+        const qsizetype got = qsizetype(sizeof buf - zs.avail_out);
+        if (out->size() + got > maxSize) {
+            *error = QStringLiteral("gzip data inflates to more than %1 bytes").arg(maxSize);
+            inflateEnd(&zs);
+            return false;
+        }
+        out->append(buf, got);
+        if (rc == Z_OK && zs.avail_in == 0 && got == 0) {
+            *error = QStringLiteral("gzip data is truncated");
+            inflateEnd(&zs);
+            return false;
+        }
+    }
+    inflateEnd(&zs);
+    return true;
+}
+
+QList<QByteArray> ParseHttpPrintIdx(const QByteArray &text)
+{
+    QList<QByteArray> names;
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        qsizetype end = pos;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        QByteArray line = text.mid(pos, end - pos);
+        line.replace("+", "");
+        names.append(line);
+        // A line ends at CR LF, a lone CR or a lone LF; the last line needs no end.
+        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+            pos = end + 2;
+        else
+            pos = end + 1;
+    }
+    return names;
+}
+
+bool ReadHttpPrintIdx(const QString &path, QList<QByteArray> *names, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString());
+        return false;
+    }
+    *names = ParseHttpPrintIdx(f.readAll());
+    return true;
+}
+
+QByteArray MpfsVariableIndex(const QByteArray &data, const QList<QByteArray> &names)
+{
+    QByteArray index;
+    const char *d = data.constData();
+    const qsizetype size = data.size();
+    qsizetype pos = data.indexOf('~');
+    while (pos >= 0) {
+        for (qsizetype v = 0; v < names.size(); ++v) {
+            const QByteArray &name = names[v];
+            const qsizetype need = name.size() + 2;
+            if (size - pos < need)
+                continue;
+            if (d[pos + need - 1] == '~' && memcmp(d + pos + 1, name.constData(), size_t(name.size())) == 0) {
+                putU32(index, quint32(pos));
+                putU32(index, quint32(v));
+            }
+        }
+        pos = data.indexOf('~', pos + 1);
+    }
+    return index;
+}
+
+QStringList MpfsCollectFiles(const QString &sourceFolder)
+{
+    QStringList files;
+    collect(sourceFolder, QString(), files);
+    return files;
+}
+
+MpfsBuildResult BuildMpfsImage(const QString &sourceFolder, const QList<QByteArray> &variables,
+                               const Clock &clock, const QString &imagePath)
+{
+    MpfsBuildResult result;
+    struct Rec
+    {
+        QByteArray name;
+        quint32 namePos;
+        quint32 dataPos;
+        quint32 length;
+        quint32 time;
+        quint16 flags;
+    };
+    QList<Rec> recs;
+    QByteArray names;
+    QByteArray data;
+
+    const QStringList files = MpfsCollectFiles(sourceFolder);
+    const QDir src(sourceFolder);
+    for (const QString &rel : files) {
+        QFile f(src.filePath(rel));
+        if (!f.open(QIODevice::ReadOnly)) {
+            result.error = QStringLiteral("Cannot open file \"%1\". %2")
+                               .arg(QDir::toNativeSeparators(f.fileName()), f.errorString());
+            return result;
+        }
+        QByteArray bytes = f.readAll();
+        if (f.error() != QFileDevice::NoError) {
+            result.error = QStringLiteral("Read error in \"%1\". %2")
+                               .arg(QDir::toNativeSeparators(f.fileName()), f.errorString());
+            return result;
+        }
+        const QString ext = QFileInfo(rel).suffix().toLower();
+        QByteArray varIndex;
+        if (ext == QLatin1String("htm") || ext == QLatin1String("json"))
+            varIndex = MpfsVariableIndex(bytes, variables);
+        quint16 flags = 0;
+        if (!varIndex.isEmpty())
+            flags |= Mpfs::FlagHasIndex;
+        if (isCompressible(rel, bytes.size(), !varIndex.isEmpty())) {
+            bytes = MpfsGzip(bytes);
+            if (bytes.isEmpty()) {
+                result.error = QStringLiteral("Compression of \"%1\" failed").arg(rel);
+                return result;
+            }
+            flags |= Mpfs::FlagGzip;
+        }
+        const QByteArray name = Cp1252::fromUnicode(rel);
+        recs.append({name, quint32(names.size()), quint32(data.size()), quint32(bytes.size()),
+                     localUnixSeconds(clock.now()), flags});
+        names.append(name);
+        names.append('\0');
+        data.append(bytes);
+        if (!varIndex.isEmpty()) {
+            recs.append({QByteArray(), quint32(names.size()), quint32(data.size()),
+                         quint32(varIndex.size()), localUnixSeconds(clock.now()), 0});
+            names.append('\0');
+            data.append(varIndex);
+        }
+        ++result.fileCount;
+        // Offsets are 32 bits; far beyond anything the gateway holds anyway.
+        if (data.size() > 0x7FFFFFFF) {
+            result.error = QStringLiteral("The image grows beyond 2 GiB");
+            return result;
+        }
+    }
+    if (recs.size() > 0xFFFF) {
+        result.error = QStringLiteral("Too many files for one image (%1 records)").arg(recs.size());
+        return result;
+    }
+
+    const quint32 n = quint32(recs.size());
+    const quint32 h = 8 + 24 * n;
+    const quint32 s = quint32(names.size());
+    QByteArray image;
+    image.reserve(qsizetype(h) + names.size() + data.size());
+    image.append("MPFS", 4);
+    image.append(char(2));
+    image.append(char(1));
+    putU16(image, n);
+    for (const Rec &r : recs)
+        putU16(image, MpfsNameHash(r.name));
+    for (const Rec &r : recs) {
+        putU32(image, h + r.namePos);
+        putU32(image, h + s + r.dataPos);
+        putU32(image, r.length);
+        putU32(image, r.time);
+        putU32(image, 0);
+        putU16(image, r.flags);
+    }
+    image.append(names);
+    image.append(data);
+
+    if (!imagePath.isEmpty()) {
+        QSaveFile out(imagePath);
+        if (!out.open(QIODevice::WriteOnly) || out.write(image) != image.size() || !out.commit()) {
+            result.error = QStringLiteral("Cannot write \"%1\". %2")
+                               .arg(QDir::toNativeSeparators(imagePath), out.errorString());
+            return result;
+        }
+    }
+    result.image = std::move(image);
+    result.ok = true;
+    return result;
+}
+
+bool ReadMpfsImage(const QByteArray &image, QList<MpfsEntry> *entries, QString *error)
+{
+    entries->clear();
+    const qsizetype size = image.size();
+    const char *p = image.constData();
+    if (size < 8 || memcmp(p, "MPFS", 4) != 0) {
+        *error = QStringLiteral("not an MPFS image");
+        return false;
+    }
+    if (quint8(p[4]) != 2) {
+        *error = QStringLiteral("unsupported MPFS version %1.%2").arg(quint8(p[4])).arg(quint8(p[5]));
+        return false;
+    }
+    const quint32 n = getU16(p + 6);
+    const qint64 tableEnd = 8 + 24 * qint64(n);
+    if (tableEnd > size) {
+        *error = QStringLiteral("image too short for %1 records").arg(n);
+        return false;
+    }
+    entries->reserve(n);
+    for (quint32 i = 0; i < n; ++i) {
+        MpfsEntry e;
+        e.hash = quint16(getU16(p + 8 + 2 * i));
+        const char *t = p + 8 + 2 * qint64(n) + 22 * qint64(i);
+        e.nameOffset = getU32(t);
+        e.dataOffset = getU32(t + 4);
+        e.length = getU32(t + 8);
+        e.timestamp = getU32(t + 12);
+        e.microseconds = getU32(t + 16);
+        e.flags = quint16(getU16(t + 20));
+        if (e.nameOffset < tableEnd || e.nameOffset >= size) {
+            *error = QStringLiteral("record %1: name offset %2 outside the image").arg(i).arg(e.nameOffset);
+            return false;
+        }
+        const qsizetype nameEnd = image.indexOf('\0', e.nameOffset);
+        if (nameEnd < 0) {
+            *error = QStringLiteral("record %1: name is not terminated").arg(i);
+            return false;
+        }
+        e.name = image.mid(e.nameOffset, nameEnd - e.nameOffset);
+        if (qint64(e.dataOffset) + qint64(e.length) > size || e.dataOffset < tableEnd) {
+            *error = QStringLiteral("record %1: data (%2 bytes at %3) outside the image")
+                         .arg(i).arg(e.length).arg(e.dataOffset);
+            return false;
+        }
+        e.data = image.mid(e.dataOffset, e.length);
+        entries->append(std::move(e));
+    }
+    return true;
+}
