@@ -10,13 +10,18 @@
 
 // The command page of a make: objectName, tab caption, radio prefix and the captions of
 // its commands in code order starting at firstCode.
+struct CommandInfo
+{
+    int code;          // the radio button's number (Olympia Protect: its position 1..4)
+    QString caption;   // default (German) caption
+    bool setup = false; // Somfy: inside the group "Einrichtung"
+};
 struct CommandPageInfo
 {
     QString name;      // "TS_FS" ...
     QString caption;   // "FS20" ...
     QString prefix;    // radio buttons are "RB_" + prefix + code
-    int firstCode = 1;
-    QStringList commands;
+    QList<CommandInfo> commands;
 };
 // All command pages in their order in PC_Aktoren (TS_New first).
 const QList<CommandPageInfo> &CommandPages();
@@ -88,9 +93,7 @@ TestSelection TestSlotFor(const TTreeDataAktor &a, const ActionPageValues &v);
 // Replaces every "acmd" by "del," + t + ",acmd" for a non-zero FS20 timer byte.
 QString ApplyFs20Timer(const QString &slotText, int timerByte);
 
-// FS20 timer table (112 entries) and its label text.
-const std::array<quint8, 112> &Fs20TimerTable();
-QString Fs20TimerText(quint8 timerByte);
+// The FS20 timer table and its texts are the model's Fs20TimerByte / Fs20TimerText.
 // Labels of the level bars.
 QString DimLevelLabel(int position);   // (16 - p) * 6.25 %
 QString IkeaLevelLabel(int position);  // 100 - 10 p %

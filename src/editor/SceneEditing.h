@@ -32,9 +32,6 @@ std::vector<SceneNode *> TreeOrder(SceneNode &root);
 // Sorts a selection into tree order.
 void SortInTreeOrder(SceneNode &root, std::vector<SceneNode *> &nodes);
 
-// A new trigger node: a check box (checked) and `active`.
-std::unique_ptr<SceneNode> NewTriggerNode(quint8 kind);
-std::unique_ptr<SceneNode> NewActionNode(quint8 kind);
 // Whether a node is a trigger (top-level kinds).
 bool IsTriggerNode(const SceneNode *node);
 
@@ -59,8 +56,8 @@ PasteResult PasteNodes(Configuration &cfg, SceneTreeOps &ops, const SceneClipboa
                        const std::vector<SceneNode *> &selected, const std::function<void()> &saveUndo);
 
 // "Löschen": `isVisible` tells whether a node is shown (its parents expanded).
-struct DeleteResult { bool deletedAny = false; SceneNode *focus = nullptr; QString message; };
-DeleteResult DeleteNodes(Configuration &cfg, SceneTreeOps &ops, const std::vector<SceneNode *> &selected,
+struct TreeDeleteResult { bool deletedAny = false; SceneNode *focus = nullptr; QString message; };
+TreeDeleteResult DeleteSelectedNodes(Configuration &cfg, SceneTreeOps &ops, const std::vector<SceneNode *> &selected,
                          const std::function<bool(const SceneNode *)> &isVisible,
                          const std::function<void()> &saveUndo, SceneClipboard *clip = nullptr);
 

@@ -42,11 +42,7 @@ int DecodeAstroCorrection(quint8 minute);
 // Loads a trigger's fields into page values (the inverse of the Apply functions).
 void LoadTriggerValues(const TTreeData &d, TriggerPageValues &v);
 
-// Sender code texts: FS20 in the 1..4 digit form (8-4-4), others in hex with the fewest
-// digits from 2, 4, 6, 7, 8, 10, 12, 14, 16.
-QString SenderCodeText(qint64 code, int senderType);
-qint64 ParseSenderCode(const QString &text, int senderType);
-QString HexDigitsForm(quint64 value);
+// Sender code texts are the model's SenderCodeText / SenderCodeFromText.
 // Whether the editor writes senderCode for this type.
 bool SenderTypeStoresCode(int senderType);
 
@@ -65,7 +61,6 @@ QString AstroNowText(double eventHours, int correction, bool summerTime);
 // The channel list entries: main text and the part drawn in silver (may be empty).
 struct ChannelEntry { QString text; QString silver; };
 std::vector<ChannelEntry> ChannelListEntries(const Configuration &cfg);
-QString ChannelBaseName(int channel);
 
 // "Anlernen": the control text for scene number n.
 QString IrTeachSequence(int n);
