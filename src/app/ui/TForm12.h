@@ -1,0 +1,39 @@
+#pragma once
+// The program's own message box: an information picture, the message, "Meldung nicht
+// mehr anzeigen" for numbered messages, and "OK". A numbered message the user silenced is
+// not shown again ("Show Messages"/number in Harbix.ini).
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+class TForm12 : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TForm12(QWidget *parent = nullptr);
+
+    // The box the program uses (created by the main window; on demand otherwise).
+    static TForm12 *instance();
+    static void setInstance(TForm12 *box);
+
+    // Shows a German text (translated here) modally unless message `number` was silenced.
+    // timeoutMs > 0 closes the box by itself after that time. Returns true when shown.
+    bool showMessage(const QString &german, int number, int timeoutMs = 0);
+
+    QCheckBox *dontShowAgain() const { return m_check; }
+    QLabel *textLabel() const { return m_text; }
+
+private:
+    QLabel *m_icon = nullptr;
+    QLabel *m_text = nullptr;
+    QCheckBox *m_check = nullptr;
+    QPushButton *m_ok = nullptr;
+    QTimer *m_timer = nullptr;
+};
+
+void ShowMessageBox(const QString &german, int number = 0);
+void ShowMessageBoxTimed(const QString &german, int number = 0);
+void ShowMemoryFull();

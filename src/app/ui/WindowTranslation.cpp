@@ -1,0 +1,255 @@
+#include "app/ui/WindowTranslation.h"
+
+#include "app/Language.h"
+#include "app/LanguageTable.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSet>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTranslator>
+#include <QTreeView>
+
+namespace {
+
+using Lookup = std::function<QString(const LanguageTable &, const QString &, bool)>;
+
+QString viaWindowText(const LanguageTable &t, const QString &s, bool fwd)
+{
+    return t.windowText(s, fwd).value_or(s);
+}
+QString viaMenuText(const LanguageTable &t, const QString &s, bool fwd)
+{
+    // Without a mnemonic the caption is looked up as it is.
+    return s.contains(QLatin1Char('&')) ? t.menuText(s, fwd) : t.controlText(s, fwd);
+}
+QString viaMemoText(const LanguageTable &t, const QString &s, bool fwd) { return t.memoText(s, fwd); }
+
+// The German text is remembered beside the translation, so that translating back returns
+// exactly the text the window had (two German texts may share one translation).
+QString translated(QObject *o, const char *slot, const QString &current, bool forward, const LanguageTable &table,
+                   const Lookup &lookup)
+{
+    const QByteArray de = QByteArray("hxde_") + slot;
+    const QByteArray tr = QByteArray("hxtr_") + slot;
+    if (forward) {
+        const QString out = lookup(table, current, true);
+        if (out != current) {
+            o->setProperty(de.constData(), current);
+            o->setProperty(tr.constData(), out);
+        } else {
+            o->setProperty(de.constData(), QVariant());
+            o->setProperty(tr.constData(), QVariant());
+        }
+        return out;
+    }
+    const QVariant wasDe = o->property(de.constData());
+    const QVariant wasTr = o->property(tr.constData());
+    o->setProperty(de.constData(), QVariant());
+    o->setProperty(tr.constData(), QVariant());
+    if (wasDe.isValid() && wasTr.toString() == current)
+        return wasDe.toString();
+    return lookup(table, current, false);
+}
+
+bool excluded(const QWidget *w)
+{
+    for (const QWidget *p = w; p; p = p->parentWidget())
+        if (p->property("hxNoTranslate").toBool())
+            return true;
+    return false;
+}
+
+void translateAction(QAction *a, bool forward, const LanguageTable &table)
+{
+    if (a->isSeparator() || a->text().isEmpty())
+        return;
+    const QString t = translated(a, "text", a->text(), forward, table, viaMenuText);
+    if (t != a->text())
+        a->setText(t);
+    if (!a->toolTip().isEmpty() && a->toolTip() != a->text()) {
+        const QString tip = translated(a, "tip", a->toolTip(), forward, table, viaWindowText);
+        if (tip != a->toolTip())
+            a->setToolTip(tip);
+    }
+}
+
+void translateWidget(QWidget *w, bool forward, const LanguageTable &table, QSet<QAction *> &actions)
+{
+    if (w->isWindow() && !w->windowTitle().isEmpty())
+        w->setWindowTitle(translated(w, "title", w->windowTitle(), forward, table, viaWindowText));
+
+    if (auto *combo = qobject_cast<QComboBox *>(w)) {
+        if (!combo->isEditable()) {
+            const int chosen = combo->currentIndex();
+            const QSignalBlocker block(combo);
+            for (int i = 0; i < combo->count(); ++i) {
+                const QByteArray slot = "item" + QByteArray::number(i);
+                combo->setItemText(i, translated(combo, slot.constData(), combo->itemText(i), forward, table, viaWindowText));
+            }
+            combo->setCurrentIndex(chosen);
+        }
+    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(w)) {
+        const QString t = memo->toPlainText();
+        if (!t.isEmpty() && memo->isReadOnly())
+            memo->setPlainText(translated(memo, "memo", t, forward, table, viaMemoText));
+    } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+        if (!button->text().isEmpty())
+            button->setText(translated(button, "text", button->text(), forward, table, viaMenuText));
+    } else if (auto *label = qobject_cast<QLabel *>(w)) {
+        if (!label->text().isEmpty() && label->textFormat() != Qt::RichText)
+            label->setText(translated(label, "text", label->text(), forward, table, viaMenuText));
+    } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
+        if (!group->title().isEmpty())
+            group->setTitle(translated(group, "title", group->title(), forward, table, viaMenuText));
+    } else if (auto *tabs = qobject_cast<QTabWidget *>(w)) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            const QByteArray slot = "tab" + QByteArray::number(i);
+            tabs->setTabText(i, translated(tabs, slot.constData(), tabs->tabText(i), forward, table, viaMenuText));
+        }
+    }
+    if (!w->toolTip().isEmpty())
+        w->setToolTip(translated(w, "tip", w->toolTip(), forward, table, viaWindowText));
+    for (QAction *a : w->actions())
+        actions.insert(a);
+    if (auto *menu = qobject_cast<QMenu *>(w))
+        actions.insert(menu->menuAction());
+}
+
+QMap<int, std::function<void()>> &afterHooks()
+{
+    static QMap<int, std::function<void()>> hooks;
+    return hooks;
+}
+
+class ShortcutKeyNames : public QTranslator
+{
+public:
+    bool german = true;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (!german || qstrcmp(context, "QShortcut") != 0)
+            return QString();
+        static const QHash<QByteArray, QString> names{
+            {"Ctrl", QStringLiteral("Strg")},       {"Shift", QStringLiteral("Umschalt")},
+            {"Del", QStringLiteral("Entf")},        {"Delete", QStringLiteral("Entf")},
+            {"Ins", QStringLiteral("Einfg")},       {"Insert", QStringLiteral("Einfg")},
+            {"Home", QStringLiteral("Pos1")},       {"End", QStringLiteral("Ende")},
+            {"PgUp", QStringLiteral("Bild auf")},   {"PgDown", QStringLiteral("Bild ab")},
+            {"Backspace", QStringLiteral("Rücktaste")}, {"Return", QStringLiteral("Eingabe")},
+            {"Enter", QStringLiteral("Eingabe")},   {"Space", QStringLiteral("Leertaste")},
+            {"Left", QStringLiteral("Links")},      {"Right", QStringLiteral("Rechts")},
+            {"Up", QStringLiteral("Oben")},         {"Down", QStringLiteral("Unten")},
+        };
+        return names.value(QByteArray(source));
+    }
+};
+
+} // namespace
+
+void TranslateWindow(QWidget *window, bool forward)
+{
+    const auto table = Language::instance().table();
+    if (!window || !table || table->isEmpty() || excluded(window))
+        return;
+    QSet<QAction *> actions;
+    translateWidget(window, forward, *table, actions);
+    for (QWidget *child : window->findChildren<QWidget *>()) {
+        if (!excluded(child))
+            translateWidget(child, forward, *table, actions);
+    }
+    for (QAction *a : std::as_const(actions))
+        translateAction(a, forward, *table);
+}
+
+void TranslateAllWindows(bool forward)
+{
+    const auto table = Language::instance().table();
+    if (table && !table->isEmpty()) {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            // Menus are translated through the windows that hold their actions.
+            if (qobject_cast<QMenu *>(w) && w->parentWidget())
+                continue;
+            TranslateWindow(w, forward);
+        }
+    }
+    const auto hooks = afterHooks();
+    for (const auto &fn : hooks)
+        fn();
+}
+
+int addAfterTranslation(std::function<void()> fn)
+{
+    static int next = 1;
+    afterHooks().insert(next, std::move(fn));
+    return next++;
+}
+
+void removeAfterTranslation(int id) { afterHooks().remove(id); }
+
+void UpdateShortcutKeyNames(bool german)
+{
+    static ShortcutKeyNames *names = nullptr;
+    if (!names) {
+        names = new ShortcutKeyNames;
+        QCoreApplication::installTranslator(names);
+    }
+    names->german = german;
+    // Reinstalling tells every widget that the texts changed.
+    QCoreApplication::removeTranslator(names);
+    QCoreApplication::installTranslator(names);
+}
+
+QString UiFontFamily()
+{
+    static const QString family = [] {
+        const QStringList have = QFontDatabase::families();
+        for (const char *name : {"Microsoft Sans Serif", "DejaVu Sans", "Liberation Sans", "Noto Sans"})
+            if (have.contains(QLatin1String(name), Qt::CaseInsensitive))
+                return QString::fromLatin1(name);
+        return QApplication::font().family();
+    }();
+    return family;
+}
+
+void ApplyFonts()
+{
+    const QString family = UiFontFamily();
+    const bool segoe = QFontDatabase::families().contains(QStringLiteral("Segoe UI"), Qt::CaseInsensitive);
+    auto apply = [&](QWidget *w) {
+        QFont f = w->font();
+        if (f.fixedPitch() || f.family().contains(QLatin1String("Courier"), Qt::CaseInsensitive)
+            || QFontInfo(f).fixedPitch())
+            return;
+        f.setFamily(family);
+        w->setFont(f);
+    };
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        apply(top);
+        for (QWidget *w : top->findChildren<QWidget *>())
+            apply(w);
+        for (QTreeView *tree : top->findChildren<QTreeView *>()) {
+            if (segoe) {
+                QFont header(QStringLiteral("Segoe UI"), 10);
+                tree->header()->setFont(header);
+                tree->setFont(QFont(QStringLiteral("Segoe UI"), 9));
+            } else {
+                QFont header = tree->header()->font();
+                header.setFamily(family);
+                tree->header()->setFont(header);
+            }
+        }
+    }
+}
