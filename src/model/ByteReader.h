@@ -1,0 +1,95 @@
+#pragma once
+// Bounded little-endian reading and writing of the values configuration files,
+// zone files and tree streams are made of. The reader never reads or allocates
+// past what the data holds: a length that runs past the end marks it failed.
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+class ByteReader
+{
+public:
+    ByteReader() = default;
+    ByteReader(const char *data, qsizetype size) : m_data(data), m_size(size < 0 ? 0 : size) {}
+    // The array must outlive the reader (no copy is made).
+    explicit ByteReader(const QByteArray &bytes) : ByteReader(bytes.constData(), bytes.size()) {}
+
+    qsizetype pos() const { return m_pos; }
+    qsizetype size() const { return m_size; }
+    qsizetype remaining() const { return m_failed ? 0 : m_size - m_pos; }
+    bool atEnd() const { return remaining() == 0; }
+
+    // Unreadable at this point; every later read gives zeros and moves nothing.
+    bool failed() const { return m_failed; }
+    void fail() { m_failed = true; }
+    // Whether a value was missing because the data ended early (read as zero).
+    bool ranShort() const { return m_short; }
+
+    // Values of the file formats. Missing bytes read as 0 / false (see ranShort()).
+    qint32 int32() { return qint32(le(4)); }
+    quint32 uint32() { return quint32(le(4)); }
+    qint64 int64() { return qint64(le(8)); }
+    quint16 uint16() { return quint16(le(2)); }
+    quint8 byte8() { return quint8(le(1)); }
+    // An 8-bit value in 4 bytes; the upper three are ignored.
+    quint8 byte32() { return quint8(le(4) & 0xFF); }
+    bool bool8() { return le(1) != 0; }
+
+    // Strict forms for framing: false (and nothing consumed) when too few bytes remain.
+    bool tryUInt32(quint32 &v);
+    bool peekUInt32(quint32 &v) const;
+
+    // A length-prefixed Windows-1252 text (length = bytes + 1, a 0 byte after the text);
+    // the text ends at the first 0 byte. No bytes left at all: empty text. A length that
+    // runs past the end: failed.
+    QString text();
+
+    // The next n bytes as their own reader (this one moves past them); fails when fewer
+    // than n remain.
+    ByteReader sub(qsizetype n);
+    // Moves past n bytes; fails when fewer remain.
+    bool skip(qsizetype n);
+    // Raw view of the next n bytes (nullptr when fewer remain); does not move.
+    const char *peek(qsizetype n) const;
+
+private:
+    quint64 le(int n);
+
+    const char *m_data = nullptr;
+    qsizetype m_size = 0;
+    qsizetype m_pos = 0;
+    bool m_failed = false;
+    bool m_short = false;
+};
+
+class ByteWriter
+{
+public:
+    QByteArray &bytes() { return m_out; }
+    const QByteArray &bytes() const { return m_out; }
+    qsizetype pos() const { return m_out.size(); }
+
+    void int32(qint32 v) { le(quint64(quint32(v)), 4); }
+    void uint32(quint32 v) { le(v, 4); }
+    void int64(qint64 v) { le(quint64(v), 8); }
+    void uint16(quint16 v) { le(v, 2); }
+    void byte8(quint8 v) { m_out.append(char(v)); }
+    void byte32(quint8 v) { le(v, 4); }
+    void bool8(bool v) { m_out.append(v ? char(1) : char(0)); }
+    // Windows-1252 bytes, length + 1 in front, a 0 byte after them.
+    void text(const QString &s);
+    void raw(const QByteArray &b) { m_out.append(b); }
+    // Writes a 4-byte placeholder and returns its position.
+    qsizetype reserveUInt32();
+    void patchUInt32(qsizetype at, quint32 v);
+
+private:
+    void le(quint64 v, int n)
+    {
+        char b[8];
+        for (int i = 0; i < n; ++i)
+            b[i] = char((v >> (8 * i)) & 0xFF);
+        m_out.append(b, n);
+    }
+    QByteArray m_out;
+};

@@ -1,0 +1,395 @@
+#include "model/ConfigFile.h"
+
+#include "app/IniFile.h"
+#include "app/Translate.h"
+#include "model/ActuatorOps.h"
+#include "model/ConfigFileRecords.h"
+#include "model/Configuration.h"
+#include "model/ModelTexts.h"
+#include "model/SceneOps.h"
+#include "model/TreeStream.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+class Loader
+{
+public:
+    Loader(Configuration &cfg, const LoadOptions &opt, LoadResult &res) : m_cfg(cfg), m_opt(opt), m_res(res) {}
+
+    void run(const QByteArray &bytes, const QString &fileName)
+    {
+        ByteReader r(bytes);
+        m_res.ok = true;
+        m_res.fileFound = true;
+        m_res.corbel = fileName.endsWith(QLatin1String(".cbl"), Qt::CaseInsensitive);
+        quint32 first = 0;
+        r.peekUInt32(first); // an empty file reads as version 0: a legacy file without trees
+        const qint32 version = qint32(first);
+        m_cfg.clearTrees();
+        if (version == kHeaderlessMarker || version < 30)
+            loadLegacy(r, version == kHeaderlessMarker);
+        else
+            loadCurrent(r);
+        m_cfg.fileName = m_res.sceneTreeLoaded ? fileName : QString();
+        m_cfg.clearChanged();
+    }
+
+private:
+    void reportFormatError()
+    {
+        m_res.ok = false;
+        m_res.message = Translate(QString::fromUtf8(kMsgBadFileFormat));
+        if (!m_opt.silent && m_opt.onMessage)
+            m_opt.onMessage(m_res.message);
+    }
+
+    int oregonChannel(int which)
+    {
+        std::optional<int> &slot = which == 1 ? m_ch1 : m_ch2;
+        if (!slot) {
+            const std::optional<int> &given = which == 1 ? m_opt.oregonChannel1 : m_opt.oregonChannel2;
+            if (given)
+                slot = *given;
+            else
+                slot = IniFile::harbix().readInteger(QStringLiteral("Wifi"),
+                                                     QStringLiteral("Oregon Scientific Channel %1").arg(which), 0);
+        }
+        return *slot;
+    }
+
+    void loadCurrent(ByteReader &r)
+    {
+        const int v = r.int32();
+        const bool corbel = m_res.corbel;
+        m_res.version = v;
+        m_cfg.version = v;
+        m_cfg.fs20HouseCode = r.int32();
+        m_cfg.shortPressScene = r.int32();
+        m_cfg.longPressScene = r.int32();
+        m_cfg.reservedFlag = r.bool8();
+
+        RecordReadContext ctx;
+        ctx.version = v;
+        ctx.corbel = corbel;
+        ctx.oregonChannel = [this](int which) { return oregonChannel(which); };
+
+        TreeStream::ReadHooks<TTreeData> sceneHooks;
+        sceneHooks.readUser = [&ctx](SceneNode &n, ByteReader &u) { ReadSceneRecord(u, n.data, ctx); };
+        sceneHooks.finishNode = [](SceneNode &n) { FinishLoadedSceneNode(n); };
+        if (!TreeStream::readTree(r, m_cfg.scenes, sceneHooks)) {
+            reportFormatError();
+            finishCurrent(v);
+            return;
+        }
+        m_res.sceneTreeLoaded = true;
+
+        bool readable = true;
+        if (!r.atEnd()) {
+            ctx.fs20HouseCode = m_cfg.fs20HouseCode;
+            TreeStream::ReadHooks<TTreeDataAktor> actHooks;
+            actHooks.readUser = [&ctx](ActuatorNode &n, ByteReader &u) { ReadActuatorRecord(u, n.data, ctx); };
+            actHooks.finishNode = [](ActuatorNode &n) { n.state.height = kDefaultNodeHeight; };
+            if (TreeStream::readTree(r, m_cfg.actuators, actHooks)) {
+                m_res.registryLoaded = true;
+            } else {
+                reportFormatError();
+                readable = false;
+            }
+        }
+        if (readable && !corbel) {
+            readSections(r, v);
+            if (r.failed())
+                reportFormatError();
+        }
+        if (v == 90 && !corbel)
+            pairGroupLockedScenes();
+        finishCurrent(v);
+    }
+
+    // The sections after the two trees, as far as version v holds them.
+    void readSections(ByteReader &r, int v)
+    {
+        if (v >= 60) {
+            const int named = v < 76 ? 16 : v < 80 ? 32 : kMarkerCount;
+            for (int i = 0; i < named; ++i) {
+                MarkerInfo &m = m_cfg.markers[size_t(i)];
+                const QString name = r.text();
+                if (r.failed())
+                    return;
+                m.markerName = name;
+                if (v >= 80) {
+                    m.markerOnColor = r.int32();
+                    m.markerOffColor = r.int32();
+                    m.markerTouchToggle = r.bool8();
+                    if (v > 80)
+                        m.markerHidden = r.bool8();
+                }
+            }
+            if (v >= 76 && v < 80)
+                for (int i = 0; i < 32; ++i)
+                    r.bool8(); // flags of those versions, no longer used
+            m_res.markersRead = true;
+        }
+        if (v >= 64) {
+            QString lon = r.text();
+            if (r.failed())
+                return;
+            QString lat = r.text();
+            if (r.failed())
+                return;
+            const auto dot = [](QString s) {
+                const qsizetype i = s.indexOf(QLatin1Char(','));
+                if (i >= 0)
+                    s[i] = QLatin1Char('.');
+                return s;
+            };
+            m_cfg.longitude = dot(lon);
+            m_cfg.latitude = dot(lat);
+            m_res.coordinatesRead = true;
+        }
+        if (v > 77)
+            m_cfg.powerLossScene = r.int32();
+        if (v >= 80)
+            m_cfg.hideUnnamedMarkers = r.bool8();
+        if (v > 85) {
+            const QString name = r.text();
+            if (r.failed())
+                return;
+            m_cfg.configName = name;
+        }
+    }
+
+    // Files of version 90 marked grouped pairs only by groupLock on neighbours.
+    void pairGroupLockedScenes()
+    {
+        const int n = m_cfg.scenes.childCount();
+        for (int i = 0; i < n; ++i) {
+            SceneNode *a = m_cfg.scenes.child(i);
+            if (!a->data.groupLock)
+                continue;
+            SceneNode *b = m_cfg.scenes.child(i + 1);
+            if (b && b->data.groupLock) {
+                a->data.groupPartner = b->data.sceneNumber;
+                b->data.groupPartner = a->data.sceneNumber;
+            }
+            ++i; // the neighbour is never the first of another pair
+        }
+    }
+
+    void finishCurrent(int v)
+    {
+        RunActuatorPostLoadRepairs(m_cfg.actuators, v);
+        RenumberDuplicateManualScenes(m_cfg);
+    }
+
+    void loadLegacy(ByteReader &r, bool headerless)
+    {
+        m_res.legacy = true;
+        int version = 0;
+        if (!headerless) {
+            version = r.int32();
+            m_cfg.fs20HouseCode = r.int32();
+            m_cfg.shortPressScene = r.int32();
+            m_cfg.longPressScene = r.int32();
+            m_cfg.reservedFlag = r.bool8();
+        }
+        // Header-less files: the tree stream starts at 0 and the first top-level node
+        // carries the version; its children come before it in the stream.
+        m_res.version = version;
+        m_cfg.version = version;
+
+        std::vector<std::pair<SceneNode *, LegacySceneRef>> refs;
+        TreeStream::ReadHooks<TTreeData> sceneHooks;
+        sceneHooks.readUser = [&](SceneNode &n, ByteReader &u) {
+            if (headerless && n.parent() == &m_cfg.scenes && m_cfg.scenes.childCount() == 1) {
+                version = u.int32();
+                m_res.version = version;
+                m_cfg.version = version;
+            }
+            LegacySceneRef ref;
+            ReadLegacySceneRecord(u, n.data, version, m_cfg.fs20HouseCode, ref);
+            refs.emplace_back(&n, ref);
+        };
+        sceneHooks.finishNode = [](SceneNode &n) {
+            const quint8 k = n.data.kind;
+            if (k == nkManual || k == nkTimeTrigger || k == nkTemperatureTrigger) {
+                n.state.checkType = ctCheckBox;
+                n.state.checkState = n.data.active ? csChecked : csUnchecked;
+            }
+        };
+        bool readable = TreeStream::readTree(r, m_cfg.scenes, sceneHooks);
+        if (readable) {
+            m_res.sceneTreeLoaded = true;
+        } else {
+            reportFormatError();
+        }
+        if (readable && !r.atEnd()) {
+            const qint32 house = m_cfg.fs20HouseCode;
+            TreeStream::ReadHooks<TTreeDataAktor> actHooks;
+            actHooks.readUser = [headerless, house](ActuatorNode &n, ByteReader &u) {
+                ReadLegacyActuatorRecord(u, n.data, !headerless, house);
+            };
+            if (TreeStream::readTree(r, m_cfg.actuators, actHooks))
+                m_res.registryLoaded = true;
+            else
+                reportFormatError();
+        }
+        RenumberTopLevelActuators(m_cfg.actuators);
+        // Actions named their actuator by make and address; now by Index.
+        for (auto &[node, ref] : refs) {
+            if (node->data.kind != nkActuatorCommand)
+                continue;
+            const ActuatorNode *found = nullptr;
+            m_cfg.actuators.forEachDescendant([&](const ActuatorNode &a) {
+                if (a.data.Protocol == ref.protocol && a.data.Address == ref.address
+                    && a.data.SubAddress == ref.subAddress) {
+                    found = &a;
+                    return false;
+                }
+                return true;
+            });
+            if (found)
+                node->data.target = found->data.Index;
+        }
+        RepairTopLevelActuators(m_cfg.actuators);
+    }
+
+    Configuration &m_cfg;
+    const LoadOptions &m_opt;
+    LoadResult &m_res;
+    std::optional<int> m_ch1, m_ch2;
+};
+
+} // namespace
+
+LoadResult LoadConfigurationFromBytes(const QByteArray &bytes, Configuration &cfg, const LoadOptions &options,
+                                      const QString &fileName)
+{
+    LoadResult res;
+    Loader(cfg, options, res).run(bytes, fileName);
+    return res;
+}
+
+QString ConfigurationBackupPath(const QString &path, int version)
+{
+    return path.left(path.size() - 4) + QStringLiteral("_Backup(%1).hbc").arg(version);
+}
+
+LoadResult LoadConfiguration(const QString &path, Configuration &cfg, const LoadOptions &options)
+{
+    LoadResult res;
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+        res.message = Translate(QString::fromUtf8(kMsgFileMissing));
+        return res;
+    }
+    if (f.size() > kMaxConfigFileSize) {
+        // Far beyond any configuration: not read into memory at all.
+        res.fileFound = true;
+        res.message = Translate(QString::fromUtf8(kMsgBadFileFormat));
+        if (!options.silent && options.onMessage)
+            options.onMessage(res.message);
+        return res;
+    }
+    const QByteArray bytes = f.readAll();
+    f.close();
+    QString backup;
+    if (options.makeBackup && bytes.size() >= 4) {
+        ByteReader r(bytes);
+        const qint32 v = r.int32();
+        if (v >= 1 && v <= 90) {
+            backup = ConfigurationBackupPath(path, v);
+            QFile::remove(backup);
+            if (!QFile::copy(path, backup))
+                backup.clear(); // a failed backup is no reason not to open the file
+        }
+    }
+    Loader(cfg, options, res).run(bytes, path);
+    res.backupPath = backup;
+    return res;
+}
+
+LoadResult LoadConfiguration(const QString &path, Configuration &cfg, const MessageHook &onMessage)
+{
+    LoadOptions o;
+    o.onMessage = onMessage;
+    return LoadConfiguration(path, cfg, o);
+}
+
+QByteArray SaveConfigurationToBytes(const Configuration &cfg)
+{
+    ByteWriter w;
+    w.bytes().reserve(4096);
+    w.int32(kCurrentFileVersion);
+    w.int32(cfg.fs20HouseCode);
+    w.int32(cfg.shortPressScene);
+    w.int32(cfg.longPressScene);
+    w.bool8(cfg.reservedFlag);
+
+    TreeStream::WriteHooks<TTreeData> sceneHooks;
+    sceneHooks.writeUser = [](const SceneNode &n, ByteWriter &out) { WriteSceneRecord(out, n.data); };
+    sceneHooks.caption = [&cfg](const SceneNode &n) { return SceneColumnText(cfg, n, 0); };
+    TreeStream::writeTree(w, cfg.scenes, sceneHooks);
+
+    TreeStream::WriteHooks<TTreeDataAktor> actHooks;
+    actHooks.writeUser = [](const ActuatorNode &n, ByteWriter &out) { WriteActuatorRecord(out, n.data); };
+    actHooks.caption = [&cfg](const ActuatorNode &n) { return ActuatorColumnText(cfg, n, 0); };
+    TreeStream::writeTree(w, cfg.actuators, actHooks);
+
+    for (const MarkerInfo &m : cfg.markers) {
+        w.text(m.markerName);
+        w.int32(m.markerOnColor);
+        w.int32(m.markerOffColor);
+        w.bool8(m.markerTouchToggle);
+        w.bool8(m.markerHidden);
+    }
+    w.text(cfg.longitude);
+    w.text(cfg.latitude);
+    w.int32(cfg.powerLossScene);
+    w.bool8(cfg.hideUnnamedMarkers);
+    w.text(QFileInfo(cfg.fileName).fileName());
+    return std::move(w.bytes());
+}
+
+bool WriteFileSafely(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    if (f.write(bytes) != bytes.size()) {
+        if (error)
+            *error = f.errorString();
+        f.cancelWriting();
+        return false;
+    }
+    if (!f.commit()) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool SaveConfiguration(const QString &path, Configuration &cfg, QString *error)
+{
+    if (!WriteFileSafely(path, SaveConfigurationToBytes(cfg), error))
+        return false; // the changed flag stays set
+    cfg.configName = QFileInfo(cfg.fileName).fileName();
+    cfg.clearChanged();
+    return true;
+}
+
+bool SaveConfigurationCopy(const QString &path, const Configuration &cfg, QString *error)
+{
+    return WriteFileSafely(path, SaveConfigurationToBytes(cfg), error);
+}

@@ -1,0 +1,80 @@
+#include "model/ZoneFile.h"
+
+#include "app/Translate.h"
+#include "model/ActuatorOps.h"
+#include "model/ConfigFile.h"
+#include "model/ConfigFileRecords.h"
+#include "model/Configuration.h"
+#include "model/ModelTexts.h"
+#include "model/TreeStream.h"
+
+#include <QFile>
+
+QString ZoneFilePathFor(const QString &chosen)
+{
+    const QString ext = QString::fromLatin1(kZoneFileExtension);
+    return chosen.endsWith(ext, Qt::CaseSensitive) ? chosen : chosen + ext;
+}
+
+QByteArray ZoneFileBytes(const Configuration &cfg, const ActuatorNode &zone)
+{
+    ByteWriter w;
+    w.int32(kCurrentFileVersion);
+    w.raw(TreeStream::magic());
+    w.uint32(1);
+    TreeStream::WriteHooks<TTreeDataAktor> hooks;
+    hooks.writeUser = [](const ActuatorNode &n, ByteWriter &out) { WriteActuatorRecord(out, n.data); };
+    hooks.caption = [&cfg](const ActuatorNode &n) { return ActuatorColumnText(cfg, n, 0); };
+    TreeStream::detail::writeNode(w, zone, hooks);
+    return std::move(w.bytes());
+}
+
+bool SaveZoneFile(const QString &path, const Configuration &cfg, const ActuatorNode &zone, QString *error)
+{
+    return WriteFileSafely(path, ZoneFileBytes(cfg, zone), error);
+}
+
+std::unique_ptr<ActuatorNode> ReadZoneFileBytes(const QByteArray &bytes, QString *error, qint32 fs20HouseCode)
+{
+    ByteReader r(bytes);
+    RecordReadContext ctx;
+    ctx.version = r.int32();
+    ctx.fs20HouseCode = fs20HouseCode;
+    TreeStream::ReadHooks<TTreeDataAktor> hooks;
+    hooks.readUser = [&ctx](ActuatorNode &n, ByteReader &u) { ReadActuatorRecord(u, n.data, ctx); };
+    hooks.finishNode = [](ActuatorNode &n) { n.state.height = kDefaultNodeHeight; };
+    ActuatorNode root;
+    if (r.ranShort() || !TreeStream::readTree(r, root, hooks) || root.childCount() == 0) {
+        if (error)
+            *error = Translate(QString::fromUtf8(kMsgBadFileFormat));
+        return nullptr;
+    }
+    return root.takeChild(0);
+}
+
+std::unique_ptr<ActuatorNode> ReadZoneFile(const QString &path, QString *error, qint32 fs20HouseCode)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = f.errorString();
+        return nullptr;
+    }
+    if (f.size() > kMaxConfigFileSize) {
+        if (error)
+            *error = Translate(QString::fromUtf8(kMsgBadFileFormat));
+        return nullptr;
+    }
+    return ReadZoneFileBytes(f.readAll(), error, fs20HouseCode);
+}
+
+ActuatorNode *AppendImportedZone(ActuatorNode &root, std::unique_ptr<ActuatorNode> zone)
+{
+    if (!zone)
+        return nullptr;
+    qint32 next = HighestActuatorIndex(root);
+    zone->data.Index = ++next;
+    for (const auto &ch : zone->children())
+        ch->data.Index = ++next;
+    return root.appendChild(std::move(zone));
+}
