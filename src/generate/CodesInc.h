@@ -1,0 +1,13 @@
+#pragma once
+// The sender code list (codes.inc): one line per active radio-sender trigger, the type word,
+// "," and the code in hex. Windows-1252 text with CR LF line ends.
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+class Configuration;
+
+QByteArray GenerateCodesInc(const Configuration &cfg);
+
+// "rffs", "rfit", ... for a sender type; empty for a type without a word.
+QString SenderTypeWord(qint32 senderType);

@@ -1,0 +1,325 @@
+#include "generate/ConfigXml.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+#include <cmath>
+
+#include "actuators/CommandEncoding.h"
+#include "app/Cp1252.h"
+#include "app/Translate.h"
+#include "generate/AstroInc.h"
+#include "generate/CodesInc.h"
+#include "generate/DeviceSettings.h"
+#include "generate/ScenesInc.h"
+#include "link/UrlEncoding.h"
+#include "model/ActuatorOps.h"
+#include "model/Configuration.h"
+
+namespace {
+
+struct Xml
+{
+    QString text;
+    void line(const QString &s) { text += s + QStringLiteral("\r\n"); }
+};
+
+struct Entry
+{
+    QString name;
+    QString command;
+};
+
+// The 17 level names 0%, 6%, 12% ... 100%.
+QString levelName(int i) { return QString::number(int(std::trunc(i * 6.25))) + QLatin1Char('%'); }
+
+void addOnToggleOff(QVector<Entry> &e, const TCmdSet &c)
+{
+    e.append({QStringLiteral("on"), c[Slot::On]});
+    e.append({QStringLiteral("toggle"), c[Slot::Toggle]});
+    e.append({QStringLiteral("off"), c[Slot::Off]});
+}
+
+void addLevels(QVector<Entry> &e, const TCmdSet &c)
+{
+    for (int i = 0; i <= 16; ++i)
+        e.append({levelName(i), c[Slot::Level0 + i]});
+}
+
+void addPercents(QVector<Entry> &e, const TCmdSet &c)
+{
+    for (int i = 0; i <= 16; ++i)
+        e.append({levelName(i), c[Slot::Level0 + int(std::trunc(i * 6.25))]});
+}
+
+bool isBlind(const TTreeDataAktor &a)
+{
+    return a.SwitchType == ActSwitch::BlindLR || a.SwitchType == ActSwitch::BlindRL;
+}
+
+QVector<Entry> commandEntries(const TTreeDataAktor &a, const TCmdSet &c)
+{
+    QVector<Entry> e;
+    switch (a.Protocol) {
+    case ActProto::FS20:
+    case ActProto::IT:
+        if (isBlind(a)) {
+            e.append({QStringLiteral("up"), c[Slot::Up]});
+            e.append({QStringLiteral("down"), c[Slot::Down]});
+        } else {
+            addOnToggleOff(e, c);
+        }
+        if (a.SwitchType == ActSwitch::Dimmer && (a.Protocol == ActProto::FS20 || a.DeviceId > 4096)) {
+            e.append({QStringLiteral("dimup"), c[Slot::Brighter]});
+            e.append({QStringLiteral("dimdown"), c[Slot::Darker]});
+            addLevels(e, c);
+        }
+        break;
+    case ActProto::Uniroll:
+    case ActProto::Siro:
+        e.append({QStringLiteral("up"), c[Slot::Up]});
+        e.append({QStringLiteral("down"), c[Slot::Down]});
+        e.append({QStringLiteral("stop"), c[Slot::BlindStop]});
+        break;
+    case ActProto::Sonos:
+        e.append({QStringLiteral("on"), c[Slot::Play]});
+        e.append({QStringLiteral("off"), c[Slot::BlindStop]});
+        e.append({QStringLiteral("play"), c[Slot::Play]});
+        e.append({QStringLiteral("stop"), c[Slot::BlindStop]});
+        e.append({QStringLiteral("skip +"), c[Slot::SkipNext]});
+        e.append({QStringLiteral("skip -"), c[Slot::SkipPrev]});
+        e.append({QStringLiteral("vol +"), c[Slot::Louder]});
+        e.append({QStringLiteral("vol -"), c[Slot::Quieter]});
+        addPercents(e, c);
+        break;
+    case ActProto::Gira:
+        if (isBlind(a)) {
+            e.append({QStringLiteral("up"), c[Slot::Up]});
+            e.append({QStringLiteral("down"), c[Slot::Down]});
+        } else {
+            addOnToggleOff(e, c);
+            for (int i = 0; i < 5; ++i)
+                e.append({QStringLiteral("scene%1").arg(i + 1), c[Slot::Scene1 + i]});
+            e.append({QStringLiteral("masteron"), c[Slot::MasterOn]});
+            e.append({QStringLiteral("masteroff"), c[Slot::MasterOff]});
+            if (a.SwitchType == ActSwitch::Dimmer) {
+                e.append({QStringLiteral("dimup"), c[Slot::Brighter]});
+                e.append({QStringLiteral("dimdown"), c[Slot::Darker]});
+            }
+        }
+        break;
+    case ActProto::Romotec:
+        e.append({QStringLiteral("up"), c[Slot::Up]});
+        e.append({QStringLiteral("down"), c[Slot::Down]});
+        e.append({QStringLiteral("stop"), c[Slot::BlindStop]});
+        e.append({QStringLiteral("up long"), c[Slot::UpLong]});
+        e.append({QStringLiteral("down long"), c[Slot::DownLong]});
+        e.append({QStringLiteral("center"), c[Slot::Center]});
+        break;
+    case ActProto::Somfy:
+        if (isBlind(a)) {
+            e.append({QStringLiteral("up"), c[Slot::Up]});
+            e.append({QStringLiteral("down"), c[Slot::Down]});
+        } else {
+            e.append({QStringLiteral("on"), c[Slot::On]});
+            e.append({QStringLiteral("off"), c[Slot::Off]});
+        }
+        e.append({QStringLiteral("toggle"), c[Slot::Toggle]});
+        e.append({QStringLiteral("my"), c[Slot::My]});
+        break;
+    case ActProto::Hue:
+        if (a.SwitchType == ActSwitch::Pulse) {
+            // A scene can only be activated.
+            e.append({QStringLiteral("on"), c[Slot::On]});
+            e.append({QStringLiteral("off"), c[Slot::On]});
+        } else {
+            addOnToggleOff(e, c);
+            e.append({QStringLiteral("dimup"), c[Slot::Brighter]});
+            e.append({QStringLiteral("dimdown"), c[Slot::Darker]});
+            addPercents(e, c);
+        }
+        break;
+    case ActProto::IR:
+    case ActProto::Lan:
+    case ActProto::Rf433:
+    case ActProto::Rf868:
+    case ActProto::Homematic:
+    case ActProto::PcCommand:
+    case ActProto::OlympiaSiren:
+    case ActProto::OlympiaRemote:
+        e.append({QStringLiteral("on"), c[Slot::On]});
+        e.append({QStringLiteral("toggle"), QStringLiteral("toggle")});
+        e.append({QStringLiteral("off"), c[Slot::Off]});
+        break;
+    default:
+        break;
+    }
+    return e;
+}
+
+void typeLines(Xml &x, const TTreeDataAktor &a)
+{
+    auto tl = [&](const char *type, int steps) {
+        x.line(QStringLiteral("<type>") + QLatin1String(type) + QStringLiteral("</type>"));
+        x.line(QStringLiteral("<steps>") + QString::number(steps) + QStringLiteral("</steps>"));
+    };
+    const bool dimmer = a.SwitchType == ActSwitch::Dimmer;
+    switch (a.Protocol) {
+    case ActProto::FS20: tl("fs20", dimmer ? 17 : 0); break;
+    case ActProto::IT: tl("trust", dimmer ? 17 : 0); break;
+    case ActProto::Ikea: tl("ikea", dimmer ? 11 : 0); break;
+    case ActProto::Uniroll: tl("uniroll", 0); break;
+    case ActProto::Sonos: tl("sonos", 17); break;
+    case ActProto::IR: tl("infared", 0); break; // the gateway's clients expect this spelling
+    case ActProto::IPCamera: tl("ipcam", 0); break;
+    case ActProto::Gira: tl("insta", 0); break;
+    case 16: tl("smoke", 0); break;
+    case ActProto::Lan: tl("http", 0); break;
+    default: break;
+    }
+}
+
+void actuatorElement(Xml &x, const TTreeDataAktor &a, const DeviceSettings &s, const EncoderContext &ctx)
+{
+    x.line(QStringLiteral("<actuator>"));
+    x.line(QStringLiteral("<name>") + CharRefEscape(ActuatorDisplayName(a)) + QStringLiteral("</name>"));
+    typeLines(x, a);
+    if (a.Protocol == ActProto::IPCamera) {
+        QString address = a.Code1;
+        const qsizetype at = address.indexOf(QStringLiteral("myip"));
+        if (at >= 0 && !s.dynDnsAddress.isEmpty()) {
+            address.replace(at, 4, s.dynDnsAddress);
+            const qsizetype h = address.indexOf(QStringLiteral("http://"));
+            if (h >= 0)
+                address.remove(h, 7);
+        }
+        x.line(QStringLiteral("<url>") + PercentEncode(QStringLiteral("http://") + address) + QStringLiteral("</url>"));
+        x.line(QStringLiteral("<commandlist></commandlist>"));
+    } else {
+        const TCmdSet set = EncodeActuator(a, ctx);
+        x.line(QStringLiteral("<commandlist>"));
+        for (const Entry &e : commandEntries(a, set))
+            x.text += BuildCommandEntry(e.name, e.command, a, ctx);
+        x.line(QStringLiteral("</commandlist>"));
+    }
+    x.line(QStringLiteral("</actuator>"));
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString CharRefEscape(const QString &text)
+{
+    const QByteArray bytes = Cp1252::fromUnicode(text);
+    QString out;
+    out.reserve(bytes.size());
+    for (char ch : bytes) {
+        const uchar b = uchar(ch);
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '.'
+            || b == '_' || b == '~')
+            out += QLatin1Char(char(b));
+        else
+            out += QStringLiteral("&#") + QString::number(b) + QLatin1Char(';');
+    }
+    return out;
+}
+
+QString XmlEscape(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar ch : text) {
+        switch (ch.unicode()) {
+        case '&': out += QStringLiteral("&amp;"); break;
+        case '"': out += QStringLiteral("&quot;"); break;
+        case '\'': out += QStringLiteral("&apos;"); break;
+        case '<': out += QStringLiteral("&lt;"); break;
+        case '>': out += QStringLiteral("&gt;"); break;
+        default: out += ch; break;
+        }
+    }
+    return out;
+}
+
+QString BuildCommandEntry(const QString &name, const QString &command, const TTreeDataAktor &a,
+                          const EncoderContext &ctx)
+{
+    const QString ip = ctx.extenderRoute(a.Extender);
+    const QString X = ip.isEmpty() ? QString() : QStringLiteral("ext,") + ip + QLatin1Char(',');
+    const QString P = name.contains(QLatin1Char('%')) ? QStringLiteral("dim") : name;
+    Xml x;
+    x.line(QStringLiteral("<command>"));
+    x.line(QStringLiteral("<name>") + XmlEscape(name) + QStringLiteral("</name>"));
+    x.line(QStringLiteral("<param>")
+           + XmlEscape(QStringLiteral("cmd=") + X + P + QLatin1Char(',') + command + QStringLiteral("&id=")
+                       + QString::number(a.Index))
+           + QStringLiteral("</param>"));
+    x.line(QStringLiteral("</command>"));
+    return x.text;
+}
+
+QByteArray GenerateConfigXml(const Configuration &cfg, const DeviceSettings &settings)
+{
+    const EncoderContext ctx = ToEncoderContext(settings);
+    Xml x;
+    x.line(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"));
+    x.line(QStringLiteral("<domora>"));
+    x.line(QStringLiteral("<lightscenes>"));
+    for (const auto &node : cfg.scenes.children()) {
+        const TTreeData &d = node->data;
+        if (!d.active || d.kind != nkManual)
+            continue;
+        x.line(QStringLiteral("<scene>"));
+        if (d.text.isEmpty())
+            x.line(QStringLiteral("<name>") + Translate(QStringLiteral("Szene")) + QLatin1Char(' ')
+                   + QString::number(d.sceneNumber) + QStringLiteral("</name>"));
+        else
+            x.line(QStringLiteral("<name>") + CharRefEscape(d.text) + QStringLiteral("</name>"));
+        x.line(QStringLiteral("<param>scene=") + QString::number(d.sceneNumber) + QStringLiteral("</param>"));
+        x.line(QStringLiteral("</scene>"));
+    }
+    x.line(QStringLiteral("</lightscenes>"));
+    for (const auto &node : cfg.actuators.children()) {
+        const TTreeDataAktor &a = node->data;
+        if (!a.isZone()) {
+            actuatorElement(x, a, settings, ctx); // an actuator outside any zone
+            continue;
+        }
+        if (!node->hasChildren())
+            continue;
+        x.line(QStringLiteral("<zone>"));
+        x.line(QStringLiteral("<zonename>") + CharRefEscape(ZoneDisplayName(a)) + QStringLiteral("</zonename>"));
+        x.line(QStringLiteral("<actuators>"));
+        for (const auto &child : node->children())
+            actuatorElement(x, child->data, settings, ctx);
+        x.line(QStringLiteral("</actuators>"));
+        x.line(QStringLiteral("</zone>"));
+    }
+    x.line(QStringLiteral("</domora>"));
+    return Cp1252::fromUnicode(x.text);
+}
+
+bool WriteDescriptionFiles(const QString &folder, const Configuration &cfg, const DeviceSettings &settings,
+                           QString *error)
+{
+    if (!QDir().mkpath(folder)) {
+        if (error)
+            *error = QStringLiteral("%1: cannot create the folder").arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    const QDir dir(folder);
+    return writeFile(dir.filePath(QStringLiteral("config.xml")), GenerateConfigXml(cfg, settings), error)
+        && writeFile(dir.filePath(QStringLiteral("scenes.inc")), GenerateScenesInc(cfg, settings), error)
+        && writeFile(dir.filePath(QStringLiteral("codes.inc")), GenerateCodesInc(cfg), error)
+        && writeFile(dir.filePath(QStringLiteral("astro.inc")), GenerateAstroInc(settings), error);
+}
