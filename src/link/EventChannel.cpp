@@ -1,0 +1,403 @@
+#include "link/EventChannel.h"
+
+#include "app/IniFile.h"
+#include "app/Translate.h"
+#include "link/AccessData.h"
+#include "link/DeviceList.h"
+#include "link/GatewayClient.h"
+#include "link/LinkHooks.h"
+#include "link/LinkLog.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+QList<QHostAddress> SweepTargets(const QHostAddress &address, const QHostAddress &mask)
+{
+    QList<QHostAddress> out;
+    const quint32 a = address.toIPv4Address();
+    const quint32 m = mask.toIPv4Address();
+    const quint32 a2 = (a >> 8) & 0xFF;
+    const quint32 m2 = (m >> 8) & 0xFF;
+    const quint32 prefix = a & 0xFFFF0000u;
+    for (quint32 c = 0; c <= 255 - m2; ++c) {
+        const quint32 third = (c | (a2 & m2)) & 0xFF;
+        for (quint32 h = 1; h <= 254; ++h)
+            out << QHostAddress(prefix | third << 8 | h);
+    }
+    return out;
+}
+
+QByteArray SsdpSearchText()
+{
+    return "M-SEARCH * HTTP/1.1\r\nST: ssdp:all\r\nMX: 3\r\nMAN: ssdp:discover\r\nHOST: 239.255.255.250:1900\r\n\r\n";
+}
+
+EventChannel::EventChannel(DeviceListModel &list, QObject *parent) : QObject(parent), m_list(list)
+{
+    m_sweepTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_sweepTimer, &QTimer::timeout, this, &EventChannel::sweepStep);
+    m_phaseTimer.setSingleShot(true);
+    connect(&m_phaseTimer, &QTimer::timeout, this, [this] {
+        switch (m_phase) {
+        case StartDelay:
+            m_phase = Sweeping;
+            m_sweepTimer.start(m_timing.paceMs);
+            break;
+        case BeforeSsdp:
+            sendSsdp();
+            m_phase = BetweenSsdp;
+            m_phaseTimer.start(m_timing.betweenSsdpMs);
+            break;
+        case BetweenSsdp:
+            sendSsdp();
+            m_phase = Idle;
+            break;
+        default:
+            m_phase = Idle;
+        }
+    });
+    m_refreshTimer.setInterval(RefreshMs);
+    connect(&m_refreshTimer, &QTimer::timeout, this, [this] {
+        if (m_list.rowCount() == 0) {
+            m_searching = false; // the refresh starts a new search even while the animation runs
+            startSearch();
+        }
+    });
+    m_searchEndTimer.setSingleShot(true);
+    m_searchEndTimer.setInterval(SearchTicks * 60);
+    connect(&m_searchEndTimer, &QTimer::timeout, this, &EventChannel::endSearch);
+    m_keepContactTimer.setInterval(KeepContactMs);
+    connect(&m_keepContactTimer, &QTimer::timeout, this, [this] {
+        const QString a = selectedAddress();
+        if (!a.isEmpty())
+            sendHello(a);
+    });
+    m_reSearchTimer.setSingleShot(true);
+    m_reSearchTimer.setInterval(ReSearchMs);
+    connect(&m_reSearchTimer, &QTimer::timeout, this, &EventChannel::startSearch);
+    connect(&m_socket, &QUdpSocket::readyRead, this, &EventChannel::readPending);
+
+    const QString ssdp = IniFile::harbix().readString(QStringLiteral("Config"), QStringLiteral("SSDP Target")).trimmed();
+    if (!ssdp.isEmpty()) {
+        const qsizetype colon = ssdp.lastIndexOf(QLatin1Char(':'));
+        QHostAddress a;
+        if (colon > 0 && a.setAddress(ssdp.left(colon)))
+            setSsdpTarget(a, quint16(ssdp.mid(colon + 1).toUInt()));
+    }
+}
+
+EventChannel::~EventChannel() = default;
+
+quint16 EventChannel::configuredPort()
+{
+    bool ok = false;
+    const uint p = qEnvironmentVariable("HARBIX_UDP_PORT").toUInt(&ok);
+    return ok && p > 0 && p < 65536 ? quint16(p) : quint16(DefaultPort);
+}
+
+bool EventChannel::open(quint16 port, bool initialSweep)
+{
+    if (port == 0)
+        port = configuredPort();
+    const QHostAddress bindTo = NetworkGuard::loopbackOnly() ? QHostAddress(QHostAddress::LocalHost)
+                                                             : QHostAddress(QHostAddress::AnyIPv4);
+    if (!m_socket.bind(bindTo, port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+        m_error = m_socket.errorString();
+        LinkLog::append(QStringLiteral("UDP: port %1 could not be opened: %2").arg(port).arg(m_error));
+        return false;
+    }
+    m_port = m_socket.localPort();
+    m_keepContactTimer.start();
+    if (initialSweep)
+        startSweep();
+    return true;
+}
+
+bool EventChannel::isOpen() const
+{
+    return m_socket.state() == QAbstractSocket::BoundState;
+}
+
+void EventChannel::setSsdpTarget(const QHostAddress &address, quint16 port)
+{
+    m_ssdpAddress = address;
+    m_ssdpPort = port;
+}
+
+void EventChannel::startSearch()
+{
+    if (m_searching)
+        return;
+    ++m_searchesStarted;
+    m_list.ensureSpecialEntries();
+    m_searching = true;
+    m_list.clearSelection();
+    m_list.clearSeen();
+    startSweep();
+    m_refreshTimer.start();
+    m_searchEndTimer.start();
+    emit searchStarted();
+}
+
+void EventChannel::endSearch()
+{
+    m_refreshTimer.stop();
+    m_searchEndTimer.stop();
+    if (!m_searching)
+        return;
+    m_searching = false;
+    emit searchFinished();
+}
+
+void EventChannel::startSweep()
+{
+    // One sweep at a time; a search while one runs is covered by it.
+    if (m_phase != Idle)
+        return;
+    ++m_sweepsStarted;
+    m_targets.clear();
+    const QList<NetworkGuard::Adapter> adapters = m_inventory.isEmpty() ? NetworkGuard::adapterInventory() : m_inventory;
+    for (const NetworkGuard::Adapter &ad : adapters)
+        m_targets << SweepTargets(ad.address, ad.netmask);
+    m_next = 0;
+    m_phase = StartDelay;
+    m_phaseTimer.start(m_timing.startDelayMs);
+}
+
+void EventChannel::sweepStep()
+{
+    if (m_next < m_targets.size()) {
+        // A datagram that cannot be sent (unroutable address) is ignored.
+        send("D", m_targets.at(m_next), m_port);
+        ++m_next;
+        return;
+    }
+    m_sweepTimer.stop();
+    m_phase = BeforeSsdp;
+    m_phaseTimer.start(m_timing.beforeSsdpMs);
+}
+
+void EventChannel::sendSsdp()
+{
+    send(SsdpSearchText(), m_ssdpAddress, m_ssdpPort);
+}
+
+qint64 EventChannel::send(const QByteArray &data, const QHostAddress &to, quint16 port)
+{
+    if (!isOpen())
+        return -1;
+    return NetworkGuard::writeDatagram(m_socket, data, to, port);
+}
+
+void EventChannel::sendHello(const QString &address)
+{
+    QHostAddress a;
+    if (a.setAddress(address))
+        send("D", a, m_port);
+}
+
+void EventChannel::readPending()
+{
+    while (m_socket.hasPendingDatagrams()) {
+        QHostAddress from;
+        quint16 fromPort = 0;
+        const qint64 size = qBound<qint64>(0, m_socket.pendingDatagramSize(), qint64(65536));
+        QByteArray buf(size, '\0');
+        const qint64 n = m_socket.readDatagram(buf.data(), buf.size(), &from, &fromPort);
+        if (n < 0)
+            continue;
+        buf.resize(n);
+        handleDatagram(from, buf);
+    }
+}
+
+QString EventChannel::senderText(const QHostAddress &a) const
+{
+    bool ok = false;
+    const quint32 v4 = a.toIPv4Address(&ok);
+    return ok ? QHostAddress(v4).toString() : a.toString();
+}
+
+QString EventChannel::selectedAddress() const
+{
+    return m_list.selectedAddress();
+}
+
+void EventChannel::handleDatagram(const QHostAddress &senderAddr, const QByteArray &bytes)
+{
+    // Plain 8-bit text, byte for byte.
+    QString text = QString::fromLatin1(bytes);
+    const QString sender = senderText(senderAddr);
+
+    if (text == QLatin1String("DOMRA")) {
+        startSearch();
+        return;
+    }
+    if (LinkLog::active())
+        LinkLog::append(QStringLiteral("UDP from ") + sender + QStringLiteral(" at ")
+                        + QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" -> ")
+                        + MaskWhoAmI(text) + QStringLiteral("\r\n"));
+
+    handleWhoAmI(senderAddr, text);
+    emit datagramReceived(senderAddr, text);
+
+    const QString selected = selectedAddress();
+    const bool fromOurs = !sender.isEmpty()
+        && ((!selected.isEmpty() && sender == selected) || (!m_master.isEmpty() && sender == m_master));
+
+    if (text.contains(QLatin1String("typ,pc,")) && fromOurs) {
+        static const QRegularExpression aid(QStringLiteral("aid,(\\d+)"));
+        static const QRegularExpression acmd(QStringLiteral("acmd,(\\d+)"));
+        const auto ma = aid.match(text);
+        const auto mc = acmd.match(text);
+        const int id = ma.hasMatch() ? ma.captured(1).left(9).toInt() : 0;
+        const int cmd = mc.hasMatch() ? mc.captured(1).left(9).toInt() : 0;
+        emit pcCommand(id, cmd);
+    }
+    if (!fromOurs)
+        return;
+
+    if (text.startsWith(QLatin1String("dbg: ")))
+        emit debugLine(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")) + text.mid(3));
+    else
+        emit firmwareMessage(text);
+
+    if (text.endsWith(QLatin1Char(',')))
+        text.chop(1);
+
+    if (text.startsWith(QLatin1String("ir=")))
+        emit learnedCode(QStringLiteral("ir"), text.mid(3));
+    else if (text.startsWith(QLatin1String("433=")))
+        emit learnedCode(QStringLiteral("433"), text.mid(4));
+    else if (text.startsWith(QLatin1String("868=")))
+        emit learnedCode(QStringLiteral("868"), text.mid(4));
+    else if (text.startsWith(QLatin1String("hmraw="))) {
+        emit homematicFrame(text);
+        return;
+    } else if (text.startsWith(QLatin1String("ircheck=")))
+        emit irCheck(text.mid(8));
+
+    if (m_senderPaused)
+        return;
+    if (const auto code = ReadSenderCode(text))
+        emit senderCode(*code);
+}
+
+void EventChannel::handleWhoAmI(const QHostAddress &senderAddr, const QString &text)
+{
+    if (!text.contains(QLatin1String("WhoAmI")))
+        return;
+    const QString sender = senderText(senderAddr);
+    const WhoAmIReply reply = ReadWhoAmI(text);
+
+    if (m_list.contains(sender)) {
+        m_list.setSeen(sender, true);
+    } else if (reply.namesDomora()) {
+        m_list.add(sender, true);
+        emit gatewayFound(sender);
+    }
+
+    const IniFile ini(m_iniPath.isEmpty() ? IniFile::harbix().path() : m_iniPath);
+    const QString last = DeviceListModel::lastDevice(ini);
+    if (!last.isEmpty() && m_list.contains(last) && m_list.currentText() != last)
+        m_list.selectText(last);
+    if (m_list.currentText().isEmpty() && m_list.rowCount() > 0)
+        m_list.select(0);
+
+    emit selectedEntryShown(m_list.currentText());
+
+    if (m_list.rowCount() > 0)
+        endSearch();
+
+    if (sender != selectedAddress())
+        return;
+    AccessData access = CurrentAccess::get();
+    if (reply.port)
+        access.port = *reply.port;
+    if (reply.login)
+        access.login = *reply.login;
+    if (reply.password)
+        access.password = *reply.password;
+    CurrentAccess::set(access);
+    emit selectedGatewayReply(reply);
+
+    if (reply.port && *reply.port != QLatin1String("80")) {
+        ShowLinkMessage(Translate(QStringLiteral("Ab dieser Version wird nur noch Port 80 unterstützt! Der Domora wird nun auf diesen Port umgestellt.")));
+        SendControl(QStringLiteral("HTTPPORT=80&SAVECONF&CONNECT"), true);
+        m_reSearchTimer.start();
+        emit portMoved();
+    }
+
+    if (m_firmwareSucceeded) {
+        m_firmwareSucceeded = false;
+        emit retransferSuggested();
+    }
+}
+
+void EventChannel::selectEntry(const QString &text)
+{
+    if (!m_list.selectText(text))
+        return;
+    IniFile ini(m_iniPath.isEmpty() ? IniFile::harbix().path() : m_iniPath);
+    DeviceListModel::storeLastDevice(ini, text);
+    if (text == DeviceListModel::cloudCaption()) {
+        emit cloudSelected(true);
+        return;
+    }
+    emit cloudSelected(false);
+    const QString a = selectedAddress();
+    sendHello(a);
+    emit selectedEntryShown(text);
+    emit statusReadRequested(a, true);
+}
+
+void EventChannel::chooseManualEntry()
+{
+    endSearch();
+    m_list.clearSelection();
+    m_list.removeSpecialEntries();
+    m_list.setEditText(QString());
+}
+
+bool EventChannel::acceptKey(QChar key)
+{
+    if (IsRefusedDeviceKey(key))
+        return false;
+    m_refreshTimer.stop();
+    endSearch();
+    return true;
+}
+
+bool EventChannel::confirmManualEntry(const QString &text)
+{
+    if (!text.contains(QLatin1Char(' '))) {
+        const ManualEntry e = ParseManualEntry(text);
+        AccessData access = CurrentAccess::get();
+        if (e.login)
+            access.login = *e.login;
+        if (e.password)
+            access.password = *e.password;
+        if (e.port)
+            access.port = *e.port;
+        CurrentAccess::set(access);
+        QString address;
+        QHostAddress literal;
+        // A dotted address needs no name lookup.
+        if (literal.setAddress(e.host) && literal.protocol() == QAbstractSocket::IPv4Protocol)
+            address = literal.toString();
+        else
+            address = ResolveByPublicDns(e.host);
+        if (address.isEmpty()) {
+            ShowLinkMessage(Translate(QStringLiteral("Die Adresse konnte nicht ermittelt werden!")) + QStringLiteral(" [")
+                            + e.host + QLatin1Char(']'));
+            return false;
+        }
+        m_list.add(address, false);
+        m_list.selectText(address);
+    }
+    const QString a = selectedAddress();
+    sendHello(a);
+    emit selectedEntryShown(m_list.currentText());
+    emit statusReadRequested(a, false);
+    return true;
+}

@@ -1,0 +1,446 @@
+#include "link/GatewayClient.h"
+
+#include "app/Cp1252.h"
+#include "app/IniFile.h"
+#include "app/Translate.h"
+#include "link/DeviceList.h"
+#include "link/LinkHooks.h"
+#include "link/LinkLog.h"
+#include "link/NetworkGuard.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHostInfo>
+#include <QRandomGenerator>
+#include <QTcpSocket>
+#include <QUdpSocket>
+
+#include <atomic>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/ip.h>
+#include <netinet/ip_icmp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+bool onUiThread()
+{
+    return !QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// Runs fn on the user-interface thread and waits for it.
+void runOnUi(const std::function<void()> &fn)
+{
+    if (onUiThread())
+        fn();
+    else
+        QMetaObject::invokeMethod(QCoreApplication::instance(), fn, Qt::BlockingQueuedConnection);
+}
+
+QString failureMessage(const QString &error)
+{
+    return Translate(QStringLiteral("Verbindung zum Domora fehlgeschlagen!")) + QStringLiteral("\r\n\r\n")
+        + Translate(error);
+}
+
+std::atomic<int> g_pingMethod{int(PingMethod::Automatic)};
+std::atomic<int> g_probePort{0};
+
+quint16 icmpChecksum(const unsigned char *data, size_t len)
+{
+    quint32 sum = 0;
+    for (size_t i = 0; i + 1 < len; i += 2)
+        sum += quint32(data[i] << 8 | data[i + 1]);
+    if (len & 1)
+        sum += quint32(data[len - 1] << 8);
+    while (sum >> 16)
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    return quint16(~sum);
+}
+
+// -1: ICMP is not available here; 0: no answer; 1: answered.
+int icmpEcho(const QHostAddress &to, int timeoutMs)
+{
+    bool raw = false;
+    int fd = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);
+    if (fd < 0) {
+        fd = ::socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
+        raw = true;
+    }
+    if (fd < 0)
+        return -1;
+    const quint16 id = quint16(QRandomGenerator::global()->generate());
+    unsigned char pkt[8] = {8, 0, 0, 0, quint8(id >> 8), quint8(id), 0, 1};
+    const quint16 sum = icmpChecksum(pkt, sizeof pkt);
+    pkt[2] = quint8(sum >> 8);
+    pkt[3] = quint8(sum);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(to.toIPv4Address());
+    if (::sendto(fd, pkt, sizeof pkt, 0, reinterpret_cast<sockaddr *>(&sa), sizeof sa) < 0) {
+        ::close(fd);
+        return 0;
+    }
+    QDeadlineTimer deadline(timeoutMs);
+    int result = 0;
+    while (!deadline.hasExpired()) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, int(qMax<qint64>(1, deadline.remainingTime()))) <= 0)
+            break;
+        unsigned char buf[128];
+        sockaddr_in from{};
+        socklen_t flen = sizeof from;
+        const ssize_t n = ::recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&from), &flen);
+        if (n <= 0 || from.sin_addr.s_addr != sa.sin_addr.s_addr)
+            continue;
+        size_t off = 0;
+        if (raw) {
+            off = size_t(buf[0] & 0x0F) * 4;
+            if (size_t(n) < off + 8)
+                continue;
+            if (buf[off] != 0 || (quint16(buf[off + 4] << 8 | buf[off + 5]) != id))
+                continue; // our own request on loopback, or someone else's echo
+        } else if (n < 8 || buf[0] != 0) {
+            continue;
+        }
+        result = 1;
+        break;
+    }
+    ::close(fd);
+    return result;
+}
+
+bool tcpProbe(const QHostAddress &to, quint16 port, int timeoutMs)
+{
+    QTcpSocket s;
+    if (!NetworkGuard::connectToHost(s, to.toString(), port))
+        return false;
+    const bool connected = s.waitForConnected(timeoutMs);
+    const bool refused = !connected && s.error() == QAbstractSocket::ConnectionRefusedError;
+    s.abort();
+    return connected || refused;
+}
+}
+
+bool RequireDevice()
+{
+    bool ok = false;
+    runOnUi([&ok] {
+        DeviceListModel &list = DeviceListModel::instance();
+        if (!list.currentText().isEmpty()) {
+            ok = true;
+            return;
+        }
+        const bool searching = linkHooks().searchRunning && linkHooks().searchRunning();
+        if (!searching) {
+            ShowLinkMessage(Translate(QStringLiteral("Bitte wählen Sie zunächst einen Domora aus!")));
+            if (list.rowCount() == 0 && linkHooks().searchAndShowSetup)
+                linkHooks().searchAndShowSetup();
+        }
+    });
+    return ok;
+}
+
+ThttpThread::ThttpThread(QUrl url, QByteArray body, AccessData access, QObject *parent)
+    : QThread(parent), m_url(std::move(url)), m_body(std::move(body)), m_access(std::move(access))
+{
+}
+
+void ThttpThread::run()
+{
+    HttpCall call;
+    call.method = "POST";
+    call.url = m_url;
+    call.body = m_body;
+    call.contentType = "application/x-www-form-urlencoded";
+    call.basicAuth = true;
+    call.access = m_access;
+    call.timeoutMs = GatewayTimeouts::Command;
+    call.maxAnswerBytes = 1024 * 1024;
+    m_answer = PerformHttp(call);
+    m_success = m_answer.deliveredToGateway();
+    m_error = m_success ? QString() : m_answer.error;
+}
+
+bool SendControl(const QString &command, bool reportSuccess)
+{
+    return SendControl(command, reportSuccess, nullptr);
+}
+
+bool SendControl(const QString &command, bool reportSuccess, QString *error)
+{
+    if (!RequireDevice()) {
+        if (error)
+            *error = QStringLiteral("no device selected");
+        return false;
+    }
+    LinkLog::append(command);
+    const QString text = command.left(MaxCommandLength);
+    const AccessData access = CurrentAccess::get();
+    const QString host = DeviceHost(DeviceListModel::instance().currentText(), true, access.port);
+    const QUrl url(QStringLiteral("http://") + host + QStringLiteral("/control"));
+
+    if (linkHooks().httpBusy)
+        runOnUi([] { linkHooks().httpBusy(true); });
+    ThttpThread thread(url, Cp1252::fromUnicode(text), access);
+    QEventLoop loop;
+    QObject::connect(&thread, &QThread::finished, &loop, &QEventLoop::quit);
+    thread.start();
+    if (!thread.isFinished())
+        loop.exec();
+    thread.wait();
+    if (linkHooks().httpBusy)
+        runOnUi([] { linkHooks().httpBusy(false); });
+
+    const bool success = thread.success();
+    if (!success)
+        runOnUi([&] { ShowLinkMessage(failureMessage(thread.errorText())); });
+    else if (reportSuccess)
+        runOnUi([] { ShowLinkMessage(Translate(QStringLiteral("Die Daten wurden erfolgreich übertragen!"))); });
+    if (error)
+        *error = thread.errorText();
+    return success;
+}
+
+QString PostDevicePath(const QString &hostAndPath, const QString &body, bool showErrors)
+{
+    if (!RequireDevice())
+        return {};
+    const QString url = QStringLiteral("http://") + hostAndPath;
+    LinkLog::append(url + QStringLiteral(" Data: ") + body);
+    HttpCall call;
+    call.method = "POST";
+    call.url = QUrl(url);
+    call.body = Cp1252::fromUnicode(body);
+    call.basicAuth = true;
+    call.access = CurrentAccess::get();
+    call.timeoutMs = GatewayTimeouts::Status;
+    call.maxAnswerBytes = 4 * 1024 * 1024;
+    const HttpAnswer a = PerformHttp(call);
+    if (!a.ok() && a.kind != HttpAnswer::GracefulClose && !a.error.contains(QLatin1String("404")) && showErrors)
+        runOnUi([&] { ShowLinkMessage(failureMessage(a.error)); });
+    // A 404 carries the gateway's error page, not an answer.
+    const QString text = (a.ok() || a.kind == HttpAnswer::GracefulClose) ? Cp1252::toUnicode(a.body) : QString();
+    LinkLog::append(text);
+    return text;
+}
+
+bool ProbeDevicePath(const QString &path)
+{
+    if (!RequireDevice())
+        return false;
+    HttpCall call;
+    call.method = "POST";
+    call.url = QUrl(QStringLiteral("http://") + DeviceHost(DeviceListModel::instance().currentText(), false)
+                    + QLatin1Char('/') + path);
+    call.basicAuth = true;
+    call.access = CurrentAccess::get();
+    call.timeoutMs = GatewayTimeouts::Status;
+    call.maxAnswerBytes = 1024 * 1024;
+    return PerformHttp(call).deliveredToGateway();
+}
+
+QString GetUrlText(const QString &address, bool *failed)
+{
+    HttpCall call;
+    call.url = QUrl(QStringLiteral("http://") + address);
+    call.timeoutMs = GatewayTimeouts::Status;
+    call.maxAnswerBytes = 4 * 1024 * 1024;
+    const HttpAnswer a = PerformHttp(call);
+    if (failed)
+        *failed = !a.ok() && a.kind != HttpAnswer::GracefulClose;
+    return a.ok() || a.kind == HttpAnswer::GracefulClose ? QString::fromUtf8(a.body) : QString();
+}
+
+void SetPingMethod(PingMethod method) { g_pingMethod = int(method); }
+void SetPingProbePort(int port) { g_probePort = port; }
+
+bool PingDevice(const QString &host)
+{
+    const auto b = HostToAddress(host);
+    const QHostAddress to(quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3]);
+    if (to.toIPv4Address() == 0 || !NetworkGuard::allowAddress(to)) {
+        if (to.toIPv4Address() != 0)
+            NetworkGuard::allowHost(to.toString()); // logs the refusal
+        return false;
+    }
+    auto method = PingMethod(g_pingMethod.load());
+    if (method == PingMethod::Automatic && NetworkGuard::loopbackOnly())
+        method = PingMethod::TcpProbe;
+    if (method != PingMethod::TcpProbe) {
+        const int r = icmpEcho(to, GatewayTimeouts::Ping);
+        if (r >= 0)
+            return r == 1;
+    }
+    int port = g_probePort.load();
+    if (port <= 0)
+        port = CurrentAccess::get().port.toInt();
+    if (port <= 0 || port > 65535)
+        port = 80;
+    return tcpProbe(to, quint16(port), GatewayTimeouts::Ping);
+}
+
+std::array<quint8, 4> HostToAddress(const QString &hostIn, QString *internalError)
+{
+    std::array<quint8, 4> out{0, 0, 0, 0};
+    const QString host = hostIn.section(QLatin1Char(':'), 0, 0).trimmed();
+    QHostAddress addr;
+    if (!addr.setAddress(host)) {
+        if (NetworkGuard::loopbackOnly() && !NetworkGuard::allowHost(host)) {
+            if (internalError)
+                *internalError = QStringLiteral("Error getting HostName");
+            return out;
+        }
+        const QHostInfo info = QHostInfo::fromName(host);
+        if (info.error() != QHostInfo::NoError) {
+            if (internalError)
+                *internalError = QStringLiteral("Error getting HostName");
+            return out;
+        }
+        for (const QHostAddress &a : info.addresses())
+            if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+                addr = a;
+                break;
+            }
+        if (addr.isNull()) {
+            if (internalError)
+                *internalError = QStringLiteral("Error getting IP from HostName");
+            return out;
+        }
+    }
+    if (addr.protocol() != QAbstractSocket::IPv4Protocol)
+        return out;
+    const quint32 v = addr.toIPv4Address();
+    out = {quint8(v >> 24), quint8(v >> 16), quint8(v >> 8), quint8(v)};
+    return out;
+}
+
+QByteArray BuildDnsQuery(const QString &name, quint16 id)
+{
+    QByteArray q;
+    q.append(char(id >> 8)).append(char(id & 0xFF));
+    q.append('\x01').append('\x00');                 // recursion desired
+    q.append('\x00').append('\x01');                 // one question
+    q.append(QByteArray(6, '\0'));
+    for (const QString &label : name.split(QLatin1Char('.'), Qt::SkipEmptyParts)) {
+        const QByteArray l = label.toUtf8().left(63);
+        q.append(char(l.size())).append(l);
+    }
+    q.append('\0');
+    q.append('\x00').append('\x01'); // A
+    q.append('\x00').append('\x01'); // IN
+    return q;
+}
+
+namespace {
+// Skips a (possibly compressed) name; returns the position after it or -1.
+qsizetype skipDnsName(const QByteArray &m, qsizetype pos)
+{
+    for (int guard = 0; guard < 128; ++guard) {
+        if (pos >= m.size())
+            return -1;
+        const auto len = quint8(m[pos]);
+        if ((len & 0xC0) == 0xC0)
+            return pos + 2 <= m.size() ? pos + 2 : -1;
+        if (len & 0xC0)
+            return -1;
+        if (len == 0)
+            return pos + 1;
+        pos += 1 + len;
+    }
+    return -1;
+}
+quint16 be16(const QByteArray &m, qsizetype p) { return quint16(quint8(m[p]) << 8 | quint8(m[p + 1])); }
+}
+
+QString ParseDnsAnswer(const QByteArray &m, quint16 id)
+{
+    if (m.size() < 12 || be16(m, 0) != id || !(quint8(m[2]) & 0x80) || (quint8(m[3]) & 0x0F) != 0)
+        return {};
+    const int qd = be16(m, 4);
+    const int an = be16(m, 6);
+    qsizetype pos = 12;
+    for (int i = 0; i < qd; ++i) {
+        pos = skipDnsName(m, pos);
+        if (pos < 0 || pos + 4 > m.size())
+            return {};
+        pos += 4;
+    }
+    for (int i = 0; i < an; ++i) {
+        pos = skipDnsName(m, pos);
+        if (pos < 0 || pos + 10 > m.size())
+            return {};
+        const quint16 type = be16(m, pos);
+        const quint16 cls = be16(m, pos + 2);
+        const quint16 rdlen = be16(m, pos + 8);
+        pos += 10;
+        if (pos + rdlen > m.size())
+            return {};
+        if (type == 1 && cls == 1 && rdlen == 4)
+            return QStringLiteral("%1.%2.%3.%4")
+                .arg(quint8(m[pos])).arg(quint8(m[pos + 1])).arg(quint8(m[pos + 2])).arg(quint8(m[pos + 3]));
+        pos += rdlen;
+    }
+    return {};
+}
+
+QString ResolveByPublicDns(const QString &name, const QHostAddress &server, quint16 port, int timeoutMs)
+{
+    QUdpSocket sock;
+    if (!sock.bind(NetworkGuard::loopbackOnly() ? QHostAddress::LocalHost : QHostAddress::AnyIPv4, 0)) {
+        LinkLog::append(QStringLiteral("DNS: ") + sock.errorString());
+        return {};
+    }
+    const quint16 id = quint16(QRandomGenerator::global()->generate());
+    if (NetworkGuard::writeDatagram(sock, BuildDnsQuery(name, id), server, port) < 0) {
+        LinkLog::append(QStringLiteral("DNS: query for %1 could not be sent").arg(name));
+        return {};
+    }
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        if (!sock.hasPendingDatagrams() && !sock.waitForReadyRead(int(qMax<qint64>(1, timeoutMs - t.elapsed()))))
+            break;
+        while (sock.hasPendingDatagrams()) {
+            QHostAddress from;
+            quint16 fromPort = 0;
+            QByteArray buf(int(qMax<qint64>(0, qMin<qint64>(sock.pendingDatagramSize(), 65536))), '\0');
+            const qint64 n = sock.readDatagram(buf.data(), buf.size(), &from, &fromPort);
+            if (n < 0 || !(from.isEqual(server, QHostAddress::TolerantConversion)) || fromPort != port)
+                continue; // only the server we asked may answer
+            buf.resize(n);
+            if (buf.size() >= 2 && be16(buf, 0) == id)
+                return ParseDnsAnswer(buf, id);
+        }
+    }
+    LinkLog::append(QStringLiteral("DNS: no answer for %1").arg(name));
+    return {};
+}
+
+QString ResolveByPublicDns(const QString &name)
+{
+    const QString setting = IniFile::harbix().readString(QStringLiteral("Config"), QStringLiteral("Public DNS Server")).trimmed();
+    if (setting.isEmpty()) {
+        LinkLog::append(QStringLiteral("DNS: no public DNS server configured"));
+        return {};
+    }
+    QString host = setting;
+    quint16 port = 53;
+    const qsizetype colon = setting.lastIndexOf(QLatin1Char(':'));
+    if (colon > 0 && setting.count(QLatin1Char(':')) == 1) {
+        host = setting.left(colon);
+        port = quint16(setting.mid(colon + 1).toUInt());
+    }
+    QHostAddress server;
+    if (!server.setAddress(host)) {
+        LinkLog::append(QStringLiteral("DNS: the public DNS server must be an address: %1").arg(host));
+        return {};
+    }
+    return ResolveByPublicDns(name, server, port);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// One HTTP request through the network guard, performed synchronously in the calling
+// thread (a local event loop runs while it waits, so it works on worker threads too).
+// The gateway helpers, the transfer, the firmware, download and Hue code build on it.
+#include "link/AccessData.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <atomic>
+#include <functional>
+
+struct HttpCall
+{
+    QByteArray method = "GET"; // GET, POST, PUT, DELETE
+    QUrl url;
+    QByteArray body;
+    QByteArray contentType; // empty: none set
+    QList<QPair<QByteArray, QByteArray>> headers;
+    // Basic authentication with these credentials, sent with the first request (also
+    // when the login name is empty).
+    bool basicAuth = false;
+    AccessData access;
+    int timeoutMs = 5000;     // stall time-out (connect and read)
+    bool followRedirects = false;
+    qint64 maxAnswerBytes = 16 * 1024 * 1024;
+    // Optional: called on the calling thread with (sent, total) while the body goes out.
+    std::function<void(qint64 sent, qint64 total)> uploadProgress;
+    // Optional: set from any thread to abort the request.
+    const std::atomic<bool> *cancel = nullptr;
+};
+
+struct HttpAnswer
+{
+    enum Kind { Ok, GracefulClose, HttpStatus, Timeout, ConnectionFailed, Refused, Cancelled, TooLarge };
+    Kind kind = ConnectionFailed;
+    int status = 0;      // HTTP status when one was received
+    QByteArray body;     // the answer body (also of error statuses)
+    QString error;       // the error message ("HTTP/1.1 404 Not Found", "Read timed out.", ...)
+
+    bool ok() const { return kind == Ok; }
+    // The gateway's judgement: success, a graceful close, or an error whose message
+    // contains "404" (the gateway answers some accepted commands with 404).
+    bool deliveredToGateway() const { return kind == Ok || kind == GracefulClose || error.contains(QLatin1String("404")); }
+};
+
+HttpAnswer PerformHttp(const HttpCall &call);
+
+// The value of a key in a gateway's JSON answer, found by scanning rather than parsing:
+// the first occurrence of the key; from there the first quote-colon pair; from there the
+// next quote; the value runs from after it to the following quote. Empty when missing.
+QString JsonKeyValue(const QString &text, const QString &key);

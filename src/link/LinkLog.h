@@ -1,0 +1,26 @@
+#pragma once
+// The diagnostic log of gateway traffic: requests, answers and UDP datagrams. Windows (the
+// debug window, the main window's log screen) subscribe as sinks while they are visible;
+// a line is only built and masked when someone listens. Every line passes MaskSecrets.
+#include <QString>
+
+class LinkLogSink
+{
+public:
+    virtual ~LinkLogSink() = default;
+    virtual void linkLog(const QString &line) = 0;
+};
+
+namespace LinkLog {
+void addSink(LinkLogSink *sink);
+void removeSink(LinkLogSink *sink);
+bool active(); // some sink listens ("the diagnostic log is visible")
+// Masks secrets, then hands the line to every sink. Callable from any thread; sinks are
+// called on the thread that appends (windows queue to their own thread).
+void append(const QString &line);
+}
+
+// Replaces the values of password-bearing parameters (LOGINPASS, WPA2KEY, setpass,
+// password, pass, passphrase, logpass, cloudpass, ...) in form texts and URLs with
+// asterisks, and Basic credentials in "Authorization:" lines. Keys match case-insensitively.
+QString MaskSecrets(const QString &text);
