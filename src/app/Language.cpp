@@ -128,7 +128,12 @@ QStringList Language::available() const
 
 void Language::load(const QString &name)
 {
+    // A stored name in other letter case means the section as the file spells it, so the
+    // language menu finds its item.
     m_current = name;
+    for (const QString &section : LanguageFile::sections(filePath()))
+        if (section.compare(name, Qt::CaseInsensitive) == 0)
+            m_current = section;
     if (isGerman()) {
         setCurrentLanguageTable(nullptr);
         return;

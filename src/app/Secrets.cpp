@@ -71,4 +71,10 @@ MigrationResult migrateFromSettings(IniFile &settings, CredentialStore &store)
     return result;
 }
 
+MigrationResult migrateAtStart()
+{
+    IniFile settings = IniFile::harbix();
+    return migrateFromSettings(settings, CredentialStore::instance());
+}
+
 } // namespace Secrets

@@ -24,4 +24,6 @@ struct MigrationResult
 // (plain); Wifi/"Login Pass", Cloud/"Password", Wifi/"Logging Password" (plain). An empty
 // value is just deleted. A secret the store refuses stays where it is, so nothing is lost.
 MigrationResult migrateFromSettings(IniFile &settings, CredentialStore &store);
+// The same on Harbix.ini and the program's store (at start, before the secrets are read).
+MigrationResult migrateAtStart();
 }

@@ -168,6 +168,11 @@ private slots:
         Language::instance().initialize(ini);
         QCOMPARE(Language::instance().current(), QString("English"));
         QCOMPARE(Translate("Datei"), QString("File"));
+        // A hand-edited name in other letter case finds the section as the file spells it.
+        ini.writeString("Config", "Language", "nederlands");
+        Language::instance().initialize(ini);
+        QCOMPARE(Language::instance().current(), QString("Nederlands"));
+        QCOMPARE(Translate("Datei"), QString("Bestand"));
     }
 
     void switchingTranslatesBackThenForward()
