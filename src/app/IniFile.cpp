@@ -64,16 +64,16 @@ Document load(const QString &path)
         doc.readable = false;
         return doc;
     }
-    const QString text = Cp1252::toUnicode(file.readAll());
+    // CR LF, LF and a lone CR all end a line, as the profile functions read them.
+    QString text = Cp1252::toUnicode(file.readAll());
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(u'\r', u'\n');
     const QStringList raw = text.split(u'\n');
     doc.lines.reserve(raw.size());
     for (qsizetype i = 0; i < raw.size(); ++i) {
-        QString l = raw[i];
-        if (l.endsWith(u'\r'))
-            l.chop(1);
-        if (i == raw.size() - 1 && l.isEmpty())
+        if (i == raw.size() - 1 && raw[i].isEmpty())
             break; // the line end after the last line
-        doc.lines.push_back(parseLine(l));
+        doc.lines.push_back(parseLine(raw[i]));
     }
     return doc;
 }

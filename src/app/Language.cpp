@@ -18,11 +18,10 @@ QStringList readLines(const QString &path)
     QFile file(path);
     if (file.size() > kMaxLanguageFile || !file.open(QIODevice::ReadOnly))
         return {};
-    QStringList lines = Cp1252::toUnicode(file.readAll()).split(u'\n');
-    for (QString &l : lines)
-        if (l.endsWith(u'\r'))
-            l.chop(1);
-    return lines;
+    QString text = Cp1252::toUnicode(file.readAll());
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(u'\r', u'\n');
+    return text.split(u'\n');
 }
 
 // "[name]" starts a section. German texts may begin with "[" too, so a line with an "="

@@ -202,6 +202,25 @@ private slots:
         QCOMPARE(ini.readString("Config", "Theme", "d"), QString("d"));
     }
 
+    void oddBytesNeitherCrashNorLoseData()
+    {
+        // NUL bytes, a lone CR, an unclosed section and a very long line: all read, and a
+        // write keeps them (the line ends become CR LF).
+        const QString p = path("odd.ini");
+        QByteArray bytes("[Config\r\nA=1\rB=2\r\n");
+        bytes += QByteArray("C=") + QByteArray(100000, 'x') + "\r\n";
+        bytes += QByteArray("D=a\0b\r\n", 7);
+        writeAll(p, bytes);
+        IniFile ini(p);
+        QCOMPARE(ini.keys("Config"), QStringList({"A", "B", "C", "D"}));
+        QCOMPARE(ini.readString("Config", "B"), QString("2"));
+        QCOMPARE(ini.readString("Config", "C").size(), 100000);
+        QCOMPARE(ini.readString("Config", "D"), QString::fromLatin1("a\0b", 3));
+        QVERIFY(ini.writeString("Config", "E", "5"));
+        QCOMPARE(readAll(p).size(), bytes.size() + 1 /* CR */ + 5 /* E=5 and CR LF */);
+        QCOMPARE(ini.readString("Config", "C").size(), 100000);
+    }
+
     void harbixIniIsInSettingsFolder()
     {
         AppPaths::setSettingsFolderForTesting(m_dir.filePath("appdata"));
