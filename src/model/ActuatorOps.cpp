@@ -95,6 +95,17 @@ ActuatorNode *FindActuatorByIndex(const Configuration &cfg, qint32 index)
     return FindActuatorByIndex(cfg.actuators, index);
 }
 
+QHash<qint32, ActuatorNode *> ActuatorsByIndex(const ActuatorNode &root)
+{
+    QHash<qint32, ActuatorNode *> map;
+    root.forEachDescendant([&](const ActuatorNode &n) {
+        if (!map.contains(n.data.Index))
+            map.insert(n.data.Index, const_cast<ActuatorNode *>(&n));
+        return true;
+    });
+    return map;
+}
+
 ActuatorNode *FindActuatorByDeviceId(const ActuatorNode &root, quint8 protocol, qint64 deviceId,
                                      const ActuatorNode *except)
 {

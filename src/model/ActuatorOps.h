@@ -1,6 +1,7 @@
 #pragma once
 // Operations on the actuator registry: names, lookups, numbering, device-ID and
 // type texts, radio address notation and the repairs run after a file is loaded.
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -22,6 +23,9 @@ QString NodeDisplayName(const TTreeDataAktor &a);
 // The first node, in tree order (zones included), whose Index matches; nullptr if none.
 ActuatorNode *FindActuatorByIndex(const ActuatorNode &root, qint32 index);
 ActuatorNode *FindActuatorByIndex(const Configuration &cfg, qint32 index);
+// Index -> node for walks over many actions (the first node in tree order wins, as
+// FindActuatorByIndex does). Invalid once the registry changes.
+QHash<qint32, ActuatorNode *> ActuatorsByIndex(const ActuatorNode &root);
 // Duplicate checks when adding; `except` is skipped.
 ActuatorNode *FindActuatorByDeviceId(const ActuatorNode &root, quint8 protocol, qint64 deviceId,
                                      const ActuatorNode *except = nullptr);

@@ -329,6 +329,13 @@ void TestActuator::findOperations()
     QCOMPARE(FindActuatorByIndex(root, 1), z);
     QCOMPARE(FindActuatorByIndex(root, 3), fs2);
     QCOMPARE(FindActuatorByIndex(root, 99), nullptr);
+    ActuatorNode *dup = addAct(*z, 3, ActProto::FS20); // a duplicate Index: the first wins
+    const auto map = ActuatorsByIndex(root);
+    QCOMPARE(map.size(), 6);
+    QCOMPARE(map.value(3), fs2);
+    QCOMPARE(map.value(7), top);
+    QCOMPARE(FindActuatorByIndex(root, 3), fs2);
+    dup->takeFromParent();
     QCOMPARE(FindActuatorByDeviceId(root, ActProto::FS20, 0x1234), fs);
     QCOMPARE(FindActuatorByDeviceId(root, ActProto::Somfy, 0x1234), fs2);
     QCOMPARE(FindActuatorByDeviceId(root, ActProto::FS20, 0x1234, fs), nullptr);
