@@ -2,6 +2,8 @@
 
 #include "model/Configuration.h"
 
+#include <array>
+
 std::unique_ptr<SceneNode> NewTriggerNode(quint8 kind)
 {
     TTreeData d;
@@ -44,6 +46,21 @@ int HighestSceneNumber(const Configuration &cfg)
     for (const auto &n : cfg.scenes.children())
         best = std::max(best, int(n->data.sceneNumber));
     return best;
+}
+
+int NextFreeSceneNumber(const Configuration &cfg)
+{
+    const int h = HighestSceneNumber(cfg);
+    if (h + 1 <= kMaxSceneNumber)
+        return h + 1;
+    // The byte-wide field would turn 255 and more into invalid or wrapped numbers.
+    std::array<bool, 256> used{};
+    for (const auto &n : cfg.scenes.children())
+        used[n->data.sceneNumber] = true;
+    for (int i = 1; i <= kMaxSceneNumber; ++i)
+        if (!used[size_t(i)])
+            return i;
+    return 0;
 }
 
 SceneNode *FindSender(const Configuration &cfg, qint64 code, qint32 type)
@@ -206,10 +223,8 @@ void RenumberDuplicateManualScenes(Configuration &cfg)
         if (n->data.kind != nkManual)
             continue;
         if (FindSceneByNumber(cfg, n->data.sceneNumber, n.get())) {
-            // Past 254 there is no free number; the byte keeps the duplicate rather
-            // than wrapping round to a small number that may be taken too.
-            const int next = HighestSceneNumber(cfg) + 1;
-            if (next <= 255)
+            const int next = NextFreeSceneNumber(cfg);
+            if (next > 0)
                 n->data.sceneNumber = quint8(next);
         }
     }

@@ -26,6 +26,10 @@ void SyncTriggerCheckBox(SceneNode &node);
 SceneNode *FindSceneByNumber(const Configuration &cfg, int number, const SceneNode *except = nullptr);
 // Largest sceneNumber among the top-level nodes; 0 for an empty tree.
 int HighestSceneNumber(const Configuration &cfg);
+// The number offered for a new or pasted manual scene: HighestSceneNumber() + 1 while
+// that is a valid number (1..254), else the lowest number no top-level node uses,
+// else 0 (all taken).
+int NextFreeSceneNumber(const Configuration &cfg);
 // The first top-level node whose senderType equals type, whose senderCode has zero
 // upper 32 bits and whose lower 32 bits equal code.
 SceneNode *FindSender(const Configuration &cfg, qint64 code, qint32 type);
@@ -76,7 +80,8 @@ DeleteResult DeleteSceneNodes(Configuration &cfg, const std::vector<SceneNode *>
                               const std::function<void()> &saveUndoPoint = {});
 
 // After loading: every manual scene whose number equals that of another top-level
-// node gets HighestSceneNumber() + 1, walking in order. Does not mark changed.
+// node gets NextFreeSceneNumber(), walking in order (it stays a duplicate only when
+// all 254 numbers are taken). Does not mark changed.
 void RenumberDuplicateManualScenes(Configuration &cfg);
 
 // Derived indications of a top-level node, in display order: S L P G W A M E E!

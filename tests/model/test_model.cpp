@@ -57,6 +57,8 @@ private slots:
     void deleteStopsAtGroupLock();
     void deleteParentAndChildTogether();
     void renumberDuplicates();
+    void renumberDuplicatesNearTheTop();
+    void nextFreeSceneNumber();
     void indicationCodes();
     void markerConditionBits_data();
     void markerConditionBits();
@@ -401,6 +403,38 @@ void TestModel::renumberDuplicates()
     for (const auto &n : cfg.scenes.children())
         if (n->data.kind == nkManual)
             QVERIFY(FindSceneByNumber(cfg, n->data.sceneNumber, n.get()) == nullptr);
+}
+
+void TestModel::renumberDuplicatesNearTheTop()
+{
+    Configuration cfg;
+    addManual(cfg, 254);
+    addManual(cfg, 254);
+    addManual(cfg, 1);
+    addManual(cfg, 1);
+    RenumberDuplicateManualScenes(cfg);
+    // 255 is no scene number: the lowest free numbers are used instead
+    QCOMPARE(numbers(cfg), (QList<int>{2, 254, 3, 1}));
+}
+
+void TestModel::nextFreeSceneNumber()
+{
+    Configuration cfg;
+    QCOMPARE(NextFreeSceneNumber(cfg), 1);
+    addManual(cfg, 1);
+    addManual(cfg, 2);
+    addManual(cfg, 5);
+    QCOMPARE(NextFreeSceneNumber(cfg), 6);
+    addManual(cfg, 254);
+    QCOMPARE(NextFreeSceneNumber(cfg), 3);
+    cfg.scenes.clearChildren();
+    for (int i = 1; i <= 254; ++i)
+        addManual(cfg, i);
+    QCOMPARE(NextFreeSceneNumber(cfg), 0);
+    addManual(cfg, 7);
+    RenumberDuplicateManualScenes(cfg); // nothing free: the duplicate stays
+    QCOMPARE(cfg.scenes.child(6)->data.sceneNumber, quint8(7));
+    QCOMPARE(cfg.scenes.child(254)->data.sceneNumber, quint8(7));
 }
 
 void TestModel::indicationCodes()
