@@ -1,0 +1,284 @@
+// Twilight times against worked values and an independent solar-position reference, and
+// the summer-time rule for 2019 to 2030.
+#include <QtTest>
+
+#include <cmath>
+
+#include "link/Astro.h"
+
+namespace {
+
+constexpr double kBerlinLat = 52.5234;
+constexpr double kBerlinLon = 13.4113;
+
+// Civil twilight (sun 6 degrees below the horizon) from the NOAA general solar position
+// formulas (fractional-year series for declination and equation of time). Hours in
+// UTC + gmtOffset.
+bool noaaTwilight(int dayOfYear, double lat, double lon, int gmtOffset, double &morning, double &evening)
+{
+    const double pi = 3.14159265358979323846;
+    const double g = 2 * pi / 365 * (dayOfYear - 1);
+    const double eqt = 229.18
+        * (0.000075 + 0.001868 * std::cos(g) - 0.032077 * std::sin(g) - 0.014615 * std::cos(2 * g)
+           - 0.040849 * std::sin(2 * g));
+    const double decl = 0.006918 - 0.399912 * std::cos(g) + 0.070257 * std::sin(g) - 0.006758 * std::cos(2 * g)
+        + 0.000907 * std::sin(2 * g) - 0.002697 * std::cos(3 * g) + 0.00148 * std::sin(3 * g);
+    const double phi = lat * pi / 180;
+    const double cosHa = std::cos(96 * pi / 180) / (std::cos(phi) * std::cos(decl)) - std::tan(phi) * std::tan(decl);
+    if (cosHa < -1 || cosHa > 1)
+        return false;
+    const double ha = std::acos(cosHa) * 180 / pi;
+    morning = (720 - 4 * (lon + ha) - eqt) / 60 + gmtOffset;
+    evening = (720 - 4 * (lon - ha) - eqt) / 60 + gmtOffset;
+    return true;
+}
+
+QDateTime local(int y, int mo, int d, int h, int mi, int s = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::LocalTime);
+}
+
+} // namespace
+
+class TestAstro : public QObject
+{
+    Q_OBJECT
+private slots:
+    void berlinMidsummer();
+    void shiftsAndWrap();
+    void noTwilightKeepsLastResult();
+    void summerHourDays_data();
+    void summerHourDays();
+    void againstReference_data();
+    void againstReference();
+    void summerTime_data();
+    void summerTime();
+    void summerTimeRuleEveryYear();
+    void formatting();
+    void coordinates();
+    void geocodingTitle();
+    void yearChart();
+};
+
+void TestAstro::berlinMidsummer()
+{
+    // Worked through the formula steps by hand (double precision).
+    const AstroSettings gmt1;
+    const TwilightPair t = TwilightTimes(172, false, kBerlinLat, kBerlinLon, gmt1);
+    QVERIFY(qAbs(t.morning - 3.035243725790268) < 1e-9);
+    QVERIFY(qAbs(t.evening - 21.229866232015244) < 1e-9);
+    QCOMPARE(FormatTwilightTime(t.morning), QStringLiteral("03:02"));
+    QCOMPARE(FormatTwilightTime(t.evening), QStringLiteral("21:13"));
+
+    const TwilightPair s = TwilightTimes(172, true, kBerlinLat, kBerlinLon, gmt1);
+    QVERIFY(qAbs(s.morning - t.morning - 1) < 1e-12);
+    QVERIFY(qAbs(s.evening - t.evening - 1) < 1e-12);
+
+    // GMT+0 is one hour earlier than the formula's GMT+1.
+    const TwilightPair g0 = TwilightTimes(172, false, kBerlinLat, kBerlinLon, AstroSettings{0, 0, 0});
+    QVERIFY(qAbs(g0.morning - 2.035243725790268) < 1e-9);
+}
+
+void TestAstro::shiftsAndWrap()
+{
+    const TwilightPair base = TwilightTimes(172, false, kBerlinLat, kBerlinLon, AstroSettings{});
+    const TwilightPair early = TwilightTimes(172, false, kBerlinLat, kBerlinLon, AstroSettings{24, 0, 1});
+    QVERIFY(qAbs(early.morning - base.morning - 6.0) < 1e-12);
+    QCOMPARE(early.evening, base.evening);
+
+    // An evening shift of +3 h puts S at 24.23 h, which wraps to 0.23 h.
+    const TwilightPair late = TwilightTimes(172, false, kBerlinLat, kBerlinLon, AstroSettings{0, 12, 1});
+    QVERIFY(qAbs(late.evening - 0.2298662320152438) < 1e-9);
+    QVERIFY(late.evening >= 0 && late.evening < 24);
+
+    // A negative result wraps to the previous evening's hours.
+    const TwilightPair neg = TwilightTimes(172, false, kBerlinLat, kBerlinLon, AstroSettings{-24, 0, 0});
+    QVERIFY(qAbs(neg.morning - (2.035243725790268 - 6 + 24)) < 1e-9);
+}
+
+void TestAstro::noTwilightKeepsLastResult()
+{
+    TwilightPair last;
+    // Before any successful call the memory reads 0 and 0.
+    const TwilightPair polar = TwilightTimes(172, false, 80.0, 10.0, AstroSettings{}, last);
+    QCOMPARE(polar, TwilightPair{});
+    const TwilightPair berlin = TwilightTimes(172, false, kBerlinLat, kBerlinLon, AstroSettings{}, last);
+    QCOMPARE(last, berlin);
+    // Midnight sun at 80 degrees north on day 172: the previous result comes back.
+    QCOMPARE(TwilightTimes(172, false, 80.0, 10.0, AstroSettings{}, last), berlin);
+    // Polar night in January as well.
+    QCOMPARE(TwilightTimes(1, false, 80.0, 10.0, AstroSettings{}, last), berlin);
+}
+
+void TestAstro::summerHourDays_data()
+{
+    QTest::addColumn<int>("day");
+    QTest::addColumn<bool>("shifted");
+    QTest::newRow("87") << 87 << false;
+    QTest::newRow("88") << 88 << true;
+    QTest::newRow("297") << 297 << true;
+    QTest::newRow("298") << 298 << false;
+    QTest::newRow("1") << 1 << false;
+}
+
+void TestAstro::summerHourDays()
+{
+    QFETCH(int, day);
+    QFETCH(bool, shifted);
+    const TwilightPair a = TwilightTimes(day, false, kBerlinLat, kBerlinLon, AstroSettings{});
+    const TwilightPair b = TwilightTimes(day, true, kBerlinLat, kBerlinLon, AstroSettings{});
+    QVERIFY(qAbs(b.morning - a.morning - (shifted ? 1.0 : 0.0)) < 1e-12);
+    QVERIFY(qAbs(b.evening - a.evening - (shifted ? 1.0 : 0.0)) < 1e-12);
+}
+
+void TestAstro::againstReference_data()
+{
+    QTest::addColumn<double>("lat");
+    QTest::addColumn<double>("lon");
+    QTest::addColumn<int>("gmt");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<double>("toleranceMinutes");
+    // The approximation divides by a fixed cos(-0.30677) instead of cos(declination): it is
+    // closest near the equinoxes and drifts by up to about ten minutes at midsummer in
+    // northern Germany.
+    const struct { const char *name; double lat, lon; int gmt; } places[] = {
+        {"Berlin", kBerlinLat, kBerlinLon, 1},
+        {"Munich", 48.1374, 11.5755, 1},
+        {"Hamburg", 53.55, 9.99, 1},
+        {"Madrid", 40.4168, -3.7038, 1},
+        {"Athens", 37.98, 23.73, 2},
+    };
+    for (const auto &p : places) {
+        for (int day : {1, 45, 80, 120, 172, 200, 266, 300, 355}) {
+            const bool nearEquinox = day == 45 || day == 80 || day == 266 || day == 300;
+            QTest::addRow("%s day %d", p.name, day) << p.lat << p.lon << p.gmt << day << (nearEquinox ? 4.0 : 12.0);
+        }
+    }
+}
+
+void TestAstro::againstReference()
+{
+    QFETCH(double, lat);
+    QFETCH(double, lon);
+    QFETCH(int, gmt);
+    QFETCH(int, day);
+    QFETCH(double, toleranceMinutes);
+    double refMorning = 0, refEvening = 0;
+    QVERIFY(noaaTwilight(day, lat, lon, gmt, refMorning, refEvening));
+    const TwilightPair t = TwilightTimes(day, false, lat, lon, AstroSettings{0, 0, gmt});
+    const double dm = (t.morning - refMorning) * 60;
+    const double de = (t.evening - refEvening) * 60;
+    QVERIFY2(qAbs(dm) <= toleranceMinutes, qPrintable(QStringLiteral("morning off by %1 min").arg(dm)));
+    QVERIFY2(qAbs(de) <= toleranceMinutes, qPrintable(QStringLiteral("evening off by %1 min").arg(de)));
+}
+
+void TestAstro::summerTime_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<int>("summer");
+    // Last Sundays of March and October, 2019 to 2030.
+    const int starts[][2] = {{2019, 31}, {2020, 29}, {2021, 28}, {2022, 27}, {2023, 26}, {2024, 31},
+                             {2025, 30}, {2026, 29}, {2027, 28}, {2028, 26}, {2029, 25}, {2030, 31}};
+    const int ends[] = {27, 25, 31, 30, 29, 27, 26, 25, 31, 29, 28, 27};
+    for (int i = 0; i < 12; ++i) {
+        const int y = starts[i][0];
+        const int s = starts[i][1];
+        const int e = ends[i];
+        QTest::addRow("%d start minus 1 s", y) << local(y, 3, s, 1, 59, 59) << 0;
+        QTest::addRow("%d start", y) << local(y, 3, s, 2, 0) << 1;
+        QTest::addRow("%d day before start", y) << local(y, 3, s - 1, 12, 0) << 0;
+        QTest::addRow("%d midsummer", y) << local(y, 7, 1, 12, 0) << 1;
+        QTest::addRow("%d end", y) << local(y, 10, e, 3, 0) << 1;
+        QTest::addRow("%d end plus 1 s", y) << local(y, 10, e, 3, 0, 1) << 0;
+        QTest::addRow("%d December", y) << local(y, 12, 1, 12, 0) << 0;
+    }
+}
+
+void TestAstro::summerTime()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(int, summer);
+    QCOMPARE(IsSummerTime(now), summer);
+}
+
+void TestAstro::summerTimeRuleEveryYear()
+{
+    // Every start and end is a Sunday in the last week of its month, also far ahead.
+    for (int y = 2019; y <= 2100; ++y) {
+        const QDate s = SummerTimeStart(y).date();
+        const QDate e = SummerTimeEnd(y).date();
+        QCOMPARE(s.dayOfWeek(), 7);
+        QCOMPARE(e.dayOfWeek(), 7);
+        QCOMPARE(s.month(), 3);
+        QCOMPARE(e.month(), 10);
+        QVERIFY(s.day() >= 25);
+        QVERIFY(e.day() >= 25);
+        QCOMPARE(SummerTimeStart(y).time(), QTime(2, 0));
+        QCOMPARE(SummerTimeEnd(y).time(), QTime(3, 0));
+    }
+}
+
+void TestAstro::formatting()
+{
+    QCOMPARE(FormatTwilightTime(0.2298662320152438), QStringLiteral("00:13"));
+    QCOMPARE(FormatTwilightTime(24.3), QStringLiteral("00:18")); // hours taken mod 24
+    QCOMPARE(FormatTwilightTime(23.999), QStringLiteral("23:59"));
+    QCOMPARE(FormatAstroIncTime(7.5), QStringLiteral("07:30"));
+    QCOMPARE(FormatAstroIncTime(21.229866232015244), QStringLiteral("21:13"));
+    QCOMPARE(FormatAstroIncTime(0.0), QStringLiteral("00:00"));
+    QCOMPARE(FormatAstroIncTime(9.999999), QStringLiteral("09:59"));
+    QCOMPARE(ShiftLabel(-5), QStringLiteral("-01:15"));
+    QCOMPARE(ShiftLabel(24), QStringLiteral("+06:00"));
+    QCOMPARE(ShiftLabel(0), QStringLiteral("+00:00"));
+    QCOMPARE(ShiftLabel(-24), QStringLiteral("-06:00"));
+    QCOMPARE(ShiftLabel(3), QStringLiteral("+00:45"));
+}
+
+void TestAstro::coordinates()
+{
+    QCOMPARE(ParseCoordinate(QStringLiteral("52.5234")), double(float(52.5234)));
+    QCOMPARE(ParseCoordinate(QStringLiteral("52,5234")), double(float(52.5234)));
+    QCOMPARE(ParseCoordinate(QStringLiteral("-3.7")), double(float(-3.7)));
+    QCOMPARE(ParseCoordinate(QStringLiteral("abc")), 0.0);
+    QCOMPARE(ParseCoordinate(QString()), 0.0);
+    QCOMPARE(FormatCoordinate(ParseCoordinate(QStringLiteral("52,5234"))), QStringLiteral("52.523"));
+    QCOMPARE(FormatCoordinate(ParseCoordinate(QStringLiteral("13.4116"))), QStringLiteral("13.412"));
+}
+
+void TestAstro::geocodingTitle()
+{
+    QString lat, lon;
+    QVERIFY(ParseGeocodingTitle(QStringLiteral("Geocoding service 48.1374,11.5755 - Browser"), &lat, &lon));
+    QCOMPARE(lat, QStringLiteral("48.1374"));
+    QCOMPARE(lon, QStringLiteral("11.5755"));
+    QVERIFY(ParseGeocodingTitle(QStringLiteral("Geocoding service -33.87;151.21"), &lat, &lon));
+    QCOMPARE(lat, QStringLiteral("-33.87"));
+    QCOMPARE(lon, QStringLiteral("151.21"));
+    QVERIFY(ParseGeocodingTitle(QStringLiteral("Geocoding service "), &lat, &lon));
+    QCOMPARE(lat, QString());
+    QCOMPARE(lon, QString());
+    QVERIFY(!ParseGeocodingTitle(QStringLiteral("Some other page"), &lat, &lon));
+}
+
+void TestAstro::yearChart()
+{
+    const YearChart c = YearChartPoints(kBerlinLat, kBerlinLon, AstroSettings{});
+    QCOMPARE(c.morning.size(), 37); // days 1, 11, ... 361
+    QCOMPARE(c.evening.size(), 37);
+    QCOMPARE(c.morning.first(), QPoint(50, 108)); // day 1: 07:32 -> 18 + 90
+    QCOMPARE(c.evening.first(), QPoint(50, 219)); // 16:48
+    QCOMPARE(c.morning.at(17), QPoint(220, 66));  // day 171 with summer time: 04:01
+    QCOMPARE(c.evening.at(17), QPoint(220, 284)); // 22:13
+    QCOMPARE(c.morning.last().x(), 410);
+
+    QCOMPARE(ChartBandBrightness(12), 255);
+    QCOMPARE(ChartBandBrightness(10), 245);
+    QCOMPARE(ChartBandBrightness(11), 255);
+    QCOMPARE(ChartBandBrightness(14), 245);
+    QCOMPARE(ChartBandBrightness(15), 225);
+    QCOMPARE(ChartBandBrightness(9), 225);
+    QCOMPARE(ChartBandBrightness(0), 135);
+}
+
+QTEST_GUILESS_MAIN(TestAstro)
+#include "test_astro.moc"
