@@ -1,0 +1,196 @@
+#pragma once
+// Byte-by-byte builders for configuration, zone file and tree stream fixtures. They
+// spell out the stored bytes independently of the reader and writer under test.
+#include <QByteArray>
+#include <QList>
+#include <QtGlobal>
+
+namespace fx {
+
+struct Bytes
+{
+    QByteArray b;
+    Bytes &le(quint64 v, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            b.append(char((v >> (8 * i)) & 0xFF));
+        return *this;
+    }
+    Bytes &i32(qint32 v) { return le(quint32(v), 4); }
+    Bytes &u32(quint32 v) { return le(v, 4); }
+    Bytes &i64(qint64 v) { return le(quint64(v), 8); }
+    Bytes &u16(quint16 v) { return le(v, 2); }
+    Bytes &u8(quint8 v) { return le(v, 1); }
+    Bytes &by32(quint8 v) { return le(v, 4); }
+    Bytes &b8(bool v) { return le(v ? 1 : 0, 1); }
+    // Windows-1252 bytes with length + 1 in front and a 0 after them.
+    Bytes &text(const QByteArray &cp1252)
+    {
+        u32(quint32(cp1252.size() + 1));
+        b.append(cp1252);
+        b.append('\0');
+        return *this;
+    }
+    Bytes &raw(const QByteArray &r)
+    {
+        b.append(r);
+        return *this;
+    }
+    operator QByteArray() const { return b; }
+};
+
+inline QByteArray magic(int streamVersion)
+{
+    Bytes m;
+    m.u16(0x2045).u16('V').u16('T').u16(quint16(streamVersion)).u16(' ').u16(0x2046);
+    return m;
+}
+
+inline QByteArray chunk(quint32 type, const QByteArray &body)
+{
+    Bytes c;
+    c.u32(type).u32(quint32(body.size())).raw(body);
+    return c;
+}
+
+struct NodeSpec
+{
+    QByteArray user;              // empty: no user chunk
+    QList<QByteArray> children;   // node chunks
+    quint16 states = 0x0081;      // initialized, visible
+    quint8 align = 0;
+    quint8 checkState = 0;
+    quint8 checkType = 0;
+    quint32 height = 18;
+    QByteArray caption;           // UTF-16LE bytes; empty: no caption chunk
+};
+
+// A stream version 2 node chunk.
+inline QByteArray node(const NodeSpec &n)
+{
+    Bytes base;
+    base.u32(quint32(n.children.size())).u32(n.height).u16(n.states).u8(n.align).u8(n.checkState)
+        .u8(n.checkType).u32(0);
+    for (const QByteArray &c : n.children)
+        base.raw(c);
+    Bytes body;
+    body.raw(chunk(2, base));
+    if (!n.user.isEmpty())
+        body.raw(chunk(4, n.user));
+    if (!n.caption.isEmpty())
+        body.raw(chunk(3, n.caption));
+    return chunk(1, body);
+}
+inline QByteArray node(const QByteArray &user, const QList<QByteArray> &children = {})
+{
+    NodeSpec n;
+    n.user = user;
+    n.children = children;
+    return node(n);
+}
+
+// A stream version 1 node chunk (12-byte base chunk with one byte of states).
+inline QByteArray nodeV1(const QByteArray &user, const QList<QByteArray> &children = {}, quint8 states = 0x01,
+                         quint8 checkState = 0, quint8 checkType = 0)
+{
+    Bytes base;
+    base.u32(quint32(children.size())).u32(18).u8(states).u8(0).u8(checkState).u8(checkType);
+    for (const QByteArray &c : children)
+        base.raw(c);
+    Bytes body;
+    body.raw(chunk(2, base));
+    if (!user.isEmpty())
+        body.raw(chunk(4, user));
+    return chunk(1, body);
+}
+
+inline QByteArray tree(const QList<QByteArray> &nodes)
+{
+    Bytes t;
+    t.raw(magic(2)).u32(quint32(nodes.size()));
+    for (const QByteArray &n : nodes)
+        t.raw(n);
+    return t;
+}
+inline QByteArray treeV1(const QList<QByteArray> &nodes)
+{
+    Bytes t;
+    t.raw(magic(1));
+    for (const QByteArray &n : nodes)
+        t.raw(n);
+    return t;
+}
+inline QByteArray emptyTree() { return tree({}); }
+
+inline QByteArray header(qint32 version, qint32 house = 0, qint32 shortPress = 0, qint32 longPress = 0,
+                         bool reserved = false)
+{
+    Bytes h;
+    h.i32(version).i32(house).i32(shortPress).i32(longPress).b8(reserved);
+    return h;
+}
+
+// A version 91 scene record with every field zero except those given.
+struct Scene91
+{
+    quint8 kind = 0;
+    QByteArray text;
+    quint8 sceneNumber = 0, command = 0;
+    qint32 value = 0;
+    quint8 level = 0, hour = 0, minute = 0, dayMask = 0;
+    qint32 threshold = 0;
+    quint8 compare = 0;
+    bool onlyEvening = false, onlyDaytime = false, active = false;
+    qint32 target = 0;
+    qint64 legacyMarkerMask = 0, senderCode = 0;
+    qint32 senderType = 0;
+    quint8 emailFlags = 0;
+    bool hideWeb = false, fastRepeat = false;
+    quint32 selLow = 0, selHigh = 0, valLow = 0, valHigh = 0;
+    bool markerOr = false, hideAlexa = false, groupLock = false;
+    qint32 sensorChannel = 0, hueBrightness = 0, hueColor = 0, hueMired = 0, groupPartner = 0;
+
+    QByteArray bytes() const
+    {
+        Bytes r;
+        r.by32(kind).text(text).by32(sceneNumber).by32(command).i32(value).by32(level).by32(hour)
+            .by32(minute).by32(dayMask).i32(threshold).by32(compare).b8(onlyEvening).b8(onlyDaytime)
+            .b8(active).i32(target).i64(legacyMarkerMask).i64(senderCode).i32(senderType).by32(emailFlags)
+            .b8(hideWeb).b8(fastRepeat).u32(selLow).u32(selHigh).u32(valLow).u32(valHigh).b8(markerOr)
+            .b8(hideAlexa).b8(groupLock).i32(sensorChannel).i32(hueBrightness).i32(hueColor).i32(hueMired)
+            .i32(groupPartner);
+        return r;
+    }
+};
+
+// A version 91 actuator record: Index, SwitchType, Protocol, Name, DeviceId given, rest zero/empty.
+inline QByteArray actuator91(qint32 index, quint8 switchType, quint8 protocol, const QByteArray &name,
+                             qint64 deviceId = 0)
+{
+    Bytes r;
+    r.i32(index).by32(switchType).by32(protocol).i32(0).by32(0).b8(false).text(name).text("").text("")
+        .text("").text("").i64(deviceId).b8(false).text("").text("").i32(0).i32(0).i32(0).i32(0).text("")
+        .text("").i32(0).b8(false).b8(false).b8(false).b8(false).text("").i32(0).b8(false).b8(false)
+        .b8(false).b8(false).text("").text("").text("").text("").i32(0).b8(false).i32(0).text("");
+    return r;
+}
+
+// 64 markers in the version 91 layout, named "N<n>".
+inline QByteArray markers91()
+{
+    Bytes m;
+    for (int i = 1; i <= 64; ++i)
+        m.text("N" + QByteArray::number(i)).i32(i).i32(-i).b8(i % 2 == 0).b8(i % 3 == 0);
+    return m;
+}
+
+// The sections after the trees of a version 91 file.
+inline QByteArray tail91(const QByteArray &lon = "13.4", const QByteArray &lat = "52.5", qint32 powerLoss = 0,
+                         bool hideUnnamed = false, const QByteArray &configName = "")
+{
+    Bytes t;
+    t.raw(markers91()).text(lon).text(lat).i32(powerLoss).b8(hideUnnamed).text(configName);
+    return t;
+}
+
+} // namespace fx
