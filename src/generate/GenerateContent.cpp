@@ -1,0 +1,171 @@
+#include "generate/GenerateContent.h"
+
+#include "app/Clock.h"
+#include "generate/ConfigXml.h"
+#include "generate/DeviceSettings.h"
+#include "generate/Mpfs.h"
+#include "generate/WebPages.h"
+#include "model/ConfigFile.h"
+#include "model/Configuration.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString native(const QString &p) { return QDir::toNativeSeparators(p); }
+
+// Copies src over dst; false when src exists but the copy fails.
+bool copyOver(const QString &src, const QString &dst, QString *error)
+{
+    if (!QFileInfo(src).isFile())
+        return true;
+    if (QFileInfo::exists(dst) && !QFile::remove(dst)) {
+        *error = QStringLiteral("Cannot overwrite \"%1\"").arg(native(dst));
+        return false;
+    }
+    if (!QFile::copy(src, dst)) {
+        *error = QStringLiteral("Cannot copy \"%1\" to \"%2\"").arg(native(src), native(dst));
+        return false;
+    }
+    // Shipped files may be read-only; the working copies are rewritten in place.
+    QFile::setPermissions(dst, QFile::permissions(dst) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+    return true;
+}
+
+// The whole contents of a folder, subfolders included (linked folders are not followed).
+bool copyTree(const QString &from, const QString &to, QString *error)
+{
+    QDir src(from);
+    const QFileInfoList entries = src.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot
+                                                    | QDir::Hidden | QDir::System);
+    for (const QFileInfo &e : entries) {
+        const QString target = QDir(to).filePath(e.fileName());
+        if (e.isDir()) {
+            if (e.isSymLink())
+                continue;
+            if (!QDir().mkpath(target)) {
+                *error = QStringLiteral("Cannot create folder \"%1\"").arg(native(target));
+                return false;
+            }
+            if (!copyTree(e.filePath(), target, error))
+                return false;
+        } else if (!copyOver(e.filePath(), target, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool recreateFolder(const QString &path, QString *error)
+{
+    QDir d(path);
+    if (d.exists() && !d.removeRecursively()) {
+        *error = QStringLiteral("Cannot delete folder \"%1\"").arg(native(path));
+        return false;
+    }
+    if (!QDir().mkpath(path)) {
+        *error = QStringLiteral("Cannot create folder \"%1\"").arg(native(path));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+GenerateResult GenerateTransferContent(const Configuration &cfg, const DeviceSettings &settings,
+                                       const GenerateOptions &options)
+{
+    GenerateResult r;
+    const QDir base(options.baseFolder);
+    const QDir program(options.programFolder);
+    r.workFolder = base.filePath(QStringLiteral("html_temp"));
+    r.cloudFolder = base.filePath(QStringLiteral("cloud"));
+    r.imagePath = base.filePath(QStringLiteral("mpfs.bin"));
+    const QString themeFolder = program.filePath(QStringLiteral("Theme %1").arg(settings.theme));
+    const QString idxCopy = base.filePath(QStringLiteral("HTTPPrint.idx"));
+    const QDir work(r.workFolder);
+
+    if (options.baseFolder.isEmpty() || !QDir().mkpath(options.baseFolder)) {
+        r.error = QStringLiteral("Cannot create folder \"%1\"").arg(native(options.baseFolder));
+        return r;
+    }
+    // Without the theme there would be no web interface at all.
+    if (!QFileInfo(themeFolder).isDir()) {
+        r.error = QStringLiteral("The theme folder \"%1\" does not exist").arg(native(themeFolder));
+        return r;
+    }
+
+    // Working folder with the theme's files.
+    if (!recreateFolder(r.workFolder, &r.error) || !copyTree(themeFolder, r.workFolder, &r.error))
+        return r;
+    // Pictures and the variable list.
+    if (!copyOver(QDir(themeFolder).filePath(QStringLiteral("pic/back.jpg")), work.filePath(QStringLiteral("back.jpg")), &r.error)
+        || !copyOver(QDir(themeFolder).filePath(QStringLiteral("pic/fuel.jpg")), work.filePath(QStringLiteral("fuel.jpg")), &r.error))
+        return r;
+    const QString idxShipped = program.filePath(QStringLiteral("MPFS/HTTPPrint.idx"));
+    if (!QFileInfo(idxShipped).isFile()) {
+        r.error = QStringLiteral("Cannot open file \"%1\". The file does not exist").arg(native(idxShipped));
+        return r;
+    }
+    if (!copyOver(idxShipped, idxCopy, &r.error))
+        return r;
+
+    // Description files.
+    if (!WriteDescriptionFiles(r.workFolder, cfg, settings, &r.error))
+        return r;
+
+    // Backup files of the theme never reach the gateway.
+    const QStringList baks = work.entryList({QStringLiteral("*.bak")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &b : baks)
+        QFile::remove(work.filePath(b));
+
+    // Cloud page folder.
+    if (!recreateFolder(r.cloudFolder, &r.error)
+        || !copyOver(program.filePath(QStringLiteral("cloud/index.htm")),
+                     QDir(r.cloudFolder).filePath(QStringLiteral("index.htm")), &r.error))
+        return r;
+
+    // Pages.
+    PageRunState localPages;
+    PageRunState &pages = options.pages ? *options.pages : localPages;
+    pages.messages.clear(); // messages are per transfer, the zone counter is not
+    PageInputs in;
+    in.programFolder = options.programFolder;
+    in.workFolder = r.workFolder;
+    in.dynDnsAddress = settings.dynDnsAddress;
+    in.noAnimations = settings.noAnimations;
+    in.showFuel = settings.showFuel;
+    in.cameraTiles = settings.cameraTiles;
+    in.encoder = ToEncoderContext(settings);
+    for (const char *page : {"index.htm", "marker.htm", "chart.htm"})
+        if (!FillPageTemplate(work.filePath(QLatin1String(page)), settings.theme, cfg, in, pages, &r.error))
+            return r;
+    if (!FillPageTemplate(QDir(r.cloudFolder).filePath(QStringLiteral("index.htm")), 2, cfg, in, pages, &r.error))
+        return r;
+    r.messages = pages.messages;
+
+    // The configuration copy the gateway keeps.
+    if (!SaveConfigurationCopy(work.filePath(QStringLiteral("config.hbc")), cfg, &r.error))
+        return r;
+
+    // The image.
+    QList<QByteArray> variables;
+    if (!ReadHttpPrintIdx(idxCopy, &variables, &r.error))
+        return r;
+    const Clock &clock = options.clock ? *options.clock : Clock::system();
+    MpfsBuildResult image = BuildMpfsImage(r.workFolder, variables, clock, r.imagePath);
+    if (!image.ok) {
+        r.error = image.error;
+        return r;
+    }
+    r.imageSize = image.image.size();
+    r.imageFiles = image.fileCount;
+    r.ok = true;
+    if (r.imageSize >= Mpfs::kMaxImageSize) {
+        r.tooLarge = true;
+        r.error = QString::fromUtf8(kImageTooLargeMessage);
+    }
+    return r;
+}
