@@ -40,6 +40,11 @@ QString withActuatorPlaceholder(const QString &name)
     return ActuatorDisplayName(probe);
 }
 
+const ActuatorNode *findActuator(const Configuration &cfg, qint32 index, const ActuatorIndexMap *map)
+{
+    return map ? map->value(index, nullptr) : FindActuatorByIndex(cfg, index);
+}
+
 bool isCodeProtocol(quint8 p)
 {
     return p == ActProto::IR || p == ActProto::Lan || p == ActProto::Rf433 || p == ActProto::Rf868
@@ -94,7 +99,7 @@ QString climateTriggerText(const Configuration &cfg, const TTreeData &d)
     return s;
 }
 
-QString column0(const Configuration &cfg, const TTreeData &d)
+QString column0(const Configuration &cfg, const TTreeData &d, const ActuatorIndexMap *map)
 {
     QString s;
     switch (d.kind) {
@@ -102,7 +107,7 @@ QString column0(const Configuration &cfg, const TTreeData &d)
         return tr("Szene") + QLatin1Char(' ') + QString::number(d.sceneNumber)
             + codesBracket(ManualSceneIndicationCodes(cfg, d));
     case nkActuatorCommand:
-        if (const ActuatorNode *a = FindActuatorByIndex(cfg, d.target))
+        if (const ActuatorNode *a = findActuator(cfg, d.target, map))
             s = ActuatorDisplayName(a->data);
         else
             s = tr("Aktor");
@@ -143,9 +148,9 @@ QString column0(const Configuration &cfg, const TTreeData &d)
     return s;
 }
 
-QString actuatorCommandText(const Configuration &cfg, const TTreeData &d)
+QString actuatorCommandText(const Configuration &cfg, const TTreeData &d, const ActuatorIndexMap *map)
 {
-    const ActuatorNode *node = FindActuatorByIndex(cfg, d.target);
+    const ActuatorNode *node = findActuator(cfg, d.target, map);
     if (!node)
         return {};
     const TTreeDataAktor &a = node->data;
@@ -186,14 +191,14 @@ QString actuatorCommandText(const Configuration &cfg, const TTreeData &d)
     return s;
 }
 
-QString column1(const Configuration &cfg, const TTreeData &d)
+QString column1(const Configuration &cfg, const TTreeData &d, const ActuatorIndexMap *map)
 {
     if (d.isTrigger())
         return d.text;
     QString s;
     switch (d.kind) {
     case nkActuatorCommand:
-        s = actuatorCommandText(cfg, d);
+        s = actuatorCommandText(cfg, d, map);
         break;
     case nkShortPause:
         s = decimal("%3.1f", d.value / 10.0) + QLatin1Char(' ') + tr("Sekunden");
@@ -224,18 +229,20 @@ QString joinHint(const QStringList &entries)
 
 } // namespace
 
-QString SceneColumnText(const Configuration &cfg, const SceneNode &node, int column)
+QString SceneColumnText(const Configuration &cfg, const SceneNode &node, int column,
+                        const ActuatorIndexMap *byIndex)
 {
     if (node.isRoot())
         return {};
     if (column == 0)
-        return column0(cfg, node.data);
+        return column0(cfg, node.data, byIndex);
     if (column == 1)
-        return column1(cfg, node.data);
+        return column1(cfg, node.data, byIndex);
     return {};
 }
 
-QString SceneHint(const Configuration &cfg, const SceneNode &node, int column)
+QString SceneHint(const Configuration &cfg, const SceneNode &node, int column,
+                  const ActuatorIndexMap *byIndex)
 {
     if (node.isRoot())
         return {};
@@ -244,7 +251,7 @@ QString SceneHint(const Configuration &cfg, const SceneNode &node, int column)
     switch (d.kind) {
     case nkActuatorCommand:
         if (column == 0) {
-            const ActuatorNode *a = FindActuatorByIndex(cfg, d.target);
+            const ActuatorNode *a = findActuator(cfg, d.target, byIndex);
             if (!a)
                 return {};
             QString s = DeviceIdText(a->data);

@@ -2,6 +2,7 @@
 // What the two trees show: column texts and hints of the scene tree, the actuator
 // tree's column texts, and the small texts they are built from. Shown words go
 // through Translate().
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -9,10 +10,16 @@
 
 class Configuration;
 
+using ActuatorIndexMap = QHash<qint32, ActuatorNode *>;
+
 // Scene tree: column 0 (the caption the tree stream stores) and column 1.
-QString SceneColumnText(const Configuration &cfg, const SceneNode &node, int column);
+// Walks over many nodes (saving, generators) pass byIndex = ActuatorsByIndex(registry)
+// built once; without it every actuator command searches the registry.
+QString SceneColumnText(const Configuration &cfg, const SceneNode &node, int column,
+                        const ActuatorIndexMap *byIndex = nullptr);
 // Hint of a row (empty when the row has none).
-QString SceneHint(const Configuration &cfg, const SceneNode &node, int column);
+QString SceneHint(const Configuration &cfg, const SceneNode &node, int column,
+                  const ActuatorIndexMap *byIndex = nullptr);
 
 // "täglich", "Wochenende" or the set days "Mo, Di, ..." (bit 7 ignored).
 QString DayListText(quint8 dayMask);

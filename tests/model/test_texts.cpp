@@ -72,6 +72,7 @@ private slots:
     void largeFixture();
     void largeFixtureScaled();
     void sampleFixture();
+    void indexMapGivesSameTexts();
 };
 
 void TestTexts::manualSceneText()
@@ -614,6 +615,29 @@ void TestTexts::sampleFixture()
     SceneNode *s2 = FindSceneByNumber(cfg, 2);
     QVERIFY(s2);
     QCOMPARE(GroupPartnerNode(cfg, *s2), FindSceneByNumber(cfg, 3));
+}
+
+void TestTexts::indexMapGivesSameTexts()
+{
+    Configuration cfg;
+    BuildSampleConfiguration(cfg);
+    // an action whose actuator is gone, and a duplicate Index (the first one counts)
+    cfg.scenes.child(0)->appendChild(NewActionNode(nkActuatorCommand))->data.target = 999;
+    TTreeDataAktor dup = cfg.actuators.child(0)->child(0)->data;
+    dup.Name = QStringLiteral("Doppelt");
+    cfg.actuators.child(4)->appendChild(dup);
+    const ActuatorIndexMap map = ActuatorsByIndex(cfg.actuators);
+    int compared = 0;
+    cfg.scenes.forEachDescendant([&](const SceneNode &n) {
+        for (int c = 0; c < 2; ++c) {
+            if (SceneColumnText(cfg, n, c) != SceneColumnText(cfg, n, c, &map)
+                || SceneHint(cfg, n, c) != SceneHint(cfg, n, c, &map))
+                return false;
+            ++compared;
+        }
+        return true;
+    });
+    QCOMPARE(compared, 2 * cfg.scenes.totalCount());
 }
 
 QTEST_GUILESS_MAIN(TestTexts)
