@@ -64,7 +64,9 @@ public:
     // The search button: ignored while a search runs.
     void startSearch();
     bool searching() const { return m_searching; }
-    bool sweepRunning() const { return m_sweepTimer.isActive() || m_phase != Idle; }
+    bool sweepRunning() const { return m_phase != Idle; }
+    // Still sending "D" datagrams (start delay or sweep; the SSDP searches come later).
+    bool sweepSending() const { return m_phase == StartDelay || m_phase == Sweeping; }
     // Ends the visible search (first reply, or 332 animation ticks).
     void endSearch();
 
