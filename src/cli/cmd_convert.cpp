@@ -1,0 +1,34 @@
+// harbix-cli convert IN OUT: read any supported version, write version 91.
+#include "cli/CliCommand.h"
+
+#include "model/ConfigFile.h"
+#include "model/Configuration.h"
+
+namespace {
+
+int convert(const QStringList &args)
+{
+    if (args.size() != 2)
+        return cli::usageError("convert IN OUT");
+    Configuration cfg;
+    LoadOptions o;
+    o.silent = true;
+    o.makeBackup = false; // the input stays untouched; the output is the converted copy
+    const LoadResult res = LoadConfiguration(args.at(0), cfg, o);
+    if (!res.ok) {
+        cli::printError(res.message);
+        return 1;
+    }
+    // The written file names itself (configName) like a "Speichern unter..." would.
+    cfg.fileName = args.at(1);
+    QString error;
+    if (!SaveConfiguration(args.at(1), cfg, &error)) {
+        cli::printError(error);
+        return 1;
+    }
+    return 0;
+}
+
+cli::Registrar reg("convert", "convert IN OUT", convert);
+
+} // namespace

@@ -1,0 +1,216 @@
+// harbix-cli dump and convert, run from outside on byte-built fixtures.
+#include "../model/test_configfile_fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using fx::Bytes;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runCli(const QStringList &args)
+{
+    QProcess p;
+    p.setProgram(qEnvironmentVariable("HARBIX_BIN_DIR") + QStringLiteral("/harbix-cli"));
+    p.setArguments(args);
+    p.start();
+    Run r;
+    if (!p.waitForFinished(30000))
+        return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+// Version 75: a manual scene with one actuator command, one zone with one actuator.
+QByteArray version75File()
+{
+    Bytes scene;
+    scene.by32(0).text("Guten Morgen \x80").by32(12).by32(0).i32(0).by32(0).by32(0).by32(0).by32(0).i32(0)
+        .by32(0).b8(false).b8(false).b8(true).i32(0).i64((qint64(4) << 32) | 4).i64(0).i32(0).by32(1).b8(true);
+    Bytes action;
+    action.by32(1).text("").by32(0).by32(2).i32(7).by32(3).by32(0).by32(0).by32(0).i32(0).by32(0).b8(true)
+        .b8(false).b8(false).i32(9).i64(0).i64(0).i32(0).by32(0).b8(false);
+    auto actuator = [](qint32 index, quint8 sw, quint8 proto, const QByteArray &name, qint64 id) {
+        Bytes a;
+        a.i32(index).by32(sw).by32(proto).i32(0).by32(0).b8(false).text(name).text("").text("").text("")
+            .text("").i64(id).b8(true).text("").text("").i32(0).i32(0);
+        return QByteArray(a);
+    };
+    Bytes f;
+    f.raw(fx::header(75, 0, 12, 0, true))
+        .raw(fx::tree({fx::node(scene, {fx::node(action)})}))
+        .raw(fx::tree({fx::node(actuator(20, 8, 0, "%zone%1", 0),
+                                {fx::node(actuator(9, 0, 24, "Markise", 0x7FFFFFFFFFFFFFFFLL))})}));
+    Bytes names;
+    for (int i = 0; i < 16; ++i)
+        names.text(i == 0 ? "Urlaub" : "");
+    f.raw(names).text("13,4").text("52,5");
+    return f;
+}
+
+} // namespace
+
+class TestCliDump : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QFile::exists(qEnvironmentVariable("HARBIX_BIN_DIR") + QStringLiteral("/harbix-cli")));
+        m_v75 = m_dir.filePath(QStringLiteral("Alt.hbc"));
+        QFile f(m_v75);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(version75File());
+    }
+
+    void dumpsEveryPart()
+    {
+        const Run r = runCli({QStringLiteral("dump"), m_v75});
+        QCOMPARE(r.exitCode, 0);
+        QJsonParseError pe;
+        const QJsonDocument doc = QJsonDocument::fromJson(r.out, &pe);
+        QVERIFY2(pe.error == QJsonParseError::NoError, qPrintable(pe.errorString()));
+        const QJsonObject o = doc.object();
+        QCOMPARE(o.value(QStringLiteral("version")).toInt(), 75);
+        QCOMPARE(o.value(QStringLiteral("shortPressScene")).toInt(), 12);
+        QCOMPARE(o.value(QStringLiteral("reservedFlag")).toBool(), true);
+        QCOMPARE(o.value(QStringLiteral("longitude")).toString(), QStringLiteral("13.4"));
+        QCOMPARE(o.value(QStringLiteral("latitude")).toString(), QStringLiteral("52.5"));
+        for (const char *key : {"fs20HouseCode", "longPressScene", "powerLossScene", "hideUnnamedMarkers", "configName"})
+            QVERIFY2(o.contains(QLatin1String(key)), key);
+
+        const QJsonArray scenes = o.value(QStringLiteral("scenes")).toArray();
+        QCOMPARE(scenes.size(), 1);
+        const QJsonObject s = scenes.at(0).toObject();
+        QCOMPARE(s.value(QStringLiteral("text")).toString(), QString::fromUtf8("Guten Morgen €"));
+        QCOMPARE(s.value(QStringLiteral("sceneNumber")).toInt(), 12);
+        QCOMPARE(s.value(QStringLiteral("active")).toBool(), true);
+        QCOMPARE(s.value(QStringLiteral("hideWeb")).toBool(), true);
+        QCOMPARE(s.value(QStringLiteral("markerSelectLow")).toInt(), 4);
+        QCOMPARE(s.value(QStringLiteral("emailFlags")).toInt(), 1);
+        QCOMPARE(s.keys().size(), 33 + 2); // every field, node and actions
+        const QJsonObject node = s.value(QStringLiteral("node")).toObject();
+        QCOMPARE(node.value(QStringLiteral("checkType")).toInt(), 2);
+        QCOMPARE(node.value(QStringLiteral("checkState")).toInt(), 2);
+        QCOMPARE(node.value(QStringLiteral("height")).toInt(), 24);
+        QVERIFY(node.contains(QStringLiteral("states")));
+        QVERIFY(node.contains(QStringLiteral("align")));
+        const QJsonArray actions = s.value(QStringLiteral("actions")).toArray();
+        QCOMPARE(actions.size(), 1);
+        const QJsonObject a = actions.at(0).toObject();
+        QCOMPARE(a.value(QStringLiteral("kind")).toInt(), 1);
+        QCOMPARE(a.value(QStringLiteral("command")).toInt(), 2);
+        QCOMPARE(a.value(QStringLiteral("value")).toInt(), 7);
+        QCOMPARE(a.value(QStringLiteral("level")).toInt(), 3);
+        QCOMPARE(a.value(QStringLiteral("onlyEvening")).toBool(), true);
+        QCOMPARE(a.value(QStringLiteral("target")).toInt(), 9);
+
+        const QJsonArray acts = o.value(QStringLiteral("actuators")).toArray();
+        QCOMPARE(acts.size(), 1);
+        const QJsonObject zone = acts.at(0).toObject();
+        QCOMPARE(zone.value(QStringLiteral("SwitchType")).toInt(), 8);
+        QCOMPARE(zone.value(QStringLiteral("Index")).toInt(), 21); // zones renumbered after version 86
+        QCOMPARE(zone.keys().size(), 40 + 2);
+        const QJsonObject markise = zone.value(QStringLiteral("children")).toArray().at(0).toObject();
+        QCOMPARE(markise.value(QStringLiteral("Name")).toString(), QStringLiteral("Markise"));
+        QCOMPARE(markise.value(QStringLiteral("ExtraLong")).toBool(), true);
+        QVERIFY(markise.contains(QStringLiteral("node")));
+        QVERIFY(markise.value(QStringLiteral("children")).toArray().isEmpty());
+        // 64-bit values are exact JSON numbers.
+        QVERIFY(r.out.contains("9223372036854775807"));
+
+        const QJsonArray markers = o.value(QStringLiteral("markers")).toArray();
+        QCOMPARE(markers.size(), 64);
+        QCOMPARE(markers.at(0).toObject().value(QStringLiteral("markerName")).toString(), QStringLiteral("Urlaub"));
+        QCOMPARE(markers.at(63).toObject().value(QStringLiteral("markerOnColor")).toInt(), 7763711);
+        QCOMPARE(markers.at(63).toObject().value(QStringLiteral("markerTouchToggle")).toBool(), true);
+        QVERIFY(markers.at(63).toObject().contains(QStringLiteral("markerHidden")));
+        // Dumping leaves no backup copy behind.
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("Alt_Backup(75).hbc"))));
+    }
+
+    void convertWritesVersion91()
+    {
+        const QString out = m_dir.filePath(QStringLiteral("Neu.hbc"));
+        const Run r = runCli({QStringLiteral("convert"), m_v75, out});
+        QCOMPARE(r.exitCode, 0);
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.read(4), QByteArray("\x5B\0\0\0", 4));
+        const QJsonObject before = QJsonDocument::fromJson(runCli({QStringLiteral("dump"), m_v75}).out).object();
+        const QJsonObject after = QJsonDocument::fromJson(runCli({QStringLiteral("dump"), out}).out).object();
+        QCOMPARE(after.value(QStringLiteral("version")).toInt(), 91);
+        QCOMPARE(after.value(QStringLiteral("configName")).toString(), QStringLiteral("Neu.hbc"));
+        QCOMPARE(after.value(QStringLiteral("scenes")), before.value(QStringLiteral("scenes")));
+        QCOMPARE(after.value(QStringLiteral("actuators")), before.value(QStringLiteral("actuators")));
+        QCOMPARE(after.value(QStringLiteral("markers")), before.value(QStringLiteral("markers")));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        const QString bad = QString::fromUtf8("Die Datei konnte nicht geladen werden, da das Datenformat nicht stimmt!");
+        QTest::newRow("truncated") << QStringList{QStringLiteral("dump"), QStringLiteral("@")}
+                                   << version75File().left(60) << 1 << bad;
+        QTest::newRow("4 GB text") << QStringList{QStringLiteral("dump"), QStringLiteral("@")}
+                                   << QByteArray(Bytes().raw(fx::header(91)).raw(fx::tree({})).raw(fx::tree({}))
+                                                     .u32(0xFFFFFFFFu).raw("x")) << 1 << bad;
+        QTest::newRow("convert unreadable") << QStringList{QStringLiteral("convert"), QStringLiteral("@"),
+                                                           QStringLiteral("out.hbc")}
+                                            << QByteArray("\x5B\0\0\0rubbish", 11) << 1 << bad;
+        QTest::newRow("missing") << QStringList{QStringLiteral("dump"), QStringLiteral("nicht-da.hbc")} << QByteArray()
+                                 << 1 << QString::fromUtf8("Die Datei existiert nicht!");
+        QTest::newRow("usage") << QStringList{QStringLiteral("dump")} << QByteArray() << 2 << QStringLiteral("usage");
+        QTest::newRow("convert usage") << QStringList{QStringLiteral("convert"), QStringLiteral("a")} << QByteArray()
+                                       << 2 << QStringLiteral("usage");
+    }
+    void failures()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, contents);
+        QFETCH(int, exitCode);
+        QFETCH(QString, message);
+        const QString in = m_dir.filePath(QStringLiteral("in.hbc"));
+        for (QString &a : args) {
+            if (a == QLatin1String("@")) {
+                QFile f(in);
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(contents);
+                a = in;
+            } else if (a.endsWith(QLatin1String(".hbc"))) {
+                a = m_dir.filePath(a);
+            }
+        }
+        const Run r = runCli(args);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(QString::fromUtf8(r.err).contains(message), r.err.constData());
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("out.hbc"))));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_v75;
+};
+
+QTEST_GUILESS_MAIN(TestCliDump)
+#include "test_cli_dump.moc"
