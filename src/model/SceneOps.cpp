@@ -273,6 +273,25 @@ QStringList SenderIndicationCodes(const TTreeData &d)
     return codes;
 }
 
+QStringList ActionIndicationCodes(const TTreeData &d)
+{
+    QStringList codes;
+    if (isTriggerKind(d.kind))
+        return codes;
+    if (d.onlyEvening)
+        codes << QStringLiteral("A");
+    if (d.onlyDaytime)
+        codes << QStringLiteral("T");
+    return codes;
+}
+
+QString CleanDescription(const QString &typed)
+{
+    QString s = typed;
+    s.remove(QLatin1Char('"'));
+    return s.trimmed();
+}
+
 bool MarkerTakesPart(const TTreeData &d, int m)
 {
     if (m < 0 || m >= kMarkerCount)

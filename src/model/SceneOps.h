@@ -91,6 +91,12 @@ QStringList ManualSceneIndicationCodes(const Configuration &cfg, const TTreeData
 QStringList EmailIndicationCodes(const TTreeData &d);
 QStringList SenderIndicationCodes(const TTreeData &d);
 
+// [A] and [T] of an action: "A" for onlyEvening, "T" for onlyDaytime.
+QStringList ActionIndicationCodes(const TTreeData &d);
+
+// A trigger description as the user typed it: double quotes removed, trimmed.
+QString CleanDescription(const QString &typed);
+
 // Marker condition bits: marker 0..63.
 bool MarkerTakesPart(const TTreeData &d, int marker);
 bool MarkerMustBeOn(const TTreeData &d, int marker);

@@ -463,6 +463,17 @@ void TestModel::indicationCodes()
     SceneNode *t = addTrigger(cfg, nkTimeTrigger);
     t->data.fastRepeat = true;
     QCOMPARE(SenderIndicationCodes(t->data), QStringList{});
+
+    TTreeData act;
+    act.kind = nkLongPause;
+    act.onlyEvening = true;
+    QCOMPARE(ActionIndicationCodes(act), QStringList{"A"});
+    act.onlyEvening = false;
+    act.onlyDaytime = true;
+    QCOMPARE(ActionIndicationCodes(act), QStringList{"T"});
+    act.kind = nkManual; // triggers carry no [A]/[T]
+    QCOMPARE(ActionIndicationCodes(act), QStringList{});
+    QCOMPARE(CleanDescription(QStringLiteral("  Licht \"an\"  ")), QStringLiteral("Licht an"));
 }
 
 void TestModel::markerConditionBits_data()
