@@ -73,7 +73,7 @@ bool excluded(const QWidget *w)
 
 void translateAction(QAction *a, bool forward, const LanguageTable &table)
 {
-    if (a->isSeparator() || a->text().isEmpty())
+    if (a->isSeparator() || a->text().isEmpty() || a->property("hxNoTranslateText").toBool())
         return;
     const QString t = translated(a, "text", a->text(), forward, table, viaMenuText);
     if (t != a->text())

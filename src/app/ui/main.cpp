@@ -1,14 +1,95 @@
-// Harbix program entry.
+// Harbix program entry: one running copy, the splash, the main window.
+//
+// Environment: HARBIX_DEVICE=HOST[:PORT] selects the gateway at start (for example the
+// simulator of `./harbix.sh demo`: HARBIX_DEVICE=127.0.0.2:8080); without it the device
+// stored as Wifi/"Last Device" in Harbix.ini is selected. HARBIX_INSTANCE_NAME names the
+// single-instance socket (tests).
+#include "app/AppPaths.h"
+#include "app/CommandLine.h"
+#include "app/CredentialStore.h"
+#include "app/IniFile.h"
+#include "app/Language.h"
+#include "app/Secrets.h"
+#include "app/Settings.h"
+#include "app/SingleInstance.h"
+#include "app/ui/Splash.h"
+#include "app/ui/TForm1.h"
+#include "link/AccessData.h"
+#include "link/DeviceList.h"
+#include "model/Configuration.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace {
+void selectStartDevice()
+{
+    DeviceListModel &devices = DeviceListModel::instance();
+    QString text = qEnvironmentVariable("HARBIX_DEVICE").trimmed();
+    if (!text.isEmpty()) {
+        const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+        if (colon > 0) {
+            bool ok = false;
+            const int port = text.mid(colon + 1).toInt(&ok);
+            if (ok && port > 0 && port <= 65535)
+                CurrentAccess::setPort(QString::number(port));
+            text = text.left(colon);
+        }
+    } else {
+        text = DeviceListModel::lastDevice(IniFile::harbix()).trimmed();
+    }
+    if (text.isEmpty())
+        return;
+    devices.add(text, false);
+    devices.selectText(text);
+}
+}
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Harbix"));
-    QLabel w(QStringLiteral("Harbix"));
-    w.setObjectName(QStringLiteral("TForm1"));
-    w.resize(400, 200);
-    w.show();
+    QApplication::setQuitOnLastWindowClosed(true);
+    const CommandLine commandLine(QApplication::arguments());
+
+    SingleInstance instance(SingleInstance::defaultServerName(QApplication::applicationFilePath()));
+    switch (instance.start()) {
+    case SingleInstance::Role::Failed:
+        QMessageBox::critical(nullptr, QStringLiteral("Harbix"), instance.errorString());
+        return 1;
+    case SingleInstance::Role::Secondary: {
+        // The running copy processes the command line; this copy ends.
+        Settings().setCommandLineParameter(commandLine.text());
+        return instance.sendToPrimary(commandLine.arguments()) ? 0 : 1;
+    }
+    case SingleInstance::Role::Primary:
+        break;
+    }
+
+    QPointer<Splash> splash;
+    if (commandLine.showsSplash()) {
+        splash = new Splash;
+        splash->show();
+        app.processEvents();
+    }
+
+    AppPaths::settingsFolder();
+    {
+        IniFile ini = IniFile::harbix();
+        Secrets::migrateFromSettings(ini, CredentialStore::instance());
+        Language::instance().initialize(ini);
+    }
+    CurrentAccess::loadFromSettings();
+    selectStartDevice();
+
+    Configuration configuration;
+    TForm1 form(configuration);
+    QObject::connect(&instance, &SingleInstance::commandLineReceived, &form, &TForm1::handleForwardedCommandLine);
+    form.startUp(commandLine);
+    if (splash) {
+        splash->raise();
+        splash->start([&form] { form.applySavedWindowState(); });
+    }
     return app.exec();
 }

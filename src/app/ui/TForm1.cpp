@@ -1,0 +1,1138 @@
+#include "app/ui/TForm1.h"
+
+#include "app/AppPaths.h"
+#include "app/IniFile.h"
+#include "app/Language.h"
+#include "app/RecentFiles.h"
+#include "app/Settings.h"
+#include "app/Translate.h"
+#include "app/ui/ProgramVersion.h"
+#include "app/ui/ShellHooks.h"
+#include "app/ui/TForm12.h"
+#include "app/ui/TForm16.h"
+#include "app/ui/TForm17.h"
+#include "app/ui/TForm19.h"
+#include "app/ui/TForm2.h"
+#include "app/ui/UpdateNotice.h"
+#include "app/ui/WindowTranslation.h"
+#include "editor/MarkerLogic.h"
+#include "editor/UndoStore.h"
+#include "editor/ui/ActionEditor.h"
+#include "editor/ui/EditorHooks.h"
+#include "editor/ui/MarkerStrip.h"
+#include "editor/ui/SceneTreeModel.h"
+#include "editor/ui/SceneTreeView.h"
+#include "editor/ui/TForm13.h"
+#include "editor/ui/TForm20.h"
+#include "editor/ui/TriggerEditor.h"
+#include "link/AccessData.h"
+#include "link/DeviceEntry.h"
+#include "link/DeviceList.h"
+#include "link/GatewayClient.h"
+#include "link/LinkHooks.h"
+#include "link/NetworkGuard.h"
+#include "model/ConfigFile.h"
+#include "model/Configuration.h"
+#include "model/ModelTexts.h"
+#include "model/ZoneFile.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QImageWriter>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+const QString kNeedSave = QStringLiteral("Die Konfiguration hat sich geändert. Möchten Sie speichern?");
+constexpr int kMinWidth = 886;
+constexpr int kMinHeight = 738;
+constexpr int kStartWidth = 890;
+
+// "Szenen" / "Aktionen" painted upwards beside the editors.
+class VerticalCaption : public QWidget
+{
+public:
+    VerticalCaption(const QString &german, QWidget *parent) : QWidget(parent), m_german(german)
+    {
+        setFixedWidth(22);
+        setObjectName(QStringLiteral("PB_") + german);
+        // Painted from the German word through Translate, not a control text.
+        setProperty("hxNoTranslate", true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QFont f(UiFontFamily(), 12);
+        p.setFont(f);
+        p.setPen(QColor(0xC0, 0xC0, 0xC0));
+        p.translate(0, height());
+        p.rotate(-90);
+        p.drawText(QRect(0, 0, height(), width()), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("  ") + Translate(m_german));
+    }
+
+private:
+    QString m_german;
+};
+}
+
+// A status bar panel that draws its text 12 pixels from the left, 2 from the top.
+class StatusTextPanel : public QWidget
+{
+public:
+    explicit StatusTextPanel(QWidget *parent) : QWidget(parent) { setMinimumHeight(18); }
+    void setText(const QString &t)
+    {
+        m_text = t;
+        update();
+    }
+    QString text() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(rect().adjusted(12, 2, -2, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_text);
+    }
+
+private:
+    QString m_text;
+};
+
+TForm1::TForm1(Configuration &cfg, QWidget *parent) : QMainWindow(parent), m_cfg(cfg)
+{
+    setObjectName(QStringLiteral("TForm1"));
+    setWindowTitle(QStringLiteral("Harbix"));
+    setMinimumSize(kMinWidth, kMinHeight);
+
+    Settings settings;
+    settings.prepareAtStart([] { return int(QRandomGenerator::global()->bounded(65536)); });
+
+    buildLayout();
+    buildMenus();
+
+    // The windows the main window owns; each exists once for the whole run.
+    m_form2 = new TForm2(this);
+    m_form12 = new TForm12(this);
+    TForm12::setInstance(m_form12);
+    m_form13 = new TForm13(m_cfg, this);
+    m_form16 = new TForm16(this);
+    m_form17 = new TForm17(this);
+    m_form19 = new TForm19(this);
+    m_form20 = new TForm20(m_cfg, this);
+    m_form20->setNodeProviders([this] { return m_tree->focusedNode(); }, [this] { return m_tree->selectedNodes(); });
+
+    connect(m_form20, &TForm20::configureMarker, this, [this](int marker) {
+        m_actions->setChosenMarker(marker);
+        openMarkerConfig(marker);
+    });
+    connect(m_form20, &TForm20::conditionApplied, this, [this] {
+        m_tree->viewport()->update();
+        m_panel1->update();
+    });
+    connect(m_form13, &TForm13::markerConfigured, this, [this](int) {
+        m_actions->rebuildMarkerList();
+        m_form20->rewriteLabels();
+        m_tree->viewport()->update();
+    });
+    connect(m_form13, &TForm13::coloursChanged, this, &TForm1::refreshMarkerViews);
+
+    connect(&m_cfg, &Configuration::changed, this, [this] {
+        updateCaption();
+        m_btUpdate->setEnabled(true);
+    });
+
+    m_tray = new QSystemTrayIcon(this);
+    m_tray->setObjectName(QStringLiteral("TrayIcon"));
+    m_tray->setToolTip(QStringLiteral("Harbix"));
+    m_tray->setIcon(QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon)
+                                                        : QApplication::windowIcon());
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::Context || r == QSystemTrayIcon::DoubleClick)
+            bringBack();
+    });
+
+    m_balloonCount = settings.showBalloonCount();
+    m_mode433 = settings.mode433();
+    m_mode868 = settings.mode868();
+    connect(m_triggers, &TriggerEditor::receiverModeChanged, this, [this](int m433, int m868) {
+        m_mode433 = m433;
+        m_mode868 = m868;
+    });
+
+    m_tree->setCheckSupport(settings.checkSupport());
+    m_checkSupport->setChecked(settings.checkSupport());
+    m_tree->setMarkSameActuator(settings.markSameActuator());
+    m_markSame->setChecked(settings.markSameActuator());
+
+    installHooks();
+
+    m_translationHook = addAfterTranslation([this] {
+        update();
+        m_tree->viewport()->update();
+        m_tree->triggerEditor() ? m_triggers->PC_EventChange(m_triggers->currentIndex()) : void();
+        m_actions->rebuildActuatorList();
+        m_triggers->rebuildChannelList();
+        m_form20->rewriteLabels();
+        updateCaption();
+    });
+
+    // The language's table and the menu; windows are translated in the start-up sequence.
+    connect(&Language::instance(), &Language::aboutToChange, this, [] { TranslateAllWindows(false); });
+    connect(&Language::instance(), &Language::changed, this, [] {
+        UpdateShortcutKeyNames(Language::instance().isGerman());
+        TranslateAllWindows(true);
+    });
+    buildLanguageMenu();
+    UpdateShortcutKeyNames(Language::instance().isGerman());
+    rebuildRecentMenu();
+    buildThemeMenu();
+
+    m_form17->loadFromCurrent();
+    m_form19->loadFromCurrent();
+
+    connect(&DeviceListModel::instance(), &DeviceListModel::selectionChanged, this,
+            [this](const QString &text) { m_panel2->setText(text); });
+    m_panel2->setText(DeviceListModel::instance().currentText());
+
+    resize(kStartWidth, kMinHeight);
+}
+
+TForm1::~TForm1()
+{
+    removeAfterTranslation(m_translationHook);
+    if (TForm12::instance() == m_form12)
+        TForm12::setInstance(nullptr);
+    if (m_tray)
+        m_tray->hide();
+    EditorHooks::resetAll();
+    linkHooks() = LinkHooks{};
+}
+
+void TForm1::buildLayout()
+{
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("PN_Main"));
+
+    m_gbTransfer = new QGroupBox(central);
+    m_gbTransfer->setObjectName(QStringLiteral("GB_Transfer"));
+    m_btUpdate = new QPushButton(QStringLiteral("Übertragen"), m_gbTransfer);
+    m_btUpdate->setObjectName(QStringLiteral("BT_Update"));
+    m_btBrowser = new QPushButton(QStringLiteral("Browser"), m_gbTransfer);
+    m_btBrowser->setObjectName(QStringLiteral("BT_Browser"));
+    m_btUpdate->setMinimumHeight(30);
+    m_btBrowser->setMinimumHeight(30);
+    auto *gl = new QHBoxLayout(m_gbTransfer);
+    gl->setContentsMargins(6, 6, 6, 6);
+    gl->addWidget(m_btUpdate, 2);
+    gl->addWidget(m_btBrowser, 1);
+    connect(m_btUpdate, &QPushButton::clicked, this, &TForm1::BT_UpdateClick);
+    connect(m_btBrowser, &QPushButton::clicked, this, &TForm1::BT_BrowserClick);
+
+    m_tree = new SceneTreeView(m_cfg, central);
+    m_triggers = new TriggerEditor(m_cfg, central);
+    m_actions = new ActionEditor(m_cfg, central);
+    LinkSceneEditors(m_tree, m_triggers, m_actions);
+    m_triggers->setFixedWidth(400);
+    m_actions->setFixedWidth(400);
+
+    auto *triggerButtons = new QHBoxLayout;
+    triggerButtons->addStretch();
+    triggerButtons->addWidget(m_triggers->addButton());
+    triggerButtons->addWidget(m_triggers->updateButton());
+    auto *actionButtons = new QHBoxLayout;
+    actionButtons->addWidget(m_actions->testButton());
+    actionButtons->addStretch();
+    actionButtons->addWidget(m_actions->addButton());
+    actionButtons->addWidget(m_actions->updateButton());
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(m_gbTransfer);
+    left->addWidget(m_tree, 1);
+    // The tree ends 20 pixels above the status bar.
+    left->addSpacing(20);
+
+    auto *right = new QGridLayout;
+    right->addWidget(new VerticalCaption(QStringLiteral("Szenen"), central), 0, 0);
+    auto *triggerColumn = new QVBoxLayout;
+    triggerColumn->addWidget(m_triggers, 1);
+    triggerColumn->addLayout(triggerButtons);
+    right->addLayout(triggerColumn, 0, 1);
+    right->addWidget(new VerticalCaption(QStringLiteral("Aktionen"), central), 1, 0);
+    auto *actionColumn = new QVBoxLayout;
+    actionColumn->addWidget(m_actions, 1);
+    actionColumn->addLayout(actionButtons);
+    right->addLayout(actionColumn, 1, 1);
+    right->setRowStretch(0, 4);
+    right->setRowStretch(1, 6);
+
+    auto *main = new QHBoxLayout;
+    main->addLayout(left, 1);
+    main->addLayout(right, 0);
+
+    m_progress = new QProgressBar(central);
+    m_progress->setObjectName(QStringLiteral("PB_http"));
+    m_progress->setFixedHeight(4);
+    m_progress->setTextVisible(false);
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setInterval(50);
+    connect(m_progressTimer, &QTimer::timeout, this, [this] {
+        if (m_progress->value() < m_progress->maximum())
+            m_progress->setValue(m_progress->value() + 1);
+    });
+
+    auto *outer = new QVBoxLayout(central);
+    outer->setContentsMargins(6, 6, 6, 0);
+    outer->setSpacing(4);
+    outer->addLayout(main, 1);
+    outer->addWidget(m_progress);
+    setCentralWidget(central);
+
+    auto *bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    bar->setSizeGripEnabled(false);
+    m_panel0 = new StatusTextPanel(bar);
+    m_panel0->setObjectName(QStringLiteral("SB_Panel0"));
+    m_panel0->setFixedWidth(300);
+    m_panel1 = new MarkerStrip(m_cfg, bar);
+    m_panel1->setFixedWidth(422);
+    m_panel1->setFocusedProvider([this] { return m_tree->focusedNode(); });
+    m_panel2 = new StatusTextPanel(bar);
+    m_panel2->setObjectName(QStringLiteral("SB_Panel2"));
+    bar->addWidget(m_panel0);
+    bar->addWidget(m_panel1);
+    bar->addWidget(m_panel2, 1);
+    bar->setFixedHeight(26);
+    setStatusBar(bar);
+
+    connect(m_tree, &SceneTreeView::focusedNodeChanged, this, [this](SceneNode *) { refreshMarkerViews(); });
+    connect(m_tree, &SceneTreeView::markerViewsChanged, this, &TForm1::refreshMarkerViews);
+    connect(m_tree, &SceneTreeView::statusText, this, &TForm1::setStatusText);
+    connect(m_actions, &ActionEditor::statusText, this, &TForm1::setStatusText);
+    connect(m_actions, &ActionEditor::configureMarkerRequested, this, &TForm1::openMarkerConfig);
+}
+
+void TForm1::buildMenus()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+    auto item = [this](QMenu *menu, const char *name, const char *caption, const QKeySequence &key = {}) {
+        QAction *a = menu->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        if (!key.isEmpty()) {
+            a->setShortcut(key);
+            a->setShortcutContext(Qt::WindowShortcut);
+        }
+        return a;
+    };
+    auto later = [](QAction *a) {
+        // Windows of later parts of the program: shown, not yet usable.
+        a->setEnabled(false);
+        return a;
+    };
+
+    m_fileMenu = bar->addMenu(QStringLiteral("Datei"));
+    m_fileMenu->setObjectName(QStringLiteral("MI_File"));
+    connect(item(m_fileMenu, "MI_New", "Neu", QKeySequence(Qt::CTRL | Qt::Key_N)), &QAction::triggered, this, &TForm1::MI_NeuClick);
+    connect(item(m_fileMenu, "MI_Open", "Öffnen...", QKeySequence(Qt::CTRL | Qt::Key_O)), &QAction::triggered, this,
+            &TForm1::MI_OpenClick);
+    connect(item(m_fileMenu, "MI_Save", "Speichern", QKeySequence(Qt::CTRL | Qt::Key_S)), &QAction::triggered, this,
+            &TForm1::MI_SaveClick);
+    connect(item(m_fileMenu, "MI_SaveAs", "Speichern unter...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
+            &QAction::triggered, this, &TForm1::MI_SaveAsClick);
+    later(item(m_fileMenu, "MI_LoadFromDevice", "Von Domora laden", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)));
+    m_fileMenu->addSeparator();
+    connect(item(m_fileMenu, "MI_Print", "Drucken"), &QAction::triggered, this, &TForm1::MI_PrintClick);
+    m_fileMenu->addSeparator();
+    for (int j = 0; j < 4; ++j) {
+        m_recent[j] = item(m_fileMenu, "MI_LF", "", QKeySequence(Qt::CTRL | (Qt::Key_1 + j)));
+        m_recent[j]->setObjectName(QStringLiteral("MI_LF") + QString::number(j + 1));
+        m_recent[j]->setVisible(false);
+        // Paths are data, never looked up in the language table.
+        m_recent[j]->setProperty("hxNoTranslateText", true);
+        connect(m_recent[j], &QAction::triggered, this, [this, j] {
+            const QStringList files = RecentFiles::read(IniFile::harbix());
+            if (j < files.size() && !files.at(j).isEmpty())
+                OpenConfiguration(files.at(j), true);
+        });
+    }
+    m_fileMenu->addSeparator();
+    connect(item(m_fileMenu, "MI_Exit", "Beenden"), &QAction::triggered, this, &QWidget::close);
+
+    // "Bearbeiten" is the tree's context menu.
+    m_editMenu = m_tree->contextMenu();
+    if (m_editMenu) {
+        m_editMenu->setTitle(QStringLiteral("Bearbeiten"));
+        bar->addMenu(m_editMenu);
+        connect(m_editMenu, &QMenu::aboutToShow, this, [this] { m_tree->updateMenuState(true); });
+    }
+
+    m_optionsMenu = bar->addMenu(QStringLiteral("Optionen"));
+    m_optionsMenu->setObjectName(QStringLiteral("MI_Options"));
+    m_languageMenu = m_optionsMenu->addMenu(QStringLiteral("Sprache festlegen"));
+    m_languageMenu->setObjectName(QStringLiteral("MI_Language"));
+    m_languageMenu->menuAction()->setObjectName(QStringLiteral("MI_Language"));
+    later(item(m_optionsMenu, "MI_Setup", "Domora Setup", QKeySequence(Qt::CTRL | Qt::Key_W)));
+    later(item(m_optionsMenu, "MI_RemoteControl", "Fernbedienung"));
+    later(item(m_optionsMenu, "MI_Pronto", "Pronto Code Tabelle", QKeySequence(Qt::CTRL | Qt::Key_H)));
+    later(item(m_optionsMenu, "MI_Astro", "Astrofunktion"));
+    later(item(m_optionsMenu, "MI_TimeTemp", "Uhrzeit und Temperatur", QKeySequence(Qt::CTRL | Qt::Key_T)));
+    later(item(m_optionsMenu, "MI_Receiver", "Empfänger Einstellungen"))->setVisible(false);
+    later(item(m_optionsMenu, "MI_FunctionTest", "Funktionstest"))->setVisible(false);
+    m_themeMenu = m_optionsMenu->addMenu(QStringLiteral("Thema wählen"));
+    m_themeMenu->setObjectName(QStringLiteral("MI_Theme"));
+    m_themeMenu->menuAction()->setObjectName(QStringLiteral("MI_Theme"));
+    m_optionsMenu->addSeparator();
+    m_hideUnnamed = item(m_optionsMenu, "MI_HideUnnamedMarkers", "Unbenannte Marker ausblenden");
+    m_hideUnnamed->setCheckable(true);
+    connect(m_hideUnnamed, &QAction::triggered, this, &TForm1::MI_HideUnnamedMarkersClick);
+    connect(item(m_optionsMenu, "MI_DefaultMarkerColours", "Alle Marker auf Standardfarben setzen"), &QAction::triggered,
+            this, &TForm1::MI_DefaultMarkerColoursClick);
+
+    m_viewMenu = bar->addMenu(QStringLiteral("Ansicht"));
+    m_viewMenu->setObjectName(QStringLiteral("MI_View"));
+    connect(m_viewMenu, &QMenu::aboutToShow, this, [this] { m_tree->updateMenuState(false); });
+    connect(item(m_viewMenu, "MI_Collapse", "Ansicht minimieren", QKeySequence(Qt::CTRL | Qt::Key_G)), &QAction::triggered,
+            m_tree, &SceneTreeView::collapseAllNodes);
+    connect(item(m_viewMenu, "MI_Expand", "Ansicht maximieren", QKeySequence(Qt::CTRL | Qt::Key_F)), &QAction::triggered,
+            m_tree, &SceneTreeView::expandAllNodes);
+    m_markerSelection = item(m_viewMenu, "MI_MarkerSelection", "Marker Auswahl", QKeySequence(Qt::CTRL | Qt::Key_M));
+    connect(m_markerSelection, &QAction::triggered, this, &TForm1::MI_MarkerSelectionClick);
+    later(item(m_viewMenu, "MI_ActuatorManager", "Aktorenverwaltung", QKeySequence(Qt::CTRL | Qt::Key_A)));
+    m_viewMenu->addSeparator();
+    m_checkSupport = item(m_viewMenu, "MI_CheckSupport", "Szenen deaktivieren");
+    m_checkSupport->setCheckable(true);
+    connect(m_checkSupport, &QAction::toggled, this, [this](bool on) {
+        m_tree->setCheckSupport(on);
+        Settings().setCheckSupport(on);
+    });
+    m_markSame = item(m_viewMenu, "MI_MarkSameActuator", "Gleiche Aktoren hervorheben");
+    m_markSame->setCheckable(true);
+    connect(m_markSame, &QAction::toggled, this, [this](bool on) {
+        m_tree->setMarkSameActuator(on);
+        Settings().setMarkSameActuator(on);
+    });
+    m_viewMenu->addSeparator();
+    later(item(m_viewMenu, "MI_Debug", "Debug", QKeySequence(Qt::CTRL | Qt::Key_D)));
+
+    m_helpMenu = bar->addMenu(QStringLiteral("Hilfe"));
+    m_helpMenu->setObjectName(QStringLiteral("MI_Help"));
+    connect(item(m_helpMenu, "MI_SysInfo", "Systeminformationen", QKeySequence(Qt::CTRL | Qt::Key_I)), &QAction::triggered,
+            this, &TForm1::MI_SysInfoClick);
+    later(item(m_helpMenu, "MI_FirmwareUpdate", "Firmware Update"));
+    later(item(m_helpMenu, "MI_Register", "Register", QKeySequence(Qt::CTRL | Qt::Key_R)))->setVisible(false);
+}
+
+void TForm1::buildLanguageMenu()
+{
+    m_languageMenu->clear();
+    delete m_languageGroup;
+    m_languageGroup = new QActionGroup(this);
+    m_languageGroup->setExclusive(true);
+    for (const QString &name : Language::instance().available()) {
+        QAction *a = m_languageMenu->addAction(name);
+        a->setObjectName(QStringLiteral("MI_Lang_") + name);
+        a->setCheckable(true);
+        a->setChecked(name.compare(Language::instance().current(), Qt::CaseInsensitive) == 0);
+        // Language names stay as they are in every language.
+        a->setProperty("hxNoTranslateText", true);
+        m_languageGroup->addAction(a);
+        connect(a, &QAction::triggered, this, [this, name] { chooseLanguage(name); });
+    }
+}
+
+void TForm1::chooseLanguage(const QString &language)
+{
+    IniFile ini = IniFile::harbix();
+    Language::instance().setCurrent(language, ini);
+    for (QAction *a : m_languageGroup->actions())
+        a->setChecked(a->text().compare(language, Qt::CaseInsensitive) == 0);
+}
+
+void TForm1::buildThemeMenu()
+{
+    m_themeMenu->clear();
+    delete m_themeGroup;
+    m_themeGroup = new QActionGroup(this);
+    m_themeGroup->setExclusive(true);
+    const int stored = Settings().theme();
+    for (int n = 1; n <= 10; ++n) {
+        if (!QFileInfo(AppPaths::inProgram(QStringLiteral("Theme ") + QString::number(n))).isDir())
+            continue;
+        QAction *a = m_themeMenu->addAction(QStringLiteral("Thema ") + QString::number(n));
+        a->setObjectName(QStringLiteral("MI_Theme") + QString::number(n));
+        a->setCheckable(true);
+        a->setChecked(n == stored);
+        m_themeGroup->addAction(a);
+        connect(a, &QAction::triggered, this, [this, n] { chooseTheme(n); });
+    }
+    m_themeMenu->addSeparator();
+    QAction *choose = m_themeMenu->addAction(QStringLiteral("Hintergrund wählen"));
+    choose->setObjectName(QStringLiteral("MI_ChooseBackground"));
+    connect(choose, &QAction::triggered, this, &TForm1::MI_ChooseBackgroundClick);
+    QAction *remove = m_themeMenu->addAction(QStringLiteral("Hintergrund entfernen"));
+    remove->setObjectName(QStringLiteral("MI_RemoveBackground"));
+    connect(remove, &QAction::triggered, this, &TForm1::MI_RemoveBackgroundClick);
+}
+
+void TForm1::chooseTheme(int theme)
+{
+    Settings().setTheme(theme);
+    for (QAction *a : m_themeGroup->actions())
+        a->setChecked(a->objectName() == QStringLiteral("MI_Theme") + QString::number(theme));
+}
+
+void TForm1::rebuildRecentMenu()
+{
+    const QStringList files = RecentFiles::read(IniFile::harbix());
+    for (int j = 0; j < 4; ++j) {
+        const QString path = j < files.size() ? files.at(j) : QString();
+        m_recent[j]->setVisible(!path.isEmpty());
+        QString caption = RecentFiles::caption(j + 1, path);
+        m_recent[j]->setText(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
+    }
+}
+
+void TForm1::addRecent(const QString &path)
+{
+    IniFile ini = IniFile::harbix();
+    RecentFiles::add(ini, path);
+    rebuildRecentMenu();
+}
+
+void TForm1::installHooks()
+{
+    EditorHooks::setMessageBox([](const QString &german, int number) { ShowMessageBox(german, number); });
+    EditorHooks::setConfirm([this](const QString &german) {
+        return ask(german, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question) == QMessageBox::Ok;
+    });
+    EditorHooks::setRequireDevice([] { return RequireDevice(); });
+    EditorHooks::setSendControl([](const QString &text) { return SendControl(text, false); });
+    LinkHooks &hooks = linkHooks();
+    hooks.message = [](const QString &text) { TForm12::instance()->showMessage(text, 0); };
+    hooks.httpBusy = [this](bool busy) { startHttpProgress(busy); };
+}
+
+void TForm1::startHttpProgress(bool busy)
+{
+    if (busy) {
+        m_progress->setValue(2);
+        m_progressTimer->start();
+    } else {
+        m_progressTimer->stop();
+        m_progress->setValue(0);
+    }
+}
+
+QMessageBox::StandardButton TForm1::ask(const QString &german, QMessageBox::StandardButtons buttons, QMessageBox::Icon icon)
+{
+    const QString text = Translate(german);
+    if (m_asker)
+        return m_asker(text, buttons, icon);
+    QMessageBox box(icon, QStringLiteral("Harbix"), text, buttons, this);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+QString TForm1::chooseFile(bool save, const QString &filter, const QString &initial)
+{
+    if (m_chooser)
+        return m_chooser(save, filter, initial);
+    if (save)
+        return QFileDialog::getSaveFileName(this, QString(), initial, filter);
+    return QFileDialog::getOpenFileName(this, QString(), initial, filter);
+}
+
+QString TForm1::captionText() const
+{
+    QString caption = QStringLiteral("Harbix");
+    const QString name = QFileInfo(m_cfg.fileName).fileName();
+    if (!name.isEmpty() || m_cfg.isChanged())
+        caption += QStringLiteral(" - ") + name;
+    if (m_cfg.isChanged())
+        caption += QStringLiteral(" *");
+    return caption;
+}
+
+void TForm1::updateCaption() { setWindowTitle(captionText()); }
+
+void TForm1::setStatusText(const QString &text) { m_panel0->setText(text); }
+QString TForm1::statusText() const { return m_panel0->text(); }
+
+void TForm1::refreshMarkerViews()
+{
+    m_panel1->update();
+    if (m_form20->isVisible())
+        m_form20->refresh();
+}
+
+// ---- start-up -------------------------------------------------------------------------
+
+void TForm1::startUp(const CommandLine &commandLine)
+{
+    if (m_started)
+        return;
+    m_started = true;
+    m_commandLine = commandLine;
+    Settings settings;
+
+    resize(kStartWidth, height());
+
+    m_update = new UpdateNotice(this);
+    connect(m_update, &UpdateNotice::finished, this, &TForm1::updateCheckFinished);
+    m_update->start();
+
+    m_hidden = commandLine.containsMinimize() || settings.autostart();
+
+    if (!Language::instance().isGerman())
+        TranslateAllWindows(true);
+    ApplyFonts();
+
+    settings.setCommandLineWindowHandle(QCoreApplication::applicationPid());
+
+    QString toOpen = RecentFiles::read(settings.ini()).value(0);
+    switch (commandLine.fileKind()) {
+    case CommandLine::FileKind::Configuration:
+        toOpen = commandLine.firstArgument();
+        break;
+    case CommandLine::FileKind::ZoneFile: {
+        QString error;
+        std::unique_ptr<ActuatorNode> zone = ReadZoneFile(commandLine.firstArgument(), &error);
+        if (zone)
+            m_pendingZone = std::move(zone);
+        break;
+    }
+    case CommandLine::FileKind::None:
+        break;
+    }
+
+    MI_NeuClick();
+    if (m_pendingZone) {
+        AppendImportedZone(m_cfg.actuators, std::move(m_pendingZone));
+        m_actions->rebuildActuatorList();
+        m_cfg.MarkChanged();
+    }
+
+    if (!toOpen.isEmpty() && QFileInfo(toOpen).isFile()) {
+        LoadOptions opts;
+        opts.silent = true;
+        const LoadResult r = LoadConfiguration(toOpen, m_cfg, opts);
+        if (r.fileFound)
+            afterLoad();
+    }
+
+    if (commandLine.request()) {
+        settings.setCommandLineParameter(commandLine.text());
+        QTimer::singleShot(0, this, [this] {
+            const QString parameter = Settings().commandLineParameter();
+            sendRequestOf(parameter);
+        });
+    }
+
+    restoreGeometry();
+
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_tray->show();
+
+    m_tree->setFocus();
+
+    const ShellHooks::CloudAccess cloud = ShellHooks::cloudAccess();
+    m_btBrowser->setText(!cloud.login.isEmpty() && cloud.hasPassword ? Translate(QStringLiteral("Cloud Zugang"))
+                                                                      : QStringLiteral("Browser"));
+    m_triggers->rebuildChannelList();
+    updateCaption();
+
+    if (m_hidden) {
+        hide();
+        if (QSystemTrayIcon::isSystemTrayAvailable())
+            m_tray->show();
+    } else {
+        show();
+    }
+}
+
+void TForm1::applySavedWindowState()
+{
+    const int state = Settings().windowState();
+    if (state == Settings::Maximised)
+        showMaximized();
+    else if (state == Settings::Minimised)
+        showMinimized();
+}
+
+void TForm1::restoreGeometry()
+{
+    Settings settings;
+    const QScreen *screen = this->screen() ? this->screen() : QApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    QSize size = this->size();
+    const auto stored = settings.windowRect();
+    if (settings.windowState() == 0 && stored) {
+        size = QSize(qMax(stored->width(), kMinWidth), qMax(stored->height(), kMinHeight));
+        resize(size);
+    }
+    const int centredX = avail.left() + (avail.width() - size.width()) / 2;
+    const int centredY = avail.top() + (avail.height() - size.height()) / 2;
+    int x = centredX, y = centredY;
+    if (settings.windowState() == 0 && stored) {
+        x = stored->x();
+        y = stored->y();
+        if (x < 0 || x > avail.right())
+            x = centredX;
+        if (y < 0 || y > avail.bottom())
+            y = centredY;
+    }
+    move(x, y);
+}
+
+void TForm1::handleForwardedCommandLine(const QStringList &arguments)
+{
+    const CommandLine cl(arguments);
+    if (!cl.hasArguments()) {
+        bringBack();
+        return;
+    }
+    if (cl.request())
+        sendRequestOf(cl.text());
+}
+
+void TForm1::sendRequestOf(const QString &commandLineText)
+{
+    const auto request = CommandLine::requestIn(commandLineText);
+    if (request)
+        ShellHooks::sendControl(*request);
+}
+
+void TForm1::bringBack()
+{
+    show();
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    raise();
+    activateWindow();
+    setWindowOpacity(1.0);
+}
+
+// ---- "Neu", open, save ----------------------------------------------------------------
+
+bool TForm1::querySaveChanges()
+{
+    if (!m_cfg.isChanged())
+        return true;
+    switch (ask(kNeedSave, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Warning)) {
+    case QMessageBox::Yes:
+        // Going on after a failed or cancelled save would lose the changes.
+        return MI_SaveClick();
+    case QMessageBox::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TForm1::MI_NeuClick()
+{
+    if (!querySaveChanges())
+        return;
+    m_btUpdate->setEnabled(true);
+    m_tree->endDescriptionEdit();
+    m_cfg.resetToNew();
+    m_tree->reload();
+    m_triggers->resetForNew();
+    m_actions->resetForNew();
+    m_actions->rebuildActuatorList();
+    m_actions->rebuildMarkerList();
+    m_hideUnnamed->setChecked(false);
+    m_form20->hide();
+    m_markerSelection->setChecked(false);
+    m_tree->resetEditMode();
+    m_tree->clearNodeSelection();
+    m_tree->setFocusedNode(nullptr, false);
+    Markers::setListChanged(true);
+    m_triggers->rebuildChannelList();
+    m_cfg.clearChanged();
+    updateCaption();
+    refreshMarkerViews();
+}
+
+void TForm1::afterLoad()
+{
+    m_tree->reload();
+    m_actions->rebuildActuatorList();
+    m_actions->rebuildMarkerList();
+    m_triggers->rebuildChannelList();
+    m_triggers->setCoordinates(m_cfg.latitude, m_cfg.longitude);
+    m_hideUnnamed->setChecked(m_cfg.hideUnnamedMarkers);
+    m_triggers->setCurrentIndex(TriggerEditor::PageButton);
+    if (SceneNode *first = m_cfg.scenes.firstChild())
+        m_tree->setFocusedNode(first);
+    Markers::setListChanged(true);
+    updateCaption();
+    refreshMarkerViews();
+}
+
+bool TForm1::OpenConfiguration(const QString &path, bool addToRecent)
+{
+    if (path.isEmpty())
+        return false;
+    if (!QFileInfo(path).isFile()) {
+        ShowMessageBox(QString::fromUtf8(kMsgFileMissing));
+        return false;
+    }
+    if (!querySaveChanges())
+        return false;
+    m_tree->endDescriptionEdit();
+    m_cfg.clearTrees();
+    LoadOptions opts;
+    opts.onMessage = [](const QString &msg) { TForm12::instance()->showMessage(msg, 0); };
+    LoadConfiguration(path, m_cfg, opts);
+    if (addToRecent)
+        addRecent(path);
+    afterLoad();
+    return true;
+}
+
+void TForm1::MI_OpenClick()
+{
+    const QString filter = Translate(QStringLiteral("Alle Dateien")) + QStringLiteral(" (*.hbc *.HBC *.cbl *.CBL);;Harbix ")
+                           + Translate(QStringLiteral("Konfiguration")) + QStringLiteral(" (*.hbc *.HBC);;Corbel ")
+                           + Translate(QStringLiteral("Konfiguration")) + QStringLiteral(" (*.cbl *.CBL)");
+    const QString file = chooseFile(false, filter, RecentFiles::read(IniFile::harbix()).value(0));
+    if (!file.isEmpty())
+        OpenConfiguration(file, true);
+}
+
+bool TForm1::saveTo(const QString &path)
+{
+    QString error;
+    if (!SaveConfiguration(path, m_cfg, &error)) {
+        QMessageBox::critical(this, QStringLiteral("Harbix"), error.isEmpty() ? path : error);
+        return false;
+    }
+    updateCaption();
+    return true;
+}
+
+bool TForm1::MI_SaveClick()
+{
+    if (m_cfg.fileName.isEmpty())
+        return MI_SaveAsClick();
+    if (!m_cfg.fileName.endsWith(QLatin1String(".hbc"))) {
+        const QFileInfo info(m_cfg.fileName);
+        m_cfg.fileName = info.dir().filePath(info.completeBaseName() + QStringLiteral(".hbc"));
+        addRecent(m_cfg.fileName);
+    }
+    return saveTo(m_cfg.fileName);
+}
+
+bool TForm1::MI_SaveAsClick()
+{
+    const QString filter = QStringLiteral("Harbix ") + Translate(QStringLiteral("Konfiguration")) + QStringLiteral(" (*.hbc *.HBC)");
+    QString file = chooseFile(true, filter, m_cfg.fileName);
+    if (file.isEmpty())
+        return false;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".hbc");
+    if (!saveTo(file))
+        return false;
+    m_cfg.fileName = file;
+    updateCaption();
+    addRecent(file);
+    return true;
+}
+
+// ---- other commands -------------------------------------------------------------------
+
+void TForm1::BT_UpdateClick()
+{
+    emit transferRequested();
+    if (const auto &transfer = ShellHooks::transfer()) {
+        transfer(*this);
+        return;
+    }
+    ShowMessageBox(QStringLiteral("Die Übertragung steht in dieser Version noch nicht zur Verfügung!"));
+}
+
+void TForm1::BT_BrowserClick()
+{
+    const ShellHooks::CloudAccess cloud = ShellHooks::cloudAccess();
+    QString url;
+    if (!cloud.login.isEmpty() && cloud.hasPassword) {
+        url = cloud.startPage;
+        if (url.isEmpty())
+            return;
+    } else {
+        if (!RequireDevice())
+            return;
+        const QString host = DeviceHost(DeviceListModel::instance().currentText(), true);
+        if (host.isEmpty())
+            return;
+        url = QStringLiteral("http://") + host + QStringLiteral("/index.htm");
+    }
+    const QUrl u(url);
+    QString why;
+    if (!NetworkGuard::allowHost(u.host(), &why)) {
+        ShowMessageBox(why.isEmpty() ? NetworkGuard::refusalText(u.host()) : why);
+        return;
+    }
+    QDesktopServices::openUrl(u);
+}
+
+void TForm1::MI_SysInfoClick() { m_form2->exec(); }
+
+void TForm1::MI_MarkerSelectionClick()
+{
+    if (m_form20->isVisible()) {
+        m_form20->hide();
+        return;
+    }
+    m_form20->refresh();
+    m_form20->show();
+    m_form20->dockTo(this);
+    m_form20->raise();
+}
+
+void TForm1::MI_HideUnnamedMarkersClick()
+{
+    m_cfg.hideUnnamedMarkers = !m_cfg.hideUnnamedMarkers;
+    m_hideUnnamed->setChecked(m_cfg.hideUnnamedMarkers);
+    m_cfg.MarkChanged();
+}
+
+void TForm1::MI_DefaultMarkerColoursClick()
+{
+    if (ask(QStringLiteral("Möchten Sie wirklich aktualisieren?"), QMessageBox::Ok | QMessageBox::Cancel,
+            QMessageBox::Question)
+        != QMessageBox::Ok)
+        return;
+    Markers::resetColours(m_cfg);
+    refreshMarkerViews();
+}
+
+void TForm1::openMarkerConfig(int marker)
+{
+    m_form13->loadMarker(marker);
+    m_form13->exec();
+}
+
+void TForm1::MI_PrintClick()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    printTree(printer);
+}
+
+void TForm1::printTree(QPrinter &printer)
+{
+    // The whole tree, expanded, with its header, page by page.
+    SceneTreeModel *model = m_tree->sceneModel();
+    QPainter p;
+    if (!p.begin(&printer))
+        return;
+    const QRect page = p.viewport();
+    const qreal scale = page.width() / 800.0;
+    p.scale(scale, scale);
+    const int pageHeight = int(page.height() / scale);
+    const int rowH = 20;
+    const int col0 = 420;
+    QFont f(UiFontFamily(), 9);
+    p.setFont(f);
+    auto header = [&](int y) {
+        QFont b = f;
+        b.setBold(true);
+        p.setFont(b);
+        p.drawText(QRect(0, y, col0, rowH), Qt::AlignVCenter, model->headerData(0, Qt::Horizontal).toString());
+        p.drawText(QRect(col0, y, 800 - col0, rowH), Qt::AlignVCenter, model->headerData(1, Qt::Horizontal).toString());
+        p.drawLine(0, y + rowH, 800, y + rowH);
+        p.setFont(f);
+        return y + rowH + 4;
+    };
+    int y = header(0);
+    std::function<void(const QModelIndex &, int)> rows = [&](const QModelIndex &parent, int depth) {
+        for (int r = 0; r < model->rowCount(parent); ++r) {
+            const QModelIndex i0 = model->index(r, 0, parent);
+            if (y + rowH > pageHeight) {
+                printer.newPage();
+                y = header(0);
+            }
+            p.drawText(QRect(depth * 20, y, col0 - depth * 20, rowH), Qt::AlignVCenter | Qt::TextSingleLine,
+                       model->data(i0).toString());
+            p.drawText(QRect(col0, y, 800 - col0, rowH), Qt::AlignVCenter | Qt::TextSingleLine,
+                       model->data(model->index(r, 1, parent)).toString());
+            y += rowH;
+            rows(i0, depth + 1);
+        }
+    };
+    rows(QModelIndex(), 0);
+    p.end();
+}
+
+void TForm1::MI_ChooseBackgroundClick()
+{
+    const QString filter = QStringLiteral("JPG ") + Translate(QStringLiteral("Dateien")) + QStringLiteral(" (*.jpg *.JPG)");
+    const QString file = chooseFile(false, filter, QString());
+    if (!file.isEmpty() && QFileInfo(file).isFile())
+        setBackgroundPicture(file);
+}
+
+namespace {
+QString cloudFolder()
+{
+    // The shipped folder is "cloud"; accept the other spelling of older installations.
+    const QString lower = AppPaths::inProgram(QStringLiteral("cloud"));
+    const QString upper = AppPaths::inProgram(QStringLiteral("Cloud"));
+    return QFileInfo(upper).isDir() && !QFileInfo(lower).isDir() ? upper : lower;
+}
+
+bool writeScaled(const QImage &img, int width, const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QImage scaled = img.scaledToWidth(width, Qt::SmoothTransformation);
+    QImageWriter w(path, "jpeg");
+    w.setQuality(60);
+    return w.write(scaled);
+}
+}
+
+bool TForm1::setBackgroundPicture(const QString &jpegPath)
+{
+    const QImage img(jpegPath);
+    if (img.isNull()) {
+        ShowMessageBox(QStringLiteral("Die Datei konnte nicht geladen werden, da das Datenformat nicht stimmt!"));
+        return false;
+    }
+    m_tree->SaveUndoPoint();
+    const bool ok = writeScaled(img, 540, AppPaths::inProgram(QStringLiteral("Theme 2/pic/back.jpg")))
+                    && writeScaled(img, 1280, QDir(cloudFolder()).filePath(QStringLiteral("pic/back.jpg")));
+    m_webChanged = true;
+    if (!ok)
+        QMessageBox::warning(this, QStringLiteral("Harbix"), AppPaths::programFolder());
+    return ok;
+}
+
+void TForm1::MI_RemoveBackgroundClick()
+{
+    const QString original = AppPaths::inProgram(QStringLiteral("Theme 2/back.jpg"));
+    const QString current = AppPaths::inProgram(QStringLiteral("Theme 2/pic/back.jpg"));
+    if (QFileInfo(original).isFile()) {
+        QFile::remove(current);
+        QFile::copy(original, current);
+    }
+    QFile::remove(QDir(cloudFolder()).filePath(QStringLiteral("pic/back.jpg")));
+    m_webChanged = true;
+}
+
+void TForm1::updateCheckFinished(const QString &newest)
+{
+    Settings settings;
+    const UpdateDecision d = DecideUpdateNotice(settings.updateMessageCount(), m_updateShown, newest, kProgramVersion);
+    if (d.newCount == 0)
+        m_updateShown = true;
+    settings.setUpdateMessageCount(d.newCount);
+    if (!d.ask)
+        return;
+    const QString text = Translate(QStringLiteral("Es ist eine neue Version von Harbix verfügbar!")) + QStringLiteral("\n\n")
+                         + Translate(QStringLiteral("Möchten Sie die Download Seite öffnen?"));
+    QMessageBox::StandardButton answer;
+    if (m_asker)
+        answer = m_asker(text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question);
+    else
+        answer = QMessageBox::StandardButton(
+            QMessageBox(QMessageBox::Question, QStringLiteral("Harbix"), text, QMessageBox::Ok | QMessageBox::Cancel, this).exec());
+    if (answer != QMessageBox::Ok)
+        return;
+    const QUrl page(UpdateSettings::downloadPageUrl(settings.ini()));
+    if (page.isValid() && !page.isEmpty() && NetworkGuard::allowHost(page.host()))
+        QDesktopServices::openUrl(page);
+}
+
+// ---- window events --------------------------------------------------------------------
+
+void TForm1::storeSettingsAtClose()
+{
+    Settings settings;
+    const QRect g = geometry();
+    settings.setWindowRect(isMaximized() || isMinimized() ? normalGeometry() : QRect(frameGeometry().topLeft(), g.size()));
+    settings.setWindowState(isMaximized() ? Settings::Maximised : isMinimized() ? Settings::Minimised : Settings::Normal);
+    settings.setShowBalloonCount(m_balloonCount);
+    settings.setMode433(m_mode433);
+    settings.setMode868(m_mode868);
+}
+
+void TForm1::closeEvent(QCloseEvent *e)
+{
+    if (!querySaveChanges()) {
+        e->ignore();
+        return;
+    }
+    m_closing = true;
+    UndoStore::deleteFiles(AppPaths::settingsFolder());
+    storeSettingsAtClose();
+    m_form20->hide();
+    m_tray->hide();
+    e->accept();
+    QMainWindow::closeEvent(e);
+}
+
+void TForm1::changeEvent(QEvent *e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && isMinimized() && m_started && !m_closing
+        && QSystemTrayIcon::isSystemTrayAvailable()) {
+        // The program lives on in the notification area.
+        QTimer::singleShot(0, this, [this] {
+            hide();
+            m_tray->show();
+            if (m_balloonCount < 10) {
+                ++m_balloonCount;
+                m_tray->showMessage(QStringLiteral("Harbix"),
+                                    Translate(QStringLiteral("Harbix befindet sich nun in der Taskleiste. Bitte aklicken zum "
+                                                             "Wiederherstellen!"))
+                                        .left(255),
+                                    QSystemTrayIcon::Information, 3000);
+            }
+        });
+    }
+}
+
+void TForm1::moveEvent(QMoveEvent *e)
+{
+    QMainWindow::moveEvent(e);
+    if (m_form20 && m_form20->isVisible())
+        m_form20->followMain(this);
+}
+
+void TForm1::resizeEvent(QResizeEvent *e)
+{
+    QMainWindow::resizeEvent(e);
+    if (m_panel0)
+        m_panel0->setFixedWidth(qMax(300, width() - kMinWidth + 300));
+    if (m_form20 && m_form20->isVisible())
+        m_form20->followMain(this);
+}

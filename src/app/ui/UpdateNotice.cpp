@@ -1,0 +1,88 @@
+#include "app/ui/UpdateNotice.h"
+
+#include "app/AppPaths.h"
+#include "app/IniFile.h"
+#include "link/NetworkGuard.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+
+int VersionNumber(const QString &text)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    if (t.count(QLatin1Char('.')) == 1)
+        t += QStringLiteral(".0");
+    const QStringList parts = t.split(QLatin1Char('.'));
+    const int n = int(parts.size());
+    if (n > 9)
+        return 0;
+    qint64 sum = 0;
+    qint64 weight = 1;
+    for (int j = n - 1; j >= 0; --j) {
+        bool ok = false;
+        const int p = parts.at(j).trimmed().toInt(&ok);
+        sum += (ok ? p : 0) * weight;
+        weight *= 10;
+    }
+    if (sum > std::numeric_limits<int>::max() || sum < 0)
+        return 0;
+    return int(sum);
+}
+
+UpdateDecision DecideUpdateNotice(int storedCount, bool shownThisRun, const QString &newest,
+                                  const QString &programVersion)
+{
+    UpdateDecision d;
+    d.newCount = storedCount + 1;
+    if (d.newCount > 4) {
+        d.ask = !shownThisRun && !newest.trimmed().isEmpty() && VersionNumber(newest) > VersionNumber(programVersion);
+        d.newCount = 0;
+    }
+    return d;
+}
+
+namespace UpdateSettings {
+QString versionFileUrl(const IniFile &ini) { return ini.readString(QStringLiteral("Config"), QStringLiteral("Version File URL")); }
+QString downloadPageUrl(const IniFile &ini) { return ini.readString(QStringLiteral("Config"), QStringLiteral("Download Page URL")); }
+}
+
+UpdateNotice::UpdateNotice(QObject *parent) : QObject(parent) {}
+
+void UpdateNotice::start()
+{
+    const QUrl url(UpdateSettings::versionFileUrl(IniFile::harbix()));
+    if (!url.isValid() || url.isEmpty() || !(url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+        || !NetworkGuard::allowHost(url.host())) {
+        QTimer::singleShot(0, this, [this] { emit finished(QString()); });
+        return;
+    }
+    if (!m_net)
+        m_net = new GuardedNetworkAccessManager(this);
+    QNetworkRequest req(url);
+    // Always the current file, never a cached copy.
+    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    req.setTransferTimeout(10000);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply *reply = m_net->get(req);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        QString newest;
+        if (reply->error() == QNetworkReply::NoError) {
+            const QByteArray body = reply->read(64 * 1024);
+            QSaveFile f(AppPaths::inSettings(QStringLiteral("version.txt")));
+            if (f.open(QIODevice::WriteOnly)) {
+                f.write(body);
+                f.commit();
+            }
+            newest = QString::fromLatin1(body).section(QLatin1Char('\n'), 0, 0).trimmed();
+        }
+        m_newest = newest;
+        emit finished(newest);
+    });
+}
