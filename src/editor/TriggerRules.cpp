@@ -173,8 +173,10 @@ QString AstroNowText(double eventHours, int correction, bool summerTime)
     int t = int(std::lround(eventHours * 60.0 + correction));
     if (summerTime)
         t += 60;
-    const int h = ((t / 60) % 24 + 24) % 24;
-    const int m = ((t % 60) + 60) % 60;
+    // A correction before midnight wraps to the previous day's clock time.
+    t = ((t % 1440) + 1440) % 1440;
+    const int h = t / 60;
+    const int m = t % 60;
     return two(h) + QLatin1Char(':') + two(m);
 }
 

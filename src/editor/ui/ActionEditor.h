@@ -80,6 +80,11 @@ private:
     void showCommandPage(const QString &name);
     QRadioButton *radio(const QString &prefix, int code) const;
     int checkedCode(const QString &prefix) const;
+    const TTreeDataAktor *chosenActuator() const;
+    void selectCommand(const QString &prefix, int code);
+    void updateHueControls();
+    void pauseKindChanged();
+    bool eventFilter(QObject *o, QEvent *e) override;
 
     Configuration &m_cfg;
     SceneTreeView *m_tree = nullptr;
@@ -106,6 +111,8 @@ private:
     QLabel *m_pauseMin = nullptr, *m_pauseMax = nullptr, *m_pauseUnit = nullptr, *m_pauseValue = nullptr;
     QLabel *m_pauseNote = nullptr, *m_pauseWarn = nullptr;
     // Marker
+    QTimer *m_hueLabelTimer = nullptr;
+    QString m_prefix; // radio prefix of the shown command page
     QComboBox *m_marker = nullptr;
     QRadioButton *m_mkOn = nullptr, *m_mkOff = nullptr, *m_mkToggle = nullptr;
 };

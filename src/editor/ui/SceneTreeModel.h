@@ -4,7 +4,9 @@
 // ordinary edit, only when the trees are replaced (open, "Neu", undo/redo).
 #include <QAbstractItemModel>
 #include <QIcon>
+#include <memory>
 #include <vector>
+#include "editor/SceneEditing.h"
 #include "model/Tree.h"
 
 class Configuration;
@@ -21,6 +23,7 @@ public:
     };
 
     explicit SceneTreeModel(Configuration &cfg, QObject *parent = nullptr);
+    ~SceneTreeModel() override;
 
     Configuration &configuration() const { return m_cfg; }
     SceneNode *nodeFromIndex(const QModelIndex &index) const;
@@ -42,13 +45,20 @@ public:
     void allChanged();
 
     // Structural edits; each keeps the view's state for the rest of the tree.
-    SceneNode *appendTopLevel(const TTreeData &d, bool withCheckBox);
     SceneNode *insertNode(SceneNode *parent, int row, std::unique_ptr<SceneNode> node);
     std::unique_ptr<SceneNode> takeNode(SceneNode *node);
     void removeNode(SceneNode *node);
-    void moveNode(SceneNode *node, SceneNode *newParent, int row);
     // Replaces the order of all levels (sort): emits layout signals.
     void sortByNumber();
+    // Edits for the logic functions: every insert/take is announced to the views.
+    SceneTreeOps &ops() { return *m_ops; }
+
+    // "Gleiche Aktoren hervorheben": rows of this kind (1 or 8) and target get the
+    // highlight background; kind 0 switches it off.
+    void setHighlight(int kind, int target);
+    // The node being updated ("Aktualisieren") is drawn in the update colours.
+    void setUpdatingNode(const SceneNode *node);
+    const SceneNode *updatingNode() const { return m_updating; }
 
     // QAbstractItemModel
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
@@ -70,12 +80,17 @@ signals:
     void activeToggled(SceneNode *node);
 
 private:
-    QIcon iconFor(quint8 kind, bool selected) const;
+    class Ops;
+    QIcon iconFor(quint8 kind) const;
+    std::unique_ptr<SceneTreeOps> m_ops;
+    int m_highlightKind = 0;
+    int m_highlightTarget = -1;
+    const SceneNode *m_updating = nullptr;
 
     Configuration &m_cfg;
     bool m_checks = false;
     QString m_header[2];
     int m_rowHeight = 24;
-    mutable QIcon m_icons[9][2];
+    mutable QIcon m_icons[8];
     mutable bool m_iconsLoaded = false;
 };

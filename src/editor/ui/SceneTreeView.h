@@ -64,6 +64,21 @@ public:
     // Updates the menu's item states (fromMenuBar shows "Rückgängig"/"Wiederherstellen").
     void updateMenuState(bool fromMenuBar);
     QAction *menuAction(const QString &objectName) const;
+    // While set, a focus change does not load the node into the editors (the editors'
+    // own "Hinzufügen" is running).
+    void setLoadSuppressed(bool on) { m_suppressLoad = on; }
+    // The column widths follow the tree's width (column 1 fills the rest).
+    void setColumn0Width(int px);
+    // Whether a node is shown (all its parents expanded).
+    bool isNodeVisible(const SceneNode *node) const;
+    // Refreshes every row (texts follow the language, actuator and marker names).
+    void refreshAll();
+    // Drag and drop of rows: the dragged rows are remembered when the drag starts;
+    // dropDragged applies a drop (also used by tests).
+    void beginDragOf(const std::vector<SceneNode *> &nodes) { m_dragged = nodes; }
+    bool dropDragged(SceneNode *target, DropPosition pos, bool copy);
+    // "Gleiche Aktoren hervorheben": the action editor's current choice.
+    void updateHighlight();
 
 public slots:
     void SaveUndoPoint();
@@ -111,12 +126,20 @@ protected:
     void dropEvent(QDropEvent *e) override;
     void startDrag(Qt::DropActions actions) override;
     void resizeEvent(QResizeEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void updateGeometries() override;
+    void focusOutEvent(QFocusEvent *e) override;
 
 private:
     void buildMenu();
     void onFocusChanged(SceneNode *node);
     bool dropTarget(QDropEvent *e, SceneNode **target, DropPosition *pos) const;
     void afterTreesReplaced();
+    void applyEmail();
+    void applyGroup();
+    void applyHideWeb();
+    void applyHideAlexa();
+    void syncMenu();
 
     Configuration &m_cfg;
     SceneTreeModel *m_model = nullptr;
@@ -128,6 +151,11 @@ private:
     int m_editMode = 0;
     bool m_markSame = false;
     std::vector<SceneNode *> m_dragged;
+    bool m_suppressLoad = false;
+    bool m_menuFromBar = false;
+    int m_col0 = 300;
+    class RowDelegate;
+    friend class RowDelegate;
 };
 
 // Connects a tree and the two editors in both directions.

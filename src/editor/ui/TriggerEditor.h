@@ -49,6 +49,10 @@ public:
     void applyPageHeaders();
 
     int editMode() const;
+    // The receiver mode lists ("Mode 433", "Mode 868"): restored at start without sending.
+    void setReceiverModes(int mode433, int mode868);
+    int mode433() const;
+    int mode868() const;
 
 public slots:
     void BT_AddButtonClick();
@@ -69,6 +73,9 @@ private:
     void updateTempLabel();
     void refreshAstroLabel();
     void numberEdited();
+    void timeModeChanged();
+    void channelChanged(int channel);
+    void quantityChanged();
 
     Configuration &m_cfg;
     SceneTreeView *m_tree = nullptr;
