@@ -115,6 +115,16 @@ public:
     Ptr takeFromParent() { return m_parent ? m_parent->takeChild(indexInParent()) : nullptr; }
     void removeChild(int i) { takeChild(i); }
     void clearChildren() { m_children.clear(); }
+    // Exchanges the children of two nodes (for example a tree read into a scratch root
+    // replacing the current one in one step).
+    void swapChildren(TreeNode &other)
+    {
+        m_children.swap(other.m_children);
+        for (auto &c : m_children)
+            c->m_parent = this;
+        for (auto &c : other.m_children)
+            c->m_parent = &other;
+    }
 
     // Deep copy of data, state and all descendants (without a parent).
     Ptr clone() const

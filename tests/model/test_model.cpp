@@ -160,6 +160,15 @@ void TestModel::treeInsertTakeClone()
     QCOMPARE(end->indexInParent(), 2);
     QCOMPARE(root.child(-1), nullptr);
     QCOMPARE(root.child(3), nullptr);
+
+    SceneNode other;
+    SceneNode *o1 = other.appendChild(TTreeData{});
+    root.swapChildren(other);
+    QCOMPARE(root.childCount(), 1);
+    QCOMPARE(other.childCount(), 3);
+    QCOMPARE(o1->parent(), &root);
+    QCOMPARE(a->parent(), &other);
+    QCOMPARE(end->parent(), &other);
 }
 
 void TestModel::findSceneByNumber()
