@@ -36,32 +36,7 @@ Run runCli(const QStringList &args)
     return r;
 }
 
-// Version 75: a manual scene with one actuator command, one zone with one actuator.
-QByteArray version75File()
-{
-    Bytes scene;
-    scene.by32(0).text("Guten Morgen \x80").by32(12).by32(0).i32(0).by32(0).by32(0).by32(0).by32(0).i32(0)
-        .by32(0).b8(false).b8(false).b8(true).i32(0).i64((qint64(4) << 32) | 4).i64(0).i32(0).by32(1).b8(true);
-    Bytes action;
-    action.by32(1).text("").by32(0).by32(2).i32(7).by32(3).by32(0).by32(0).by32(0).i32(0).by32(0).b8(true)
-        .b8(false).b8(false).i32(9).i64(0).i64(0).i32(0).by32(0).b8(false);
-    auto actuator = [](qint32 index, quint8 sw, quint8 proto, const QByteArray &name, qint64 id) {
-        Bytes a;
-        a.i32(index).by32(sw).by32(proto).i32(0).by32(0).b8(false).text(name).text("").text("").text("")
-            .text("").i64(id).b8(true).text("").text("").i32(0).i32(0);
-        return QByteArray(a);
-    };
-    Bytes f;
-    f.raw(fx::header(75, 0, 12, 0, true))
-        .raw(fx::tree({fx::node(scene, {fx::node(action)})}))
-        .raw(fx::tree({fx::node(actuator(20, 8, 0, "%zone%1", 0),
-                                {fx::node(actuator(9, 0, 24, "Markise", 0x7FFFFFFFFFFFFFFFLL))})}));
-    Bytes names;
-    for (int i = 0; i < 16; ++i)
-        names.text(i == 0 ? "Urlaub" : "");
-    f.raw(names).text("13,4").text("52,5");
-    return f;
-}
+using fx::version75File;
 
 } // namespace
 

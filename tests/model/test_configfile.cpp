@@ -1036,6 +1036,30 @@ private slots:
         QVERIFY(cfg.isChanged());
     }
 
+    // The fuzz target's seed corpus is built from the fixtures above; with
+    // HARBIX_WRITE_CORPUS=1 this writes it, otherwise it checks the committed files.
+    void seedCorpus()
+    {
+        const QString folder = qEnvironmentVariable("HARBIX_SOURCE_DIR") + QStringLiteral("/fuzz/corpus/config/");
+        const bool write = qEnvironmentVariableIntValue("HARBIX_WRITE_CORPUS") == 1;
+        for (const auto &[name, bytes] : fx::seedFiles()) {
+            QFile f(folder + name);
+            if (write) {
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(bytes);
+                f.close();
+            }
+            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
+            QCOMPARE(f.readAll(), bytes);
+            if (name.startsWith(QLatin1String("zone")))
+                continue;
+            Configuration cfg;
+            const LoadResult res = LoadConfigurationFromBytes(bytes, cfg, quietOptions());
+            QCOMPARE(res.ok, !name.contains(QLatin1String("_cut")));
+            QVERIFY(cfg.scenes.childCount() > 0 || name.contains(QLatin1String("_cut")));
+        }
+    }
+
 private:
     QTemporaryDir m_dir;
 };

@@ -3,6 +3,8 @@
 // spell out the stored bytes independently of the reader and writer under test.
 #include <QByteArray>
 #include <QList>
+#include <QPair>
+#include <QString>
 #include <QtGlobal>
 
 namespace fx {
@@ -191,6 +193,114 @@ inline QByteArray tail91(const QByteArray &lon = "13.4", const QByteArray &lat =
     Bytes t;
     t.raw(markers91()).text(lon).text(lat).i32(powerLoss).b8(hideUnnamed).text(configName);
     return t;
+}
+
+// Version 75: a manual scene with one actuator command, one zone with one actuator,
+// 16 marker names and the coordinates.
+inline QByteArray version75File()
+{
+    Bytes scene;
+    scene.by32(0).text("Guten Morgen \x80").by32(12).by32(0).i32(0).by32(0).by32(0).by32(0).by32(0).i32(0)
+        .by32(0).b8(false).b8(false).b8(true).i32(0).i64((qint64(4) << 32) | 4).i64(0).i32(0).by32(1).b8(true);
+    Bytes action;
+    action.by32(1).text("").by32(0).by32(2).i32(7).by32(3).by32(0).by32(0).by32(0).i32(0).by32(0).b8(true)
+        .b8(false).b8(false).i32(9).i64(0).i64(0).i32(0).by32(0).b8(false);
+    auto actuator = [](qint32 index, quint8 sw, quint8 proto, const QByteArray &name, qint64 id) {
+        Bytes a;
+        a.i32(index).by32(sw).by32(proto).i32(0).by32(0).b8(false).text(name).text("").text("").text("")
+            .text("").i64(id).b8(true).text("").text("").i32(0).i32(0);
+        return QByteArray(a);
+    };
+    Bytes f;
+    f.raw(header(75, 0, 12, 0, true))
+        .raw(tree({node(scene, {node(action)})}))
+        .raw(tree({node(actuator(20, 8, 0, "%zone%1", 0),
+                        {node(actuator(9, 0, 24, "Markise", 0x7FFFFFFFFFFFFFFFLL))})}));
+    Bytes names;
+    for (int i = 0; i < 16; ++i)
+        names.text(i == 0 ? "Urlaub" : "");
+    f.raw(names).text("13,4").text("52,5");
+    return f;
+}
+
+// A small version 91 file: two manual scenes (one with actions), a zone with an IR
+// actuator, the full tail.
+inline QByteArray version91File()
+{
+    Scene91 s;
+    s.kind = 0; s.text = "Abend"; s.sceneNumber = 1; s.active = true; s.groupPartner = 2;
+    Scene91 s2 = s;
+    s2.sceneNumber = 2; s2.groupPartner = 1; s2.text = "";
+    Scene91 act;
+    act.kind = 1; act.command = 1; act.target = 2; act.onlyEvening = true;
+    Scene91 pause;
+    pause.kind = 5; pause.value = 25;
+    Scene91 t;
+    t.kind = 2; t.hour = 128; t.minute = 0x8A; t.dayMask = 0x7F; t.active = true;
+    Bytes f;
+    f.raw(header(91, 0, 1, 2, false))
+        .raw(tree({node(s.bytes(), {node(act.bytes()), node(pause.bytes())}), node(s2.bytes()), node(t.bytes())}))
+        .raw(tree({node(actuator91(1, 8, 0, "%zone%1"), {node(actuator91(2, 13, 13, "TV"))})}))
+        .raw(tail91("13.4113", "52.5234", 1, true, "Haus.hbc"));
+    return f;
+}
+
+// A header-less early file: stream version 1, the version in the first node.
+inline QByteArray headerlessFile()
+{
+    auto rec = [](bool withVersion, quint8 kind, quint8 proto) {
+        Bytes r;
+        if (withVersion)
+            r.i32(28);
+        r.by32(0).i32(7).by32(kind).text("Alt").by32(1).by32(proto).by32(1).by32(2);
+        for (int i = 0; i < 12; ++i)
+            r.by32(1);
+        if (withVersion)
+            r.b8(true).by32(0).b8(false).b8(true).b8(true);
+        return QByteArray(r);
+    };
+    Bytes f;
+    f.raw(treeV1({nodeV1(rec(true, 0, 0), {nodeV1(rec(false, 1, 3))})}))
+        .raw(treeV1({nodeV1(Bytes().text("Lampe").by32(3).i32(1).by32(2).by32(0))}));
+    return f;
+}
+
+// Version 25: header, the old node layout, the registry's old layout.
+inline QByteArray version25File()
+{
+    Bytes rec;
+    rec.by32(0).i32(0x77).by32(0).text("Szene").by32(3);
+    for (int i = 0; i < 15; ++i)
+        rec.by32(0);
+    rec.b8(true).by32(0);
+    Bytes act;
+    act.text("IT").by32(4).i32(3).by32(4).by32(1).b8(true).i32(0);
+    Bytes f;
+    f.raw(header(25, 0x55, 3, 0, false)).raw(tree({node(rec)})).raw(tree({node(act)}));
+    return f;
+}
+
+inline QByteArray zoneFile91()
+{
+    Bytes f;
+    f.i32(91).raw(tree({node(actuator91(4, 8, 0, "Bad"), {node(actuator91(5, 0, 3, "Spiegel", 0x123456))})}));
+    return f;
+}
+
+// The seed corpus of the configuration reader's fuzz target: each file whole and cut.
+inline QList<QPair<QString, QByteArray>> seedFiles()
+{
+    const QList<QPair<QString, QByteArray>> whole = {
+        {QStringLiteral("v91"), version91File()},     {QStringLiteral("v75"), version75File()},
+        {QStringLiteral("headerless"), headerlessFile()}, {QStringLiteral("v25"), version25File()},
+        {QStringLiteral("zone"), zoneFile91()},
+    };
+    QList<QPair<QString, QByteArray>> all;
+    for (const auto &[name, bytes] : whole) {
+        all.append({name + QStringLiteral(".bin"), bytes});
+        all.append({name + QStringLiteral("_cut.bin"), bytes.left(bytes.size() / 2)});
+    }
+    return all;
 }
 
 } // namespace fx

@@ -1,0 +1,35 @@
+// Configuration and zone files from untrusted bytes: every reader must end with a
+// result or the format message, never crash, hang or allocate by a stored length.
+#include "model/ConfigFile.h"
+#include "model/Configuration.h"
+#include "model/ZoneFile.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    LoadOptions o;
+    o.silent = true;
+    o.makeBackup = false;
+    o.oregonChannel1 = 1;
+    o.oregonChannel2 = 2;
+    {
+        Configuration cfg;
+        LoadConfigurationFromBytes(bytes, cfg, o, QStringLiteral("fuzz.hbc"));
+        // Whatever was read must be writable again (the texts of every node included).
+        const QByteArray again = SaveConfigurationToBytes(cfg);
+        Configuration back;
+        LoadConfigurationFromBytes(again, back, o, QStringLiteral("fuzz.hbc"));
+    }
+    {
+        Configuration cfg;
+        LoadConfigurationFromBytes(bytes, cfg, o, QStringLiteral("FUZZ.CBL"));
+    }
+    ReadZoneFileBytes(bytes);
+    return 0;
+}
