@@ -3,6 +3,7 @@
 #include "actuators/CommandEncoding.h"
 #include "app/CredentialStore.h"
 #include "app/IniFile.h"
+#include "app/Secrets.h"
 #include "link/DeviceEntry.h"
 #include "model/Configuration.h"
 
@@ -73,11 +74,8 @@ DeviceSettings LoadDeviceSettings(const IniFile &ini, const CredentialStore *sec
     s.amzEmail = ini.readString(QStringLiteral("Alexa Skill"), QStringLiteral("E-Mail"));
     s.cloudLogin = ini.readString(QStringLiteral("Cloud"), QStringLiteral("Login"));
     if (secrets) {
-        // The setup window keeps the cloud password under the name of its settings key.
-        if (auto pw = secrets->read(QStringLiteral("Cloud/Password")))
+        if (auto pw = secrets->read(Secrets::kCloudPassword))
             s.cloudPassword = *pw;
-        else if (auto pw2 = secrets->read(QStringLiteral("Password")))
-            s.cloudPassword = *pw2;
     }
     return s;
 }
