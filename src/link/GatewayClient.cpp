@@ -49,6 +49,8 @@ QString failureMessage(const QString &error)
         + Translate(error);
 }
 
+std::atomic<int> g_commandTimeout{0};
+std::atomic<int> g_statusTimeout{0};
 std::atomic<int> g_pingMethod{int(PingMethod::Automatic)};
 std::atomic<int> g_probePort{0};
 
@@ -116,16 +118,30 @@ int icmpEcho(const QHostAddress &to, int timeoutMs)
     return result;
 }
 
+// A refusal proves the host is there; in loopback-only mode every 127.x address
+// refuses, so there only an accepted connection counts (a simulated gateway that is
+// "down" does not listen).
 bool tcpProbe(const QHostAddress &to, quint16 port, int timeoutMs)
 {
+    const bool refusalCounts = !NetworkGuard::loopbackOnly();
     QTcpSocket s;
     if (!NetworkGuard::connectToHost(s, to.toString(), port))
         return false;
     const bool connected = s.waitForConnected(timeoutMs);
     const bool refused = !connected && s.error() == QAbstractSocket::ConnectionRefusedError;
     s.abort();
-    return connected || refused;
+    return connected || (refused && refusalCounts);
 }
+}
+
+namespace GatewayTimeouts {
+void setForTesting(int commandMs, int statusMs)
+{
+    g_commandTimeout = commandMs;
+    g_statusTimeout = statusMs;
+}
+int command() { return g_commandTimeout > 0 ? g_commandTimeout.load() : Command; }
+int status() { return g_statusTimeout > 0 ? g_statusTimeout.load() : Status; }
 }
 
 bool RequireDevice()
@@ -161,7 +177,7 @@ void ThttpThread::run()
     call.contentType = "application/x-www-form-urlencoded";
     call.basicAuth = true;
     call.access = m_access;
-    call.timeoutMs = GatewayTimeouts::Command;
+    call.timeoutMs = GatewayTimeouts::command();
     call.maxAnswerBytes = 1024 * 1024;
     m_answer = PerformHttp(call);
     m_success = m_answer.deliveredToGateway();
@@ -220,7 +236,7 @@ QString PostDevicePath(const QString &hostAndPath, const QString &body, bool sho
     call.body = Cp1252::fromUnicode(body);
     call.basicAuth = true;
     call.access = CurrentAccess::get();
-    call.timeoutMs = GatewayTimeouts::Status;
+    call.timeoutMs = GatewayTimeouts::status();
     call.maxAnswerBytes = 4 * 1024 * 1024;
     const HttpAnswer a = PerformHttp(call);
     if (!a.ok() && a.kind != HttpAnswer::GracefulClose && !a.error.contains(QLatin1String("404")) && showErrors)
@@ -241,7 +257,7 @@ bool ProbeDevicePath(const QString &path)
                     + QLatin1Char('/') + path);
     call.basicAuth = true;
     call.access = CurrentAccess::get();
-    call.timeoutMs = GatewayTimeouts::Status;
+    call.timeoutMs = GatewayTimeouts::status();
     call.maxAnswerBytes = 1024 * 1024;
     return PerformHttp(call).deliveredToGateway();
 }
@@ -250,7 +266,7 @@ QString GetUrlText(const QString &address, bool *failed)
 {
     HttpCall call;
     call.url = QUrl(QStringLiteral("http://") + address);
-    call.timeoutMs = GatewayTimeouts::Status;
+    call.timeoutMs = GatewayTimeouts::status();
     call.maxAnswerBytes = 4 * 1024 * 1024;
     const HttpAnswer a = PerformHttp(call);
     if (failed)

@@ -15,6 +15,10 @@ namespace GatewayTimeouts {
 constexpr int Command = 10000;
 constexpr int Status = 5000;
 constexpr int Ping = 300;
+// Tests shorten the command and status time-outs (0 restores the values above).
+void setForTesting(int commandMs, int statusMs);
+int command();
+int status();
 }
 // Longest command text posted to /control.
 constexpr int MaxCommandLength = 1023;

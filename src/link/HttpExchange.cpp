@@ -25,6 +25,8 @@ HttpAnswer PerformHttp(const HttpCall &call)
     req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     if (!call.contentType.isEmpty())
         req.setHeader(QNetworkRequest::ContentTypeHeader, call.contentType);
+    else if (call.method == "POST" || call.method == "PUT")
+        req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded")); // what Qt sends anyway
     for (const auto &h : call.headers)
         req.setRawHeader(h.first, h.second);
     if (call.basicAuth) {
@@ -72,7 +74,7 @@ HttpAnswer PerformHttp(const HttpCall &call)
     if (!reply->isFinished())
         loop.exec();
     cancelPoll.stop();
-    if (!tooLarge)
+    if (!tooLarge && reply->isOpen())
         body += reply->readAll();
 
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

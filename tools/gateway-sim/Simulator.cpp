@@ -15,6 +15,7 @@
 #include <QUrlQuery>
 
 #include <cstdio>
+#include <sys/socket.h>
 
 namespace sim {
 
@@ -317,6 +318,9 @@ void Simulator::handleRequest(QTcpSocket *s, Conn &c)
         }
         if (fault.mode == Fault::Reset) {
             record(rec);
+            // SO_LINGER 0: the close sends a reset instead of a FIN.
+            const struct linger lg{1, 0};
+            ::setsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_LINGER, &lg, sizeof lg);
             s->abort();
             return;
         }

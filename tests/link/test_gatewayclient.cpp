@@ -1,0 +1,435 @@
+// The HTTP helpers against the simulated gateway on loopback.
+#include "GatewaySim.h"
+
+#include "app/AppPaths.h"
+#include "link/AccessData.h"
+#include "link/DeviceList.h"
+#include "link/GatewayClient.h"
+#include "link/LinkHooks.h"
+#include "link/LinkLog.h"
+#include "link/NetworkGuard.h"
+
+#include <QTcpServer>
+#include <QTimer>
+#include <QUdpSocket>
+#include <QtTest>
+
+namespace {
+struct CaptureLog : LinkLogSink
+{
+    QStringList lines;
+    void linkLog(const QString &line) override { lines << line; }
+};
+
+quint16 closedTcpPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0);
+    return s.serverPort(); // closed again when s goes
+}
+}
+
+class TestGatewayClient : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void sendControlDelivers();
+    void answerJudgement_data();
+    void answerJudgement();
+    void refusedConnection();
+    void timeout();
+    void commandCap();
+    void passwordsMasked();
+    void basicAuthentication();
+    void nestedRequests();
+    void requireDevice();
+    void cloudEntryFails();
+    void statusHelpers();
+    void pingProbe();
+    void jsonKeyScan_data();
+    void jsonKeyScan();
+    void maskSecrets_data();
+    void maskSecrets();
+    void publicDns();
+
+private:
+    void selectHost(const QString &hostWithPort);
+    QTemporaryDir m_settings;
+    QStringList m_messages;
+    int m_searchRequests = 0;
+};
+
+void TestGatewayClient::initTestCase()
+{
+    QVERIFY(m_settings.isValid());
+    AppPaths::setSettingsFolderForTesting(m_settings.path());
+    GatewayTimeouts::setForTesting(1500, 1500);
+}
+
+void TestGatewayClient::init()
+{
+    m_messages.clear();
+    m_searchRequests = 0;
+    linkHooks().message = [this](const QString &t) { m_messages << t; };
+    linkHooks().searchAndShowSetup = [this] { ++m_searchRequests; };
+    linkHooks().searchRunning = nullptr;
+    CurrentAccess::set(AccessData{});
+    DeviceListModel::instance().clear();
+}
+
+void TestGatewayClient::cleanup()
+{
+    linkHooks() = LinkHooks{};
+}
+
+void TestGatewayClient::selectHost(const QString &hostWithPort)
+{
+    const QString host = hostWithPort.section(QLatin1Char(':'), 0, 0);
+    const QString port = hostWithPort.section(QLatin1Char(':'), 1, 1);
+    DeviceListModel::instance().add(host, true);
+    QVERIFY(DeviceListModel::instance().selectText(host));
+    CurrentAccess::setPort(port.isEmpty() ? QStringLiteral("80") : port);
+}
+
+void TestGatewayClient::sendControlDelivers()
+{
+    GatewaySim sim;
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    selectHost(sim.hostWithPort());
+    QVERIFY(SendControl(QStringLiteral("testled"), true));
+    const QJsonObject r = sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("path")] == QStringLiteral("/control"); });
+    QCOMPARE(r[QStringLiteral("method")].toString(), QStringLiteral("POST"));
+    QCOMPARE(r[QStringLiteral("body")].toString(), QStringLiteral("testled"));
+    QCOMPARE(r[QStringLiteral("contentType")].toString(), QStringLiteral("application/x-www-form-urlencoded"));
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Die Daten wurden erfolgreich übertragen!")});
+}
+
+void TestGatewayClient::answerJudgement_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("delivered");
+    QTest::addColumn<QString>("errorPart");
+    QTest::newRow("404 counts as delivered") << "/control=404" << true << "";
+    QTest::newRow("graceful close is success") << "/control=close" << true << "";
+    QTest::newRow("500 fails") << "/control=status=500" << false << "500";
+    QTest::newRow("401 fails") << "/control=status=401" << false << "401";
+}
+
+void TestGatewayClient::answerJudgement()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, delivered);
+    QFETCH(QString, errorPart);
+    GatewaySim sim({QStringLiteral("--fault"), fault});
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    selectHost(sim.hostWithPort());
+    QString error;
+    QCOMPARE(SendControl(QStringLiteral("learnir"), true, &error), delivered);
+    QVERIFY(!sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("body")] == QStringLiteral("learnir"); }).isEmpty());
+    QCOMPARE(m_messages.size(), 1);
+    if (delivered) {
+        QCOMPARE(m_messages.first(), QStringLiteral("Die Daten wurden erfolgreich übertragen!"));
+    } else {
+        QVERIFY2(m_messages.first().startsWith(QStringLiteral("Verbindung zum Domora fehlgeschlagen!\r\n\r\n")), qPrintable(m_messages.first()));
+        QVERIFY(m_messages.first().contains(errorPart));
+        QVERIFY(!error.isEmpty());
+    }
+}
+
+void TestGatewayClient::refusedConnection()
+{
+    selectHost(QStringLiteral("127.0.0.2:%1").arg(closedTcpPort()));
+    QString error;
+    QVERIFY(!SendControl(QStringLiteral("testled"), true, &error));
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages.first().startsWith(QStringLiteral("Verbindung zum Domora fehlgeschlagen!")));
+    QVERIFY2(error.contains(QStringLiteral("refused"), Qt::CaseInsensitive), qPrintable(error));
+}
+
+void TestGatewayClient::timeout()
+{
+    GatewaySim sim({QStringLiteral("--fault"), QStringLiteral("/control=silence")});
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    selectHost(sim.hostWithPort());
+    QElapsedTimer t;
+    t.start();
+    QString error;
+    QVERIFY(!SendControl(QStringLiteral("testled"), false, &error));
+    QVERIFY(t.elapsed() >= 1400);
+    QCOMPARE(error, QStringLiteral("Read timed out."));
+    QCOMPARE(m_messages.size(), 1);
+}
+
+void TestGatewayClient::commandCap()
+{
+    GatewaySim sim;
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    selectHost(sim.hostWithPort());
+    QString text;
+    for (int i = 0; i < 1500; ++i)
+        text += QChar(QLatin1Char(char('a' + i % 26)));
+    QVERIFY(SendControl(text, false));
+    const QJsonObject r = sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("path")] == QStringLiteral("/control"); });
+    QCOMPARE(r[QStringLiteral("length")].toInt(), 1023);
+    QCOMPARE(r[QStringLiteral("body")].toString(), text.left(1023));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestGatewayClient::passwordsMasked()
+{
+    GatewaySim sim;
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    selectHost(sim.hostWithPort());
+    CaptureLog log;
+    LinkLog::addSink(&log);
+    QVERIFY(SendControl(QStringLiteral("&LOGINNAME=otto&LOGINPASS=geheim1&HTTPPORT=80&SAVECONF"), false));
+    PostDevicePath(sim.hostWithPort() + QStringLiteral("/control"), QStringLiteral("NETTYPE=infra&WPA2KEY=abcdef0123&SSID=x"), false);
+    LinkLog::removeSink(&log);
+    const QString all = log.lines.join(QLatin1Char('\n'));
+    QVERIFY(!all.isEmpty());
+    QVERIFY2(!all.contains(QStringLiteral("geheim1")), qPrintable(all));
+    QVERIFY(!all.contains(QStringLiteral("abcdef0123")));
+    QVERIFY(all.contains(QStringLiteral("LOGINPASS=***")));
+    QVERIFY(all.contains(QStringLiteral("LOGINNAME=otto")));
+    QVERIFY(!sim.log().contains("geheim1"));
+    // The gateway itself gets the real value.
+    QCOMPARE(sim.records(QStringLiteral("http")).first()[QStringLiteral("params")].toObject()[QStringLiteral("LOGINPASS")].toString(),
+             QStringLiteral("geheim1"));
+}
+
+void TestGatewayClient::basicAuthentication()
+{
+    GatewaySim sim({QStringLiteral("--auth"), QStringLiteral("otto:pw12")});
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    selectHost(sim.hostWithPort());
+    // Sent also with an empty login name.
+    QVERIFY(!SendControl(QStringLiteral("a=1"), false));
+    QJsonObject r = sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("body")] == QStringLiteral("a=1"); });
+    QCOMPARE(r[QStringLiteral("basicAuth")].toBool(), true);
+    QCOMPARE(r[QStringLiteral("authorized")].toBool(), false);
+    QVERIFY(m_messages.last().contains(QStringLiteral("401")));
+
+    CurrentAccess::setLogin(QStringLiteral("otto"));
+    CurrentAccess::setPassword(QStringLiteral("pw12"));
+    QVERIFY(SendControl(QStringLiteral("a=2"), false));
+    r = sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("body")] == QStringLiteral("a=2"); });
+    QCOMPARE(r[QStringLiteral("authorized")].toBool(), true);
+    QCOMPARE(r[QStringLiteral("authLogin")].toString(), QStringLiteral("otto"));
+}
+
+void TestGatewayClient::nestedRequests()
+{
+    // The outer request waits 600 ms for its answer; meanwhile a timer sends an inner
+    // request to an address where nothing listens. Each keeps its own result.
+    GatewaySim sim({QStringLiteral("--fault"), QStringLiteral("/control=delay=600")});
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    selectHost(sim.hostWithPort());
+    bool innerResult = true;
+    QString innerError;
+    bool innerDone = false;
+    const quint16 dead = closedTcpPort();
+    QTimer::singleShot(100, [&] {
+        DeviceListModel::instance().add(QStringLiteral("127.0.0.3"), false);
+        DeviceListModel::instance().selectText(QStringLiteral("127.0.0.3"));
+        const QString oldPort = CurrentAccess::get().port;
+        CurrentAccess::setPort(QString::number(dead));
+        innerResult = SendControl(QStringLiteral("inner"), false, &innerError);
+        CurrentAccess::setPort(oldPort);
+        innerDone = true;
+    });
+    QString outerError;
+    const bool outer = SendControl(QStringLiteral("outer"), false, &outerError);
+    QVERIFY(innerDone);
+    QVERIFY(outer);
+    QVERIFY(outerError.isEmpty());
+    QVERIFY(!innerResult);
+    QVERIFY(!innerError.isEmpty());
+    QCOMPARE(sim.records(QStringLiteral("http")).size(), 1);
+    QCOMPARE(sim.records(QStringLiteral("http")).first()[QStringLiteral("body")].toString(), QStringLiteral("outer"));
+}
+
+void TestGatewayClient::requireDevice()
+{
+    // Empty list: message, search and the Setup window.
+    QVERIFY(!RequireDevice());
+    QCOMPARE(m_messages, QStringList{QStringLiteral("Bitte wählen Sie zunächst einen Domora aus!")});
+    QCOMPARE(m_searchRequests, 1);
+    // Entries but none selected: the message only.
+    DeviceListModel::instance().ensureSpecialEntries();
+    QVERIFY(!RequireDevice());
+    QCOMPARE(m_messages.size(), 2);
+    QCOMPARE(m_searchRequests, 1);
+    // While a search runs: silent.
+    linkHooks().searchRunning = [] { return true; };
+    QVERIFY(!RequireDevice());
+    QCOMPARE(m_messages.size(), 2);
+    // Nothing is sent without a device.
+    QVERIFY(!SendControl(QStringLiteral("x"), true));
+    QVERIFY(PostDevicePath(QStringLiteral("127.0.0.2/control"), QString(), true).isEmpty());
+    QVERIFY(!ProbeDevicePath(QStringLiteral("control")));
+    // From a worker thread the check runs on this thread.
+    DeviceListModel::instance().setEditText(QStringLiteral("127.0.0.2"));
+    bool workerResult = false;
+    QThread *worker = QThread::create([&workerResult] { workerResult = RequireDevice(); });
+    worker->start();
+    QTRY_VERIFY(worker->isFinished());
+    delete worker;
+    QVERIFY(workerResult);
+}
+
+void TestGatewayClient::cloudEntryFails()
+{
+    DeviceListModel::instance().ensureSpecialEntries();
+    QVERIFY(DeviceListModel::instance().selectText(DeviceListModel::cloudCaption()));
+    QVERIFY(RequireDevice());
+    QVERIFY(!SendControl(QStringLiteral("testled"), false));
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages.first().startsWith(QStringLiteral("Verbindung zum Domora fehlgeschlagen!")));
+}
+
+void TestGatewayClient::statusHelpers()
+{
+    GatewaySim sim({QStringLiteral("--firmware"), QStringLiteral("8.8"), QStringLiteral("--mac"), QStringLiteral("0004A3010203")});
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    selectHost(sim.hostWithPort());
+    const QString params = PostDevicePath(sim.hostWithPort() + QStringLiteral("/params.json"), QString(), true);
+    QCOMPARE(JsonKeyValue(params, QStringLiteral("firmware ver")), QStringLiteral("8.8"));
+    QCOMPARE(JsonKeyValue(params, QStringLiteral("mac addr")), QStringLiteral("0004A3010203"));
+    QCOMPARE(JsonKeyValue(params, QStringLiteral("mode 433")), QStringLiteral("0"));
+    // A 404 from PostDevicePath is no error but gives no answer.
+    QVERIFY(PostDevicePath(sim.hostWithPort() + QStringLiteral("/nothing"), QString(), true).isEmpty());
+    QVERIFY(m_messages.isEmpty());
+
+    bool failed = true;
+    QCOMPARE(GetUrlText(sim.hostWithPort() + QStringLiteral("/temp.htm"), &failed), QStringLiteral("21.5"));
+    QVERIFY(!failed);
+    GetUrlText(QStringLiteral("127.0.0.2:%1/x").arg(closedTcpPort()), &failed);
+    QVERIFY(failed);
+    QVERIFY(m_messages.isEmpty());
+
+    // ProbeDevicePath goes to the host without port: an 80 port text reaches the port.
+    CurrentAccess::setPort(QStringLiteral("80"));
+    DeviceListModel::instance().setEditText(sim.address());
+    QVERIFY(!ProbeDevicePath(QStringLiteral("control"))); // nothing on port 80 of 127.0.0.2
+}
+
+void TestGatewayClient::pingProbe()
+{
+    GatewaySim sim({QStringLiteral("--down-ms"), QStringLiteral("700")});
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    SetPingProbePort(sim.httpPort());
+    QVERIFY(!PingDevice(sim.address()));
+    QTRY_VERIFY_WITH_TIMEOUT(PingDevice(sim.address()), 5000);
+    SetPingProbePort(closedTcpPort());
+    QVERIFY(!PingDevice(sim.address()));
+    const int before = NetworkGuard::refusalCount();
+    QVERIFY(!PingDevice(QStringLiteral("192.0.2.7")));
+    QVERIFY(NetworkGuard::refusalCount() > before);
+    SetPingProbePort(0);
+    QCOMPARE(HostToAddress(QStringLiteral("127.0.0.9")), (std::array<quint8, 4>{127, 0, 0, 9}));
+    QString internal;
+    QCOMPARE(HostToAddress(QStringLiteral("no-such-host.invalid"), &internal), (std::array<quint8, 4>{0, 0, 0, 0}));
+    QCOMPARE(internal, QStringLiteral("Error getting HostName"));
+}
+
+void TestGatewayClient::jsonKeyScan_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("plain") << R"({"firmware ver":"2.35","mac addr":"00-04"})" << "firmware ver" << "2.35";
+    QTest::newRow("second") << R"({"firmware ver":"2.35","mac addr":"00-04"})" << "mac addr" << "00-04";
+    QTest::newRow("blank after colon") << R"({"temperature": "21.5"})" << "temperature" << "21.5";
+    QTest::newRow("missing") << R"({"a":"1"})" << "b" << "";
+    QTest::newRow("number is skipped to next quote") << R"({"mode 433":1,"x":"7"})" << "mode 433" << "x";
+    QTest::newRow("first occurrence") << R"({"time":"1","time":"2"})" << "time" << "1";
+    QTest::newRow("unterminated") << R"({"a":"1)" << "a" << "";
+    QTest::newRow("key inside value first") << R"({"x":"is dst","is dst":"1"})" << "is dst" << "1";
+}
+
+void TestGatewayClient::jsonKeyScan()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QCOMPARE(JsonKeyValue(text, key), value);
+}
+
+void TestGatewayClient::maskSecrets_data()
+{
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("loginpass") << "&LOGINNAME=a&LOGINPASS=b1&HTTPPORT=80" << "&LOGINNAME=a&LOGINPASS=***&HTTPPORT=80";
+    QTest::newRow("wpa2key at end") << "NETTYPE=infra&WPA2KEY=00ff" << "NETTYPE=infra&WPA2KEY=***";
+    QTest::newRow("cloud form") << "login=x&password=y&cmd=mpfsupd" << "login=x&password=***&cmd=mpfsupd";
+    QTest::newRow("url query") << "http://h/mylog.php?id=1&pass=z" << "http://h/mylog.php?id=1&pass=***";
+    QTest::newRow("setpass first") << "setpass=q" << "setpass=***";
+    QTest::newRow("not a key suffix") << "bypass=1" << "bypass=1";
+    QTest::newRow("basic header") << "Authorization: Basic b3R0bzpwdw==" << "Authorization: Basic ***";
+    QTest::newRow("userinfo") << "http://otto:pw@127.0.0.2/" << "http://otto:***@127.0.0.2/";
+}
+
+void TestGatewayClient::maskSecrets()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, out);
+    QCOMPARE(MaskSecrets(in), out);
+}
+
+void TestGatewayClient::publicDns()
+{
+    // A small DNS server on loopback: names beginning "a" get an A record, "cname" only a
+    // CNAME, anything else NXDOMAIN.
+    QUdpSocket server;
+    QVERIFY(server.bind(QHostAddress::LocalHost, 0));
+    int queries = 0;
+    connect(&server, &QUdpSocket::readyRead, &server, [&] {
+        while (server.hasPendingDatagrams()) {
+            QHostAddress from;
+            quint16 port = 0;
+            QByteArray q(int(server.pendingDatagramSize()), '\0');
+            server.readDatagram(q.data(), q.size(), &from, &port);
+            ++queries;
+            QByteArray a = q;
+            a[2] = char(0x81);
+            a[3] = char(0x80);
+            const QByteArray name = q.mid(13, 5);
+            if (q[13] == 'a') {
+                a[7] = 1;
+                a += QByteArray("\xC0\x0C\x00\x01\x00\x01\x00\x00\x00\x3C\x00\x04\x7F\x00\x00\x2A", 16);
+            } else if (name == "cname") {
+                a[7] = 1;
+                a += QByteArray("\xC0\x0C\x00\x05\x00\x01\x00\x00\x00\x3C\x00\x02\xC0\x0C", 14);
+            } else {
+                a[3] = char(0x83);
+            }
+            server.writeDatagram(a, from, port);
+        }
+    });
+    // The resolver blocks this thread while it waits, so the server answers from its own.
+    QThread thread;
+    server.moveToThread(&thread);
+    thread.start();
+    const quint16 port = server.localPort();
+    QCOMPARE(ResolveByPublicDns(QStringLiteral("a.example"), QHostAddress::LocalHost, port, 1000), QStringLiteral("127.0.0.42"));
+    QCOMPARE(ResolveByPublicDns(QStringLiteral("cname.example"), QHostAddress::LocalHost, port, 1000), QString());
+    QCOMPARE(ResolveByPublicDns(QStringLiteral("b.example"), QHostAddress::LocalHost, port, 1000), QString());
+    QCOMPARE(ResolveByPublicDns(QStringLiteral("a.example"), QHostAddress::LocalHost, port, 1000), QStringLiteral("127.0.0.42"));
+    QMetaObject::invokeMethod(&server, [&server, &thread] { server.close(); server.moveToThread(thread.thread()); }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
+    QCOMPARE(queries, 4);
+    // A server outside loopback is refused before anything is sent.
+    const int before = NetworkGuard::refusalCount();
+    QCOMPARE(ResolveByPublicDns(QStringLiteral("a.example"), QHostAddress(QStringLiteral("192.0.2.53")), 53, 200), QString());
+    QCOMPARE(NetworkGuard::refusalCount(), before + 1);
+    // Not configured: empty.
+    QCOMPARE(ResolveByPublicDns(QStringLiteral("a.example")), QString());
+}
+
+QTEST_GUILESS_MAIN(TestGatewayClient)
+#include "test_gatewayclient.moc"
