@@ -414,7 +414,13 @@ QByteArray GenerateScenesInc(const Configuration &cfg, const DeviceSettings &set
             default:
                 break;
             }
-            out += actionPrefix(d) + body + kCrLf;
+            // A line break inside a stored code or payload (a LAN request's data, a learned
+            // code from an imported zone file) would split the action and let the rest read
+            // as further program lines: an action line never carries one.
+            QString line = actionPrefix(d) + body;
+            line.remove(QLatin1Char('\r'));
+            line.remove(QLatin1Char('\n'));
+            out += line + kCrLf;
         }
         out += kCrLf;
     }

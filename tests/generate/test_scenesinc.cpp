@@ -316,6 +316,16 @@ void TestScenesInc::actionLines_data()
         a.Method2 = 2; a.Url2 = QStringLiteral("http://h/k"); a.Data2 = QStringLiteral("{\"name\": \"Küche\"}");
     });
     QTest::newRow("lan put to ansi") << lanPut << command(3, 1) << QByteArray("tf,a,typ,put,uri,http://h/k,dta,{\"name\": \"K\xFC" "che\"}");
+    // A payload with line breaks must not split the action into further program lines.
+    const TTreeDataAktor lanPost = with(act(ActProto::Lan, 17, 0), [](auto &a) {
+        a.Method1 = 1; a.NoEncode1 = true; a.Url1 = QStringLiteral("http://h/p");
+        a.Data1 = QStringLiteral("a=1\r\nscn,man,9\r\ntf,a,typ,mka,did,0,acmd,1");
+    });
+    QTest::newRow("lan post line breaks removed") << lanPost << command(3, 0)
+                                                  << QByteArray("tf,a,typ,pst,nec,uri,http://h/p,dta,a=1scn,man,9tf,a,typ,mka,did,0,acmd,1");
+    QTest::newRow("siro code line break removed") << with(act(ActProto::Siro, 10, 1), [](auto &a) {
+        a.Code1 = QStringLiteral("A1\nscn,man,2");
+    }) << command(3, 1) << QByteArray("tf,a,typ,sir,did,A1scn,man,2,seq,8");
     QTest::newRow("pc off") << with(act(ActProto::PcCommand, 31, 0), [](auto &a) { a.Marker = 1; }) << command(3, 1)
                             << QByteArray("tf,a,typ,pc,aid,3,acmd,0,smk,0,0");
     QTest::newRow("homematic on") << with(act(ActProto::Homematic, 25, 0), [](auto &a) { a.Code1 = QStringLiteral("0B"); })
