@@ -1,0 +1,203 @@
+// harbix-cli export and mpfs-list, run from outside: the generated folders and image of a
+// sample configuration, the theme setting, the refusal of a 2 MiB image and damaged images.
+#include "app/IniFile.h"
+#include "model/ConfigFile.h"
+#include "model/Configuration.h"
+#include "model/LargeFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Copies a folder tree (the shipped data) so that a test can change it.
+void copyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    for (const QFileInfo &e : QDir(from).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString t = QDir(to).filePath(e.fileName());
+        if (e.isDir())
+            copyTree(e.filePath(), t);
+        else
+            QFile::copy(e.filePath(), t);
+    }
+}
+
+} // namespace
+
+class TestCliExport : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_settings;
+    QString m_file;
+
+    Run runCli(const QStringList &args, const QString &programDir = {})
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HARBIX_APPDATA"), m_settings);
+        if (!programDir.isEmpty())
+            env.insert(QStringLiteral("HARBIX_PROGRAM_DIR"), programDir);
+        p.setProcessEnvironment(env);
+        p.setProgram(qEnvironmentVariable("HARBIX_BIN_DIR") + QStringLiteral("/harbix-cli"));
+        p.setArguments(args);
+        p.start();
+        Run r;
+        if (!p.waitForFinished(60000))
+            return r;
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = p.readAllStandardOutput();
+        r.err = p.readAllStandardError();
+        return r;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QFile::exists(qEnvironmentVariable("HARBIX_BIN_DIR") + QStringLiteral("/harbix-cli")));
+        m_settings = m_dir.filePath(QStringLiteral("settings"));
+        QDir().mkpath(m_settings);
+        Configuration cfg;
+        BuildSampleConfiguration(cfg);
+        m_file = m_dir.filePath(QStringLiteral("Sample House.hbc"));
+        QString err;
+        QVERIFY2(SaveConfiguration(m_file, cfg, &err), qPrintable(err));
+    }
+
+    void exportWritesEverything()
+    {
+        const QString out = m_dir.filePath(QStringLiteral("out"));
+        // A stale file of an earlier export disappears with the working folder.
+        QDir().mkpath(out + QStringLiteral("/html_temp"));
+        QFile stale(out + QStringLiteral("/html_temp/stale.txt"));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.close();
+        const Run r = runCli({QStringLiteral("export"), m_file, out});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        const QDir work(out + QStringLiteral("/html_temp"));
+        for (const char *f : {"index.htm", "marker.htm", "chart.htm", "config.xml", "scenes.inc", "codes.inc",
+                              "astro.inc", "config.hbc", "back.jpg", "fuel.jpg", "hx.js", "style.css", "status.json"})
+            QVERIFY2(work.exists(QLatin1String(f)), f);
+        QVERIFY(!work.exists(QStringLiteral("stale.txt")));
+        QVERIFY(QFile::exists(out + QStringLiteral("/mpfs.bin")));
+        QCOMPARE(readAll(out + QStringLiteral("/HTTPPrint.idx")),
+                 readAll(qEnvironmentVariable("HARBIX_PROGRAM_DIR") + QStringLiteral("/MPFS/HTTPPrint.idx")));
+        // The configuration copy is the loaded configuration as the program saves it.
+        Configuration loaded;
+        LoadOptions lo;
+        lo.silent = true;
+        lo.makeBackup = false;
+        QVERIFY(LoadConfiguration(m_file, loaded, lo).ok);
+        QCOMPARE(readAll(work.filePath(QStringLiteral("config.hbc"))), SaveConfigurationToBytes(loaded));
+
+        const QByteArray index = readAll(work.filePath(QStringLiteral("index.htm")));
+        for (const char *ph : {"[scenes]", "[zones]", "[markers]", "[title]", "Szenen_label", "[noanim]", "[json]"})
+            QVERIFY2(!index.contains(ph), ph);
+        QVERIFY(index.contains("<title>Sample House</title>"));
+        QVERIFY(index.contains("onclick=\"request('man,"));
+        QVERIFY(index.contains("class=\"zoneHead\""));
+        const QByteArray cloud = readAll(out + QStringLiteral("/cloud/index.htm"));
+        QVERIFY(cloud.contains("class=\"zoneHead\""));
+        QVERIFY(!cloud.contains("[zones]"));
+        // Zone ids keep counting over the four pages of one run.
+        QVERIFY(!cloud.contains("class=\"zoneHead\" id=\"1\" "));
+
+        const Run list = runCli({QStringLiteral("mpfs-list"), out + QStringLiteral("/mpfs.bin")});
+        QVERIFY2(list.exitCode == 0, list.err.constData());
+        QStringList names;
+        for (const QByteArray &line : list.out.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            const QList<QByteArray> f = line.split('\t');
+            QCOMPARE(f.size(), 5);
+            names << QString::fromUtf8(f[0]);
+            if (f[0] == "index.htm")
+                QCOMPARE(f[1], QByteArray("1"));
+            if (f[0] == "scenes.inc")
+                QCOMPARE(f[1], QByteArray("0"));
+            if (f[0] == "chart.htm")
+                QCOMPARE(f[1], QByteArray("2")); // live temperatures: stored plain with an index
+        }
+        QVERIFY(names.contains("index.htm"));
+        QVERIFY(names.contains("config.hbc"));
+        QVERIFY(names.contains("pic/back.jpg"));
+        QVERIFY(names.contains(QString())); // the index record of chart.htm
+    }
+
+    void themeComesFromSettings()
+    {
+        IniFile ini(QDir(m_settings).filePath(QStringLiteral("Harbix.ini")));
+        QVERIFY(ini.writeInteger(QStringLiteral("Config"), QStringLiteral("Theme"), 2));
+        const QString out = m_dir.filePath(QStringLiteral("out2"));
+        const Run r = runCli({QStringLiteral("export"), m_file, out});
+        QVERIFY2(r.exitCode == 0, r.err.constData());
+        QVERIFY(readAll(out + QStringLiteral("/html_temp/index.htm")).contains("<body class=\"t2\""));
+        // back.jpg is the theme's pic/back.jpg, not the plain background beside it.
+        QCOMPARE(readAll(out + QStringLiteral("/html_temp/back.jpg")),
+                 readAll(qEnvironmentVariable("HARBIX_PROGRAM_DIR") + QStringLiteral("/Theme 2/pic/back.jpg")));
+        QVERIFY(ini.writeInteger(QStringLiteral("Config"), QStringLiteral("Theme"), 1));
+    }
+
+    void imageOfTwoMebibytesIsRefused()
+    {
+        // A theme with an incompressible picture pushes the image over the limit.
+        const QString prog = m_dir.filePath(QStringLiteral("prog"));
+        copyTree(qEnvironmentVariable("HARBIX_PROGRAM_DIR"), prog);
+        QByteArray big(2100000, '\0');
+        quint32 s = 1;
+        for (char &c : big) {
+            s = s * 1664525u + 1013904223u;
+            c = char(s >> 24);
+        }
+        QFile f(prog + QStringLiteral("/Theme 1/pic/big.jpg"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(big);
+        f.close();
+        const QString out = m_dir.filePath(QStringLiteral("out3"));
+        const Run r = runCli({QStringLiteral("export"), m_file, out}, prog);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(QString::fromUtf8(r.err).contains(
+            QStringLiteral("Die Daten übersteigen die Speicherkapazität. Bitte reduzieren Sie die Größe!")));
+        // The generated files stay for inspection.
+        QVERIFY(QFileInfo(out + QStringLiteral("/mpfs.bin")).size() >= 2097152);
+    }
+
+    void errors()
+    {
+        QCOMPARE(runCli({QStringLiteral("export"), m_file}).exitCode, 2);
+        QCOMPARE(runCli({QStringLiteral("mpfs-list")}).exitCode, 2);
+        const Run missing = runCli({QStringLiteral("export"), m_dir.filePath(QStringLiteral("none.hbc")),
+                                    m_dir.filePath(QStringLiteral("x"))});
+        QCOMPARE(missing.exitCode, 1);
+        QVERIFY(!missing.err.isEmpty());
+        const QString bad = m_dir.filePath(QStringLiteral("bad.bin"));
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("MPFS\x02\x01\x05\x00tooshort", 16);
+        f.close();
+        const Run r = runCli({QStringLiteral("mpfs-list"), bad});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(!r.err.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliExport)
+#include "test_cli_export.moc"
