@@ -676,7 +676,7 @@ QByteArray AllJsonZoneBlocks(const QString &programFolder, int &zoneCounter, QSt
         if (ok)
             ok = JsonZoneBlocks(f.readAll(), zoneCounter, &blocks);
         if (!ok) {
-            if (messages && !messages->contains(QLatin1String(kInvalidJsonMessage)))
+            if (messages && !messages->contains(QString::fromUtf8(kInvalidJsonMessage)))
                 messages->append(QString::fromUtf8(kInvalidJsonMessage));
             return {};
         }
