@@ -40,6 +40,7 @@ public:
     void scrollToNode(SceneNode *node);
     void startDescriptionEdit(SceneNode *node);
     void endDescriptionEdit();
+    bool isEditingDescription() const { return state() == QAbstractItemView::EditingState; }
 
     // Edit mode shared by both editors: 0 adding, 1 updating a trigger, 2 updating an action.
     int editMode() const { return m_editMode; }
