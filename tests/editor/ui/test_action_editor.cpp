@@ -1,0 +1,359 @@
+// The action editor driven through its controls: actions of several makes through
+// "Hinzufügen" and "Aktualisieren", the refusals, pauses, markers and "Test".
+#include <QtTest>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include "../EditorFixtures.h"
+#include "EditorHarness.h"
+#include "actuators/CommandEncoding.h"
+#include "model/ModelTexts.h"
+
+using namespace EditorFixtures;
+
+class TestActionEditor : public QObject
+{
+    Q_OBJECT
+private slots:
+    void fs20OnUnderScene();
+    void insertedAfterFocusedAction();
+    void capacity();
+    void refusals();
+    void pausesAndMarkers();
+    void updateAction();
+    void sonosVolumeAndTest();
+    void fs20TimerTest();
+    void irWithoutSecondLabel();
+    void zoneEntryMovesToActuator();
+    void hueControlsFollowCommand();
+    void loadShowsAction();
+
+private:
+    struct Setup
+    {
+        ActuatorNode *fs20, *sonos, *ir, *hue, *gira;
+    };
+    Setup populate(EditorHarness &h)
+    {
+        Setup s{};
+        ActuatorNode *z = h.cfg.actuators.child(0);
+        z->data.Name = QStringLiteral("Wohnzimmer");
+        s.fs20 = addActuator(z, 2, ActProto::FS20, ActSwitch::Switch, QStringLiteral("Stehlampe"));
+        s.fs20->data.DeviceId = 0x123456;
+        s.sonos = addActuator(z, 3, ActProto::Sonos, 0, QStringLiteral("Sonos Küche"));
+        s.sonos->data.SonosIP = QStringLiteral("127.0.0.5");
+        ActuatorNode *z2 = addZone(h.cfg, 10, QStringLiteral("Küche"));
+        s.ir = addActuator(z2, 4, ActProto::IR, 13, QStringLiteral("Fernseher"));
+        s.ir->data.Button1 = QStringLiteral("Power");
+        s.ir->data.Code1 = QStringLiteral("1,2,3");
+        s.hue = addActuator(z2, 5, ActProto::Hue, ActSwitch::Dimmer, QStringLiteral("Hue Lampe"));
+        s.hue->data.HueColorMode = 1;
+        s.gira = addActuator(z2, 6, ActProto::Gira, ActSwitch::Dimmer, QStringLiteral("Dimmer"));
+        h.reload();
+        return s;
+    }
+    void click(EditorHarness &h, const char *name)
+    {
+        QPushButton *b = h.find<QPushButton>(name);
+        QVERIFY2(b->isEnabled(), name);
+        b->click();
+    }
+};
+
+void TestActionEditor::fs20OnUnderScene()
+{
+    EditorHarness h;
+    populate(h);
+    SceneNode *s = addScene(h.cfg, 1);
+    addScene(h.cfg, 2);
+    h.reload();
+    h.tree->setFocusedNode(s);
+    h.actions->chooseActuator(2);
+    QVERIFY(h.find<QRadioButton>("RB_FS201")->isVisible());
+    QVERIFY(!h.find<QRadioButton>("RB_FS206")->isEnabled()); // a switch does not dim
+    h.find<QRadioButton>("RB_FS201")->setChecked(true);
+    click(h, "bt_addAction");
+    QCOMPARE(s->childCount(), 1);
+    const TTreeData &d = s->child(0)->data;
+    QCOMPARE(int(d.kind), int(nkActuatorCommand));
+    QCOMPARE(d.target, 2);
+    QCOMPARE(int(d.command), 1);
+    QCOMPARE(int(d.level), 8);
+    QCOMPARE(d.value, 0);
+    QVERIFY(h.cfg.isChanged());
+    QCOMPARE(h.tree->firstSelected(), s->child(0));
+    QVERIFY(h.tree->isExpanded(h.tree->sceneModel()->indexFromNode(s)));
+    QCOMPARE(SceneColumnText(h.cfg, *s->child(0), 0), QStringLiteral("Stehlampe"));
+    QCOMPARE(SceneColumnText(h.cfg, *s->child(0), 1), QStringLiteral("EIN"));
+    QVERIFY(h.find<QPushButton>("bt_updateAction")->isEnabled());
+    // An undo point was saved before the change.
+    QVERIFY(QFile::exists(QDir(h.settingsFolder()).filePath(QStringLiteral("~1.tmp"))));
+}
+
+void TestActionEditor::insertedAfterFocusedAction()
+{
+    EditorHarness h;
+    populate(h);
+    SceneNode *s = addScene(h.cfg, 1);
+    addAction(s, nkShortPause, 1);
+    addAction(s, nkShortPause, 2);
+    h.reload();
+    h.tree->setFocusedNode(s->child(0));
+    h.actions->setCurrentIndex(ActionEditor::PageActuators);
+    h.actions->chooseActuator(3);
+    h.find<QRadioButton>("RB_Sonos1")->setChecked(true);
+    click(h, "bt_addAction");
+    QCOMPARE(s->childCount(), 3);
+    QCOMPARE(int(s->child(1)->data.kind), int(nkActuatorCommand));
+    QCOMPARE(s->child(1)->data.target, 3);
+    QCOMPARE(int(s->child(1)->data.command), 1);
+    QCOMPARE(s->child(2)->data.value, 2);
+}
+
+void TestActionEditor::capacity()
+{
+    EditorHarness h;
+    populate(h);
+    SceneNode *s = addScene(h.cfg, 1);
+    for (int i = 0; i < 250; ++i)
+        addAction(s, nkShortPause, i + 1);
+    h.reload();
+    h.tree->setFocusedNode(s);
+    h.actions->setCurrentIndex(ActionEditor::PagePause);
+    click(h, "bt_addAction");
+    QCOMPARE(s->childCount(), 250);
+    QVERIFY(h.rec.messages.isEmpty()); // silently
+    h.tree->setFocusedNode(s->child(9));
+    h.actions->setCurrentIndex(ActionEditor::PagePause);
+    click(h, "bt_addAction");
+    QCOMPARE(s->childCount(), 251);
+    QCOMPARE(s->child(9)->data.value, 10);
+    QCOMPARE(s->child(11)->data.value, 11); // the new action sits directly after the focused one
+    QCOMPARE(h.tree->firstSelected(), s->child(10));
+}
+
+void TestActionEditor::refusals()
+{
+    EditorHarness h;
+    populate(h);
+    addScene(h.cfg, 1);
+    addScene(h.cfg, 2);
+    h.reload();
+    h.tree->clearNodeSelection();
+    h.actions->setCurrentIndex(ActionEditor::PageActuators);
+    h.actions->chooseActuator(0);
+    click(h, "bt_addAction");
+    QCOMPARE(h.rec.messages.last(), QStringLiteral("Bitte wählen Sie einen Aktor!"));
+    h.actions->chooseActuator(2);
+    click(h, "bt_addAction");
+    QCOMPARE(h.rec.messages.last(), QStringLiteral("Bitte markieren Sie ein Szene!"));
+    QCOMPARE(h.cfg.scenes.child(0)->childCount() + h.cfg.scenes.child(1)->childCount(), 0);
+
+    // With exactly one trigger in the tree no selection is needed.
+    h.cfg.scenes.removeChild(1);
+    h.reload();
+    h.tree->clearNodeSelection();
+    h.actions->chooseActuator(2);
+    click(h, "bt_addAction");
+    QCOMPARE(h.cfg.scenes.child(0)->childCount(), 1);
+}
+
+void TestActionEditor::pausesAndMarkers()
+{
+    EditorHarness h;
+    populate(h);
+    SceneNode *s = addScene(h.cfg, 1);
+    h.cfg.markers[4].markerName = QStringLiteral("Urlaub");
+    h.reload();
+    h.tree->setFocusedNode(s);
+    h.actions->setCurrentIndex(ActionEditor::PagePause);
+    h.find<QRadioButton>("RB_longPause")->setChecked(true);
+    QVERIFY(h.find<QLabel>("LB_PauseNote")->isVisible());
+    h.find<QSlider>("TB_Pause")->setValue(90);
+    QCOMPARE(h.find<QLabel>("LB_PauseValue")->text(), QStringLiteral("01:30"));
+    click(h, "bt_addAction");
+    QCOMPARE(int(s->child(0)->data.kind), int(nkLongPause));
+    QCOMPARE(s->child(0)->data.value, 90);
+
+    h.tree->setFocusedNode(s);
+    h.actions->setCurrentIndex(ActionEditor::PagePause);
+    h.find<QRadioButton>("RB_Repeat")->setChecked(true);
+    QVERIFY(h.find<QLabel>("LB_PauseWarn")->isVisible());
+    click(h, "bt_addAction");
+    QCOMPARE(int(s->child(1)->data.kind), int(nkRepeatScene));
+
+    h.tree->setFocusedNode(s);
+    h.actions->setCurrentIndex(ActionEditor::PageMarker);
+    auto *list = h.find<QComboBox>("CB_Marker");
+    QCOMPARE(list->count(), 64);
+    QCOMPARE(list->itemText(4), QStringLiteral("5 (Urlaub)"));
+    list->setCurrentIndex(4);
+    h.find<QRadioButton>("RB_MarkerToggle")->setChecked(true);
+    click(h, "bt_addAction");
+    const TTreeData &m = s->child(2)->data;
+    QCOMPARE(int(m.kind), int(nkMarkerCommand));
+    QCOMPARE(m.target, 4);
+    QCOMPARE(int(m.command), 3);
+    QCOMPARE(SceneColumnText(h.cfg, *s->child(2), 0), QStringLiteral("Marker 5 (Urlaub)"));
+}
+
+void TestActionEditor::updateAction()
+{
+    EditorHarness h;
+    populate(h);
+    SceneNode *s = addScene(h.cfg, 1);
+    SceneNode *a = s->appendChild(NewActionNode(nkActuatorCommand));
+    a->data.target = 2;
+    a->data.command = 1;
+    h.reload();
+    h.tree->setFocusedNode(a);
+    QVERIFY(h.find<QRadioButton>("RB_FS201")->isChecked());
+    QVERIFY(!h.find<QPushButton>("bt_updateButton")->isEnabled());
+    h.find<QRadioButton>("RB_FS202")->setChecked(true);
+    h.rec.answer = false;
+    click(h, "bt_updateAction");
+    QCOMPARE(int(a->data.command), 1);
+    QVERIFY(h.find<QRadioButton>("RB_FS201")->isChecked()); // reloaded
+    h.rec.answer = true;
+    h.find<QRadioButton>("RB_FS202")->setChecked(true);
+    click(h, "bt_updateAction");
+    QCOMPARE(s->childCount(), 1);
+    QCOMPARE(int(a->data.command), 2);
+    QCOMPARE(h.rec.questions, 2);
+    QCOMPARE(h.tree->editMode(), 0);
+
+    // Rewriting the action from the pause page turns it into a pause.
+    h.tree->setFocusedNode(a);
+    h.actions->setCurrentIndex(ActionEditor::PagePause);
+    h.find<QRadioButton>("RB_shortPause")->setChecked(true);
+    h.find<QSlider>("TB_Pause")->setValue(25);
+    click(h, "bt_updateAction");
+    QCOMPARE(int(a->data.kind), int(nkShortPause));
+    QCOMPARE(a->data.value, 25);
+}
+
+void TestActionEditor::sonosVolumeAndTest()
+{
+    EditorHarness h;
+    Setup st = populate(h);
+    SceneNode *s = addScene(h.cfg, 1);
+    h.reload();
+    h.tree->setFocusedNode(s);
+    h.actions->chooseActuator(3);
+    h.find<QRadioButton>("RB_Sonos1")->setChecked(true);
+    h.find<QSlider>("TB_Sonos")->setValue(30); // moving the bar chooses "Volume ->"
+    QVERIFY(h.find<QRadioButton>("RB_Sonos5")->isChecked());
+    QCOMPARE(h.find<QLabel>("LB_Sonos")->text(), QStringLiteral("70%"));
+    click(h, "bt_addAction");
+    QCOMPARE(int(s->child(0)->data.level), 70);
+    QCOMPARE(int(s->child(0)->data.command), 5);
+    h.rec.sent.clear();
+    h.actions->setCurrentIndex(ActionEditor::PageActuators);
+    click(h, "bt_sendDirect");
+    const QString expected = QStringLiteral("cmd=") + EncodeActuator(st.sonos->data, EncoderContext{}).at(80);
+    QCOMPARE(h.rec.sent, QStringList{expected});
+}
+
+void TestActionEditor::fs20TimerTest()
+{
+    EditorHarness h;
+    Setup st = populate(h);
+    h.actions->chooseActuator(2);
+    h.find<QRadioButton>("RB_FS201")->setChecked(true);
+    h.find<QSlider>("TB_FSdelay")->setValue(16);
+    QCOMPARE(h.find<QLabel>("LB_FSdelay")->text(), QStringLiteral("4,00 s"));
+    click(h, "bt_sendDirect");
+    QCOMPARE(h.rec.sent.size(), 1);
+    const QString on = EncodeActuator(st.fs20->data, EncoderContext{}).at(0);
+    QCOMPARE(h.rec.sent[0], QStringLiteral("cmd=") + InsertFs20Timer(on, 24));
+    QVERIFY(h.rec.sent[0].contains(QStringLiteral("del,24,acmd")));
+    // Choosing again puts the timer back to 0.
+    h.actions->chooseActuator(2);
+    QCOMPARE(h.find<QSlider>("TB_FSdelay")->value(), 0);
+}
+
+void TestActionEditor::irWithoutSecondLabel()
+{
+    EditorHarness h;
+    populate(h);
+    h.actions->chooseActuator(4);
+    auto *on = h.find<QRadioButton>("RB_IR0");
+    auto *off = h.find<QRadioButton>("RB_IR1");
+    QCOMPARE(on->text(), QStringLiteral("Power"));
+    QCOMPARE(off->text(), QStringLiteral("-/-"));
+    QVERIFY(!off->isEnabled());
+    QVERIFY(on->isChecked());
+    QVERIFY(on->isVisible());
+}
+
+void TestActionEditor::zoneEntryMovesToActuator()
+{
+    EditorHarness h;
+    populate(h);
+    auto *list = h.find<QComboBox>("CB_Aktor");
+    QCOMPARE(list->count(), 7); // two zones, five actuators
+    list->setCurrentIndex(3); // the zone "Küche"
+    QCOMPARE(h.actions->chosenActuatorIndex(), 4);
+    QCOMPARE(list->currentIndex(), 4);
+    // An empty registry: TS_New, and the red indicator blinks after "Neu".
+    h.cfg.actuators.clearChildren();
+    h.actions->resetForNew();
+    QCOMPARE(list->count(), 0);
+    QVERIFY(h.find<QWidget>("TS_New")->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(h.find<QFrame>("SH_Red")->isVisible(), 2000);
+}
+
+void TestActionEditor::hueControlsFollowCommand()
+{
+    EditorHarness h;
+    populate(h);
+    h.actions->chooseActuator(5);
+    h.find<QRadioButton>("RB_Hue1")->click();
+    QVERIFY(!h.find<QSlider>("TB_hueBright")->isEnabled());
+    h.find<QRadioButton>("RB_Hue5")->click();
+    QVERIFY(h.find<QSlider>("TB_hueBright")->isEnabled());
+    QVERIFY(!h.find<QSlider>("TB_hueMired")->isEnabled());
+    h.find<QRadioButton>("RB_Hue8")->click();
+    QVERIFY(!h.find<QSlider>("TB_HueTime")->isEnabled());
+    h.find<QRadioButton>("RB_Hue6")->click();
+    QVERIFY(h.find<QSlider>("TB_hueMired")->isEnabled());
+    h.find<QSlider>("TB_hueMired")->setValue(400);
+    QTRY_COMPARE(h.find<QLabel>("LB_hueMired")->text(), QStringLiteral("2500 K"));
+}
+
+void TestActionEditor::loadShowsAction()
+{
+    EditorHarness h;
+    populate(h);
+    SceneNode *s = addScene(h.cfg, 1);
+    SceneNode *m = addAction(s, nkMarkerCommand);
+    m->data.target = 9;
+    m->data.command = 2;
+    SceneNode *a = s->appendChild(NewActionNode(nkActuatorCommand));
+    a->data.target = 6;
+    a->data.command = 22; // stored "Dunkler" of an older file
+    h.reload();
+    QSignalSpy status(h.actions, &ActionEditor::statusText);
+    h.tree->setFocusedNode(m);
+    QCOMPARE(h.actions->currentIndex(), int(ActionEditor::PageMarker));
+    QCOMPARE(h.find<QComboBox>("CB_Marker")->currentIndex(), 9);
+    QVERIFY(h.find<QRadioButton>("RB_MarkerOff")->isChecked());
+    h.tree->setFocusedNode(a);
+    QCOMPARE(h.actions->currentIndex(), int(ActionEditor::PageActuators));
+    QCOMPARE(h.actions->chosenActuatorIndex(), 6);
+    QVERIFY(h.find<QRadioButton>("RB_GIRA5")->isChecked());
+    QVERIFY(!status.isEmpty());
+    QVERIFY(status.last().at(0).toString().endsWith(QStringLiteral(" - Küche")));
+    // The header follows the focused action.
+    QCOMPARE(h.tree->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Aktor"));
+    // GIRA scene teach.
+    h.find<QPushButton>("bt_giraL2")->click();
+    QVERIFY(h.rec.sent.last().startsWith(QStringLiteral("cmd=typ,in,did,")));
+    QVERIFY(h.rec.sent.last().endsWith(QStringLiteral(",acmd,15,seq,10")));
+}
+
+QTEST_MAIN(TestActionEditor)
+#include "test_action_editor.moc"
