@@ -1,0 +1,187 @@
+// Drives headless Chromium over the DevTools protocol for the web interface test:
+// opens the page, clicks the first scene button, drags the first slider to both ends,
+// touches marker 0, waits for the requests to be answered and prints what the page shows.
+//   node --experimental-websocket webui_driver.mjs URL CHROMIUM [SCREENSHOT.png]
+// Only loopback addresses are used: the page URL is the test's own server on 127.0.0.1.
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+const [, , pageUrl, chromium, screenshot] = process.argv;
+if (!pageUrl || !chromium || !/^http:\/\/127\.0\.0\.1:\d+\//.test(pageUrl)) {
+  console.error('usage: webui_driver.mjs http://127.0.0.1:PORT/... CHROMIUM [SCREENSHOT]');
+  process.exit(2);
+}
+if (typeof WebSocket === 'undefined') {
+  console.error('this node has no WebSocket (run with --experimental-websocket)');
+  process.exit(3);
+}
+
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'hx-chromium-'));
+const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  `--user-data-dir=${profile}`, '--remote-debugging-port=0', '--window-size=800,1400', 'about:blank'];
+if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+const browser = spawn(chromium, args, { stdio: ['ignore', 'ignore', 'pipe'] });
+let browserLog = '';
+browser.stderr.on('data', (d) => { browserLog += d; });
+
+function cleanUp() {
+  try { browser.kill('SIGKILL'); } catch (e) { /* already gone */ }
+  try { fs.rmSync(profile, { recursive: true, force: true }); } catch (e) { /* best effort */ }
+}
+const watchdog = setTimeout(() => {
+  console.error('time-out; browser said:\n' + browserLog.slice(-2000));
+  cleanUp();
+  process.exit(4);
+}, 45000);
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function devtoolsPort() {
+  const file = path.join(profile, 'DevToolsActivePort');
+  for (let i = 0; i < 400; i++) {
+    if (fs.existsSync(file)) {
+      const lines = fs.readFileSync(file, 'utf8').split('\n');
+      if (lines[0] && /^\d+$/.test(lines[0].trim())) return Number(lines[0]);
+    }
+    if (browser.exitCode !== null) throw new Error('chromium ended: ' + browserLog.slice(-2000));
+    await sleep(50);
+  }
+  throw new Error('chromium did not open its DevTools port');
+}
+
+class Cdp {
+  constructor(url) {
+    this.ws = new WebSocket(url);
+    this.id = 0;
+    this.pending = new Map();
+    this.listeners = [];
+    this.ws.onmessage = (ev) => {
+      const msg = JSON.parse(ev.data);
+      if (msg.id && this.pending.has(msg.id)) {
+        const { resolve, reject } = this.pending.get(msg.id);
+        this.pending.delete(msg.id);
+        if (msg.error) reject(new Error(msg.error.message)); else resolve(msg.result);
+      } else if (msg.method) {
+        this.listeners.filter((l) => l.method === msg.method).forEach((l) => l.fn(msg.params));
+      }
+    };
+  }
+  open() {
+    return new Promise((resolve, reject) => {
+      this.ws.onopen = resolve;
+      this.ws.onerror = () => reject(new Error('DevTools connection failed'));
+    });
+  }
+  send(method, params = {}) {
+    const id = ++this.id;
+    this.ws.send(JSON.stringify({ id, method, params }));
+    return new Promise((resolve, reject) => this.pending.set(id, { resolve, reject }));
+  }
+  once(method) {
+    return new Promise((resolve) => {
+      const l = { method, fn: (p) => { this.listeners = this.listeners.filter((x) => x !== l); resolve(p); } };
+      this.listeners.push(l);
+    });
+  }
+  async eval(expr) {
+    const r = await this.send('Runtime.evaluate', { expression: expr, returnByValue: true, awaitPromise: true });
+    if (r.exceptionDetails) throw new Error('page script failed: ' + JSON.stringify(r.exceptionDetails).slice(0, 500));
+    return r.result.value;
+  }
+  async waitFor(expr, what, ms = 8000) {
+    for (let t = 0; t < ms; t += 50) {
+      if (await this.eval(expr)) return;
+      await sleep(50);
+    }
+    throw new Error('timed out waiting for ' + what);
+  }
+}
+
+async function centerOf(cdp, selector) {
+  const r = await cdp.eval(`(() => { const e = document.querySelector(${JSON.stringify(selector)});
+    if (!e) return null; e.scrollIntoView({block: 'center'}); const b = e.getBoundingClientRect();
+    return {x: b.left + b.width / 2, y: b.top + b.height / 2, left: b.left, right: b.right}; })()`);
+  if (!r) throw new Error('no element ' + selector);
+  return r;
+}
+
+async function mouse(cdp, type, x, y) {
+  await cdp.send('Input.dispatchMouseEvent', { type, x, y, button: 'left', buttons: type === 'mouseReleased' ? 0 : 1, clickCount: 1 });
+}
+
+async function click(cdp, selector) {
+  const c = await centerOf(cdp, selector);
+  await cdp.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: c.x, y: c.y });
+  await mouse(cdp, 'mousePressed', c.x, c.y);
+  await mouse(cdp, 'mouseReleased', c.x, c.y);
+}
+
+async function drag(cdp, handleSel, barSel, toRight) {
+  const h = await centerOf(cdp, handleSel);
+  const bar = await centerOf(cdp, barSel);
+  const endX = toRight ? bar.right + 30 : bar.left - 30;
+  await cdp.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: h.x, y: h.y });
+  await mouse(cdp, 'mousePressed', h.x, h.y);
+  for (let i = 1; i <= 8; i++)
+    await cdp.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: h.x + (endX - h.x) * i / 8, y: h.y, buttons: 1 });
+  await mouse(cdp, 'mouseReleased', endX, h.y);
+}
+
+try {
+  const port = await devtoolsPort();
+  let target = null;
+  for (let i = 0; i < 100 && !target; i++) {
+    const list = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
+    target = list.find((t) => t.type === 'page');
+    if (!target) await sleep(50);
+  }
+  if (!target) throw new Error('no page target');
+  const cdp = new Cdp(target.webSocketDebuggerUrl);
+  await cdp.open();
+  await cdp.send('Page.enable');
+  await cdp.send('Runtime.enable');
+  const loaded = cdp.once('Page.loadEventFired');
+  await cdp.send('Page.navigate', { url: pageUrl });
+  await loaded;
+  await cdp.waitFor(`!!document.querySelector('#slider0 .hx-handle') && !!window.hxStats`, 'the slider');
+  // The first status poll colours the marker cells.
+  await cdp.waitFor(`(document.querySelector('.markers td[id="0"]') || {style: {}}).style.backgroundColor !== ''`,
+    'the marker states');
+
+  await click(cdp, '#scenes input[type=submit]');
+  await cdp.waitFor('hxStats.done + hxStats.failed >= 1', 'the scene request');
+  await drag(cdp, '#slider0 .hx-handle', '#slider0 .hx-bar', false);
+  await cdp.waitFor('hxStats.done + hxStats.failed >= 2', 'the first slider request');
+  await drag(cdp, '#slider0 .hx-handle', '#slider0 .hx-bar', true);
+  await cdp.waitFor('hxStats.done + hxStats.failed >= 3', 'the second slider request');
+  await click(cdp, '.markers td[id="0"]');
+  await cdp.waitFor('hxStats.done + hxStats.failed >= 4', 'the marker request');
+
+  const shown = await cdp.eval(`(() => ({
+    stats: window.hxStats,
+    marker0: getComputedStyle(document.querySelector('.markers td[id="0"]')).backgroundColor,
+    marker1: getComputedStyle(document.querySelector('.markers td[id="1"]')).backgroundColor,
+    status: (document.querySelector('#tdm0') || {style: {}}).style.backgroundImage || '',
+    ztemp: (document.querySelector('.ztemp') || {}).textContent || '',
+    sliderValue: Math.round($('#slider0').val()),
+    fuelHidden: getComputedStyle(document.getElementById('fuel')).display === 'none'
+  }))()`);
+  if (screenshot) {
+    const shot = await cdp.send('Page.captureScreenshot', { format: 'png', captureBeyondViewport: true });
+    fs.mkdirSync(path.dirname(screenshot), { recursive: true });
+    fs.writeFileSync(screenshot, Buffer.from(shot.data, 'base64'));
+  }
+  console.log(JSON.stringify(shown));
+  try { await cdp.send('Browser.close'); } catch (e) { /* closing anyway */ }
+  clearTimeout(watchdog);
+  cleanUp();
+  process.exit(0);
+} catch (e) {
+  console.error(String(e && e.stack || e));
+  clearTimeout(watchdog);
+  cleanUp();
+  process.exit(1);
+}
