@@ -4,24 +4,6 @@
 
 #include <cstring>
 
-quint64 ByteReader::le(int n)
-{
-    if (m_failed)
-        return 0;
-    if (m_size - m_pos < n) {
-        // A value the data ends in the middle of is missing as a whole.
-        m_short = true;
-        m_pos = m_size;
-        return 0;
-    }
-    quint64 v = 0;
-    const auto *p = reinterpret_cast<const unsigned char *>(m_data + m_pos);
-    for (int i = 0; i < n; ++i)
-        v |= quint64(p[i]) << (8 * i);
-    m_pos += n;
-    return v;
-}
-
 bool ByteReader::peekUInt32(quint32 &v) const
 {
     if (m_failed || m_size - m_pos < 4)
@@ -99,13 +81,13 @@ void ByteWriter::text(const QString &s)
 {
     const QByteArray b = Cp1252::fromUnicode(s);
     uint32(quint32(b.size() + 1));
-    m_out.append(b);
-    m_out.append('\0');
+    raw(b);
+    m_out.push_back('\0');
 }
 
 qsizetype ByteWriter::reserveUInt32()
 {
-    const qsizetype at = m_out.size();
+    const qsizetype at = pos();
     uint32(0);
     return at;
 }
@@ -113,5 +95,5 @@ qsizetype ByteWriter::reserveUInt32()
 void ByteWriter::patchUInt32(qsizetype at, quint32 v)
 {
     for (int i = 0; i < 4; ++i)
-        m_out[at + i] = char((v >> (8 * i)) & 0xFF);
+        m_out[size_t(at + i)] = char((v >> (8 * i)) & 0xFF);
 }

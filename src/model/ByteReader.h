@@ -4,7 +4,10 @@
 // past what the data holds: a length that runs past the end marks it failed.
 #include <QByteArray>
 #include <QString>
+#include <QtEndian>
 #include <QtGlobal>
+
+#include <vector>
 
 class ByteReader
 {
@@ -53,7 +56,29 @@ public:
     const char *peek(qsizetype n) const;
 
 private:
-    quint64 le(int n);
+    quint64 le(int n)
+    {
+        if (m_failed)
+            return 0;
+        if (m_size - m_pos < n) {
+            // A value the data ends in the middle of is missing as a whole.
+            m_short = true;
+            m_pos = m_size;
+            return 0;
+        }
+        const char *p = m_data + m_pos;
+        m_pos += n;
+        switch (n) {
+        case 1:
+            return quint8(*p);
+        case 2:
+            return qFromLittleEndian<quint16>(p);
+        case 4:
+            return qFromLittleEndian<quint32>(p);
+        default:
+            return qFromLittleEndian<quint64>(p);
+        }
+    }
 
     const char *m_data = nullptr;
     qsizetype m_size = 0;
@@ -65,20 +90,24 @@ private:
 class ByteWriter
 {
 public:
-    QByteArray &bytes() { return m_out; }
-    const QByteArray &bytes() const { return m_out; }
-    qsizetype pos() const { return m_out.size(); }
+    // A copy of what was written so far.
+    QByteArray bytes() const { return QByteArray(m_out.data(), qsizetype(m_out.size())); }
+    qsizetype pos() const { return qsizetype(m_out.size()); }
+    void reserve(qsizetype n) { m_out.reserve(size_t(n)); }
+    // Drops the last n bytes.
+    void chop(qsizetype n) { m_out.resize(n < pos() ? m_out.size() - size_t(n) : 0); }
 
     void int32(qint32 v) { le(quint64(quint32(v)), 4); }
     void uint32(quint32 v) { le(v, 4); }
     void int64(qint64 v) { le(quint64(v), 8); }
     void uint16(quint16 v) { le(v, 2); }
-    void byte8(quint8 v) { m_out.append(char(v)); }
+    void byte8(quint8 v) { m_out.push_back(char(v)); }
     void byte32(quint8 v) { le(v, 4); }
-    void bool8(bool v) { m_out.append(v ? char(1) : char(0)); }
+    void bool8(bool v) { m_out.push_back(v ? char(1) : char(0)); }
     // Windows-1252 bytes, length + 1 in front, a 0 byte after them.
     void text(const QString &s);
-    void raw(const QByteArray &b) { m_out.append(b); }
+    void raw(const QByteArray &b) { m_out.insert(m_out.end(), b.constData(), b.constData() + b.size()); }
+    void raw(const char *p, qsizetype n) { m_out.insert(m_out.end(), p, p + n); }
     // Writes a 4-byte placeholder and returns its position.
     qsizetype reserveUInt32();
     void patchUInt32(qsizetype at, quint32 v);
@@ -89,7 +118,7 @@ private:
         char b[8];
         for (int i = 0; i < n; ++i)
             b[i] = char((v >> (8 * i)) & 0xFF);
-        m_out.append(b, n);
+        m_out.insert(m_out.end(), b, b + n);
     }
-    QByteArray m_out;
+    std::vector<char> m_out;
 };

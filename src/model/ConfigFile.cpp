@@ -243,7 +243,9 @@ private:
         }
         RenumberTopLevelActuators(m_cfg.actuators);
         // Actions named their actuator by make and address; now by Index.
-        for (auto &[node, ref] : refs) {
+        for (auto &entry : refs) {
+            SceneNode *node = entry.first;
+            const LegacySceneRef ref = entry.second;
             if (node->data.kind != nkActuatorCommand)
                 continue;
             const ActuatorNode *found = nullptr;
@@ -326,7 +328,7 @@ LoadResult LoadConfiguration(const QString &path, Configuration &cfg, const Mess
 QByteArray SaveConfigurationToBytes(const Configuration &cfg)
 {
     ByteWriter w;
-    w.bytes().reserve(4096);
+    w.reserve(4096 + qsizetype(cfg.scenes.totalCount()) * 200 + qsizetype(cfg.actuators.totalCount()) * 300);
     w.int32(kCurrentFileVersion);
     w.int32(cfg.fs20HouseCode);
     w.int32(cfg.shortPressScene);
@@ -335,7 +337,9 @@ QByteArray SaveConfigurationToBytes(const Configuration &cfg)
 
     TreeStream::WriteHooks<TTreeData> sceneHooks;
     sceneHooks.writeUser = [](const SceneNode &n, ByteWriter &out) { WriteSceneRecord(out, n.data); };
-    sceneHooks.caption = [&cfg](const SceneNode &n) { return SceneColumnText(cfg, n, 0); };
+    // One index of the registry for all captions: action captions name their actuator.
+    const ActuatorIndexMap byIndex = ActuatorsByIndex(cfg.actuators);
+    sceneHooks.caption = [&cfg, &byIndex](const SceneNode &n) { return SceneColumnText(cfg, n, 0, &byIndex); };
     TreeStream::writeTree(w, cfg.scenes, sceneHooks);
 
     TreeStream::WriteHooks<TTreeDataAktor> actHooks;
@@ -355,7 +359,7 @@ QByteArray SaveConfigurationToBytes(const Configuration &cfg)
     w.int32(cfg.powerLossScene);
     w.bool8(cfg.hideUnnamedMarkers);
     w.text(QFileInfo(cfg.fileName).fileName());
-    return std::move(w.bytes());
+    return w.bytes();
 }
 
 bool WriteFileSafely(const QString &path, const QByteArray &bytes, QString *error)

@@ -137,7 +137,7 @@ void writeNode(ByteWriter &w, const TreeNode<D> &node, const WriteHooks<D> &hook
         hooks.writeUser(node, w);
         const quint32 n = quint32(w.pos() - userSize - 4);
         if (n == 0)
-            w.bytes().chop(8); // nothing written: no user chunk
+            w.chop(8); // nothing written: no user chunk
         else
             w.patchUInt32(userSize, n);
     }

@@ -26,7 +26,7 @@ QByteArray ZoneFileBytes(const Configuration &cfg, const ActuatorNode &zone)
     hooks.writeUser = [](const ActuatorNode &n, ByteWriter &out) { WriteActuatorRecord(out, n.data); };
     hooks.caption = [&cfg](const ActuatorNode &n) { return ActuatorColumnText(cfg, n, 0); };
     TreeStream::detail::writeNode(w, zone, hooks);
-    return std::move(w.bytes());
+    return w.bytes();
 }
 
 bool SaveZoneFile(const QString &path, const Configuration &cfg, const ActuatorNode &zone, QString *error)
