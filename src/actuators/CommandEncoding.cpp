@@ -308,7 +308,9 @@ void encodePc(const TTreeDataAktor &a, TCmdSet &c)
 // n x 2.54 rounded to the nearest integer (halves up), computed exactly.
 int huePercentToBri(int n) { return (n * 254 + 50) / 100; }
 
-void encodeHue(const TTreeDataAktor &a, const CommandParams &p, const EncoderContext &ctx, TCmdSet &c)
+// Fills every Hue slot, or only slot `only` when it is 0..144.
+void encodeHue(const TTreeDataAktor &a, const CommandParams &p, const EncoderContext &ctx, TCmdSet &c,
+               int only = -1)
 {
     const QString user = a.HueUser.isEmpty() ? ctx.hueUsername : a.HueUser;
     const bool groupTarget = a.SwitchType == ActSwitch::HueGroup || a.SwitchType == ActSwitch::Pulse;
@@ -316,31 +318,33 @@ void encodeHue(const TTreeDataAktor &a, const CommandParams &p, const EncoderCon
         + (groupTarget ? QStringLiteral("/groups/") + num(a.Address) + QStringLiteral("/action")
                        : QStringLiteral("/lights/") + num(a.Address) + QStringLiteral("/state"));
     const QString tail = p.transitionTime > 0 ? QStringLiteral(", \"transitiontime\": ") + num(p.transitionTime) : QString();
-    auto put = [&](const QString &body, int v) {
-        return QStringLiteral("typ,put") + MarkerSuffix(a.Marker, v) + QStringLiteral(",uri,") + target
-            + QStringLiteral(",dta,") + PercentEncode(body);
+    auto put = [&](int slot, int v, auto body) {
+        if (only < 0 || only == slot)
+            c[slot] = QStringLiteral("typ,put") + MarkerSuffix(a.Marker, v) + QStringLiteral(",uri,") + target
+                + QStringLiteral(",dta,") + PercentEncode(body());
     };
     if (a.SwitchType == ActSwitch::Pulse)
-        c[Slot::On] = put(QStringLiteral("{\"scene\": \"") + a.HueKey + QStringLiteral("\"}"), 1);
+        put(Slot::On, 1, [&] { return QStringLiteral("{\"scene\": \"") + a.HueKey + QStringLiteral("\"}"); });
     else
-        c[Slot::On] = put(QStringLiteral("{\"on\": true") + tail + QStringLiteral("}"), 1);
-    c[Slot::Off] = put(QStringLiteral("{\"on\": false") + tail + QStringLiteral("}"), 0);
-    c[Slot::Brighter] = put(QStringLiteral("{\"on\": true, \"bri_inc\": 20") + tail + QStringLiteral("}"), 1);
-    c[Slot::Darker] = put(QStringLiteral("{\"on\": true, \"bri_inc\": -20") + tail + QStringLiteral("}"), 1);
-    c[Slot::Dim] = put(QStringLiteral("{\"on\": true, \"bri\": ") + num(p.brightness) + tail + QStringLiteral("}"), 1);
-    c[Slot::Dim2] = put(QStringLiteral("{\"on\": true, \"bri\": xxx}"), 1);
+        put(Slot::On, 1, [&] { return QStringLiteral("{\"on\": true") + tail + QStringLiteral("}"); });
+    put(Slot::Off, 0, [&] { return QStringLiteral("{\"on\": false") + tail + QStringLiteral("}"); });
+    put(Slot::Brighter, 1, [&] { return QStringLiteral("{\"on\": true, \"bri_inc\": 20") + tail + QStringLiteral("}"); });
+    put(Slot::Darker, 1, [&] { return QStringLiteral("{\"on\": true, \"bri_inc\": -20") + tail + QStringLiteral("}"); });
+    put(Slot::Dim, 1, [&] { return QStringLiteral("{\"on\": true, \"bri\": ") + num(p.brightness) + tail + QStringLiteral("}"); });
+    put(Slot::Dim2, 1, [&] { return QStringLiteral("{\"on\": true, \"bri\": xxx}"); });
     for (int n = 0; n <= 100; ++n)
-        c[Slot::Level0 + n] =
-            put(QStringLiteral("{\"on\": true, \"bri\": ") + num(huePercentToBri(n)) + tail + QStringLiteral("}"), 1);
-    c[Slot::ColorloopOn] = put(QStringLiteral("{\"effect\": \"colorloop\"") + tail + QStringLiteral("}"), 1);
-    c[Slot::ColorloopOff] = put(QStringLiteral("{\"effect\": \"none\"") + tail + QStringLiteral("}"), 1);
-    const int r = p.color & 0xFF, g = (p.color >> 8) & 0xFF, b = (p.color >> 16) & 0xFF;
-    const int maxc = std::max({r, g, b});
-    const int bri = (maxc * 254 * 2 + 255) / 510; // nearest integer to maxc * 254 / 255
-    c[Slot::Color] = put(QStringLiteral("{\"on\": true, \"xy\": ") + HueXY(p.color) + QStringLiteral(", \"bri\": ")
-                             + num(bri) + QStringLiteral("}"),
-                         1);
-    c[Slot::ColorTemp] = put(QStringLiteral("{\"on\": true, \"ct\": ") + num(p.colorTemp) + tail + QStringLiteral("}"), 1);
+        put(Slot::Level0 + n, 1,
+            [&] { return QStringLiteral("{\"on\": true, \"bri\": ") + num(huePercentToBri(n)) + tail + QStringLiteral("}"); });
+    put(Slot::ColorloopOn, 1, [&] { return QStringLiteral("{\"effect\": \"colorloop\"") + tail + QStringLiteral("}"); });
+    put(Slot::ColorloopOff, 1, [&] { return QStringLiteral("{\"effect\": \"none\"") + tail + QStringLiteral("}"); });
+    put(Slot::Color, 1, [&] {
+        const int r = p.color & 0xFF, g = (p.color >> 8) & 0xFF, b = (p.color >> 16) & 0xFF;
+        const int maxc = std::max({r, g, b});
+        const int bri = (maxc * 254 * 2 + 255) / 510; // nearest integer to maxc * 254 / 255
+        return QStringLiteral("{\"on\": true, \"xy\": ") + HueXY(p.color) + QStringLiteral(", \"bri\": ") + num(bri)
+            + QStringLiteral("}");
+    });
+    put(Slot::ColorTemp, 1, [&] { return QStringLiteral("{\"on\": true, \"ct\": ") + num(p.colorTemp) + tail + QStringLiteral("}"); });
 }
 
 } // namespace
@@ -460,6 +464,20 @@ TCmdSet EncodeActuator(const TTreeDataAktor &a, const CommandParams &params, con
                 c[i] = prefix + c[i];
     }
     return c;
+}
+
+QString EncodeActuatorSlot(const TTreeDataAktor &a, const CommandParams &params, const EncoderContext &ctx, int slot)
+{
+    if (slot < 0 || slot >= Slot::Count)
+        return {};
+    if (a.isZone() || a.Protocol != ActProto::Hue)
+        return EncodeActuator(a, params, ctx).at(slot);
+    TCmdSet c;
+    encodeHue(a, params, ctx, c, slot);
+    const QString prefix = ExtenderPrefix(a, ctx);
+    if (!prefix.isEmpty() && SlotTakesExtenderPrefix(slot) && !c[slot].isEmpty())
+        return prefix + c[slot];
+    return c[slot];
 }
 
 TCmdSet EncodeActuator(const TTreeDataAktor &a, const EncoderContext &ctx)

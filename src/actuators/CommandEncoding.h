@@ -124,5 +124,10 @@ TCmdSet EncodeActuator(const TTreeDataAktor &a, const CommandParams &params,
 // The convenience form: all-zero command parameters.
 TCmdSet EncodeActuator(const TTreeDataAktor &a, const EncoderContext &ctx);
 
+// The text of one slot: the same as EncodeActuator(a, params, ctx).at(slot), built without
+// the other slots where the protocol allows (Hue, whose bodies depend on the parameters).
+QString EncodeActuatorSlot(const TTreeDataAktor &a, const CommandParams &params, const EncoderContext &ctx,
+                           int slot);
+
 // FS20 timer on the action page: "acmd" of the slot text becomes "del," + timer + ",acmd".
 QString InsertFs20Timer(const QString &slotText, int timerByte);

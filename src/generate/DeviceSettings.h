@@ -7,10 +7,11 @@
 
 #include <array>
 
+#include "actuators/CommandEncoding.h"
+
 class IniFile;
 class CredentialStore;
 class Configuration;
-struct EncoderContext;
 
 struct DeviceSettings
 {

@@ -1,5 +1,7 @@
 #include "generate/ScenesInc.h"
 
+#include <QHash>
+
 #include "actuators/CommandEncoding.h"
 #include "app/Cp1252.h"
 #include "generate/DeviceSettings.h"
@@ -288,10 +290,12 @@ int slotForAction(const TTreeData &d, const TTreeDataAktor &a, bool &decode)
     }
 }
 
+// The convenience-form command sets of one generation run, built once per actuator.
+using CmdSetCache = QHash<const TTreeDataAktor *, TCmdSet>;
+
 QString actuatorBody(const TTreeData &d, const TTreeDataAktor &a, const DeviceSettings &settings,
-                     const EncoderContext &ctx)
+                     const EncoderContext &ctx, CmdSetCache &cache)
 {
-    const TCmdSet set = EncodeActuator(a, ctx);
     QString X;
     if (!isLearnedOrLan(a.Protocol)) {
         const QString ip = ctx.extenderRoute(a.Extender);
@@ -313,9 +317,12 @@ QString actuatorBody(const TTreeData &d, const TTreeDataAktor &a, const DeviceSe
             p.brightness = d.hueBrightness;
             p.color = d.hueColor;
             p.colorTemp = d.hueMired;
-            text = EncodeActuator(a, p, ctx).at(slot);
+            text = EncodeActuatorSlot(a, p, ctx, slot);
         } else {
-            text = set.at(slot);
+            auto it = cache.find(&a);
+            if (it == cache.end())
+                it = cache.insert(&a, EncodeActuator(a, ctx));
+            text = it->at(slot);
         }
     }
     // The slot may carry the extender prefix already: never write it twice.
@@ -382,6 +389,8 @@ QString PercentDecodeSlot(const QString &text)
 QByteArray GenerateScenesInc(const Configuration &cfg, const DeviceSettings &settings)
 {
     const EncoderContext ctx = ToEncoderContext(settings);
+    const QHash<qint32, ActuatorNode *> byIndex = ActuatorsByIndex(cfg.actuators);
+    CmdSetCache cache;
     QString out;
     for (const auto &trigger : cfg.scenes.children()) {
         const TTreeData &t = trigger->data;
@@ -405,10 +414,10 @@ QByteArray GenerateScenesInc(const Configuration &cfg, const DeviceSettings &set
                 body = QStringLiteral("typ,rpt,du,") + num(d.value);
                 break;
             case nkActuatorCommand: {
-                const ActuatorNode *node = FindActuatorByIndex(cfg.actuators, d.target);
+                const ActuatorNode *node = byIndex.value(d.target, nullptr);
                 if (!node)
                     continue; // actuator no longer registered: no line
-                body = actuatorBody(d, node->data, settings, ctx);
+                body = actuatorBody(d, node->data, settings, ctx, cache);
                 break;
             }
             default:

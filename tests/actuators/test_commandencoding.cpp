@@ -63,6 +63,7 @@ private slots:
     void emptyProtocols();
     void levelSlotsComplete();
     void fs20Timer();
+    void singleSlotMatchesFullSet();
 };
 
 void TestCommandEncoding::commandSlots_data()
@@ -530,6 +531,33 @@ void TestCommandEncoding::fs20Timer()
              QStringLiteral("typ,fs,did,123456,del,24,acmd,1,seq,3"));
     QCOMPARE(InsertFs20Timer(QStringLiteral("ext,1.2.3.4,typ,fs,did,12,acmd,0,seq,3"), 207),
              QStringLiteral("ext,1.2.3.4,typ,fs,did,12,del,207,acmd,0,seq,3"));
+}
+
+void TestCommandEncoding::singleSlotMatchesFullSet()
+{
+    EncoderContext ctx = ctxWithOlympia(7);
+    ctx.selectedHost = QStringLiteral("10.0.0.1");
+    ctx.extenderIP[4] = QStringLiteral("10.0.0.4");
+    const CommandParams p{12, 200, 0x3366CC, 250};
+    QList<TTreeDataAktor> list;
+    for (quint8 st : {ActSwitch::Dimmer, ActSwitch::HueGroup, ActSwitch::Pulse}) {
+        TTreeDataAktor h = hueLamp(st);
+        h.Marker = 5;
+        h.Extender = 4;
+        h.HueKey = QStringLiteral("key");
+        list << h;
+    }
+    TTreeDataAktor son = act(ActProto::Sonos, 12, 0, 9);
+    son.SonosIP = QStringLiteral("1.2.3.4");
+    son.Extender = 4;
+    list << son << act(ActProto::IT, ActSwitch::Dimmer, 0x974500, 3);
+    for (const TTreeDataAktor &a : list) {
+        const TCmdSet full = EncodeActuator(a, p, ctx);
+        for (int slot = 0; slot < Slot::Count; ++slot)
+            QCOMPARE(EncodeActuatorSlot(a, p, ctx, slot), full.at(slot));
+        QCOMPARE(EncodeActuatorSlot(a, p, ctx, -1), QString());
+        QCOMPARE(EncodeActuatorSlot(a, p, ctx, Slot::Count), QString());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCommandEncoding)
