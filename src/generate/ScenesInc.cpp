@@ -356,18 +356,26 @@ QString MarkerSetText(quint32 low, quint32 high)
 
 QString PercentDecodeSlot(const QString &text)
 {
+    if (!text.contains(QLatin1Char('%')))
+        return text;
     QByteArray bytes;
     bytes.reserve(text.size());
     const qsizetype n = text.size();
+    auto appendUtf8 = [&bytes](const QChar *p, qsizetype len) {
+        if (len == 1 && p->unicode() < 0x80)
+            bytes += char(p->unicode());
+        else
+            bytes += QStringView(p, len).toUtf8();
+    };
     for (qsizetype i = 0; i < n; ++i) {
         const QChar ch = text.at(i);
         if (ch == QLatin1Char('%')) {
-            if (i + 5 < n + 0 && (text.at(i + 1) == QLatin1Char('u') || text.at(i + 1) == QLatin1Char('U'))) {
+            if (i + 5 < n && (text.at(i + 1) == QLatin1Char('u') || text.at(i + 1) == QLatin1Char('U'))) {
                 const int h1 = hexValue(text.at(i + 2)), h2 = hexValue(text.at(i + 3)), h3 = hexValue(text.at(i + 4)),
                           h4 = hexValue(text.at(i + 5));
                 if (h1 >= 0 && h2 >= 0 && h3 >= 0 && h4 >= 0) {
                     const QChar u(ushort((h1 << 12) | (h2 << 8) | (h3 << 4) | h4));
-                    bytes += QString(u).toUtf8();
+                    appendUtf8(&u, 1);
                     i += 5;
                     continue;
                 }
@@ -381,7 +389,12 @@ QString PercentDecodeSlot(const QString &text)
                 }
             }
         }
-        bytes += QString(ch).toUtf8();
+        if (ch.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            appendUtf8(text.constData() + i, 2);
+            ++i;
+            continue;
+        }
+        appendUtf8(&ch, 1);
     }
     return QString::fromUtf8(bytes);
 }

@@ -461,6 +461,8 @@ void TestScenesInc::percentDecoding_data()
     QTest::newRow("lone percent kept") << "100% sure %" << "100% sure %";
     QTest::newRow("bad hex kept") << "%G1%4" << "%G1%4";
     QTest::newRow("double encoded once") << "%2520" << "%20";
+    QTest::newRow("raw non-ascii kept") << QStringLiteral("ü %41 \U0001F600") << QStringLiteral("ü A \U0001F600");
+    QTest::newRow("escape at the very end") << "a%41" << "aA";
 }
 
 void TestScenesInc::percentDecoding()
