@@ -279,6 +279,24 @@ LoadResult LoadConfigurationFromBytes(const QByteArray &bytes, Configuration &cf
     return res;
 }
 
+bool ReadFileBounded(QIODevice &in, QByteArray &out)
+{
+    out.clear();
+    if (in.size() > kMaxConfigFileSize)
+        return false;
+    constexpr qint64 kStep = 1 << 20;
+    QByteArray buf;
+    buf.resize(qsizetype(kStep));
+    for (;;) {
+        const qint64 n = in.read(buf.data(), kStep);
+        if (n <= 0)
+            return n == 0 || in.atEnd();
+        if (out.size() + n > kMaxConfigFileSize)
+            return false;
+        out.append(buf.constData(), qsizetype(n));
+    }
+}
+
 QString ConfigurationBackupPath(const QString &path, int version)
 {
     return path.left(path.size() - 4) + QStringLiteral("_Backup(%1).hbc").arg(version);
@@ -292,15 +310,15 @@ LoadResult LoadConfiguration(const QString &path, Configuration &cfg, const Load
         res.message = Translate(QString::fromUtf8(kMsgFileMissing));
         return res;
     }
-    if (f.size() > kMaxConfigFileSize) {
-        // Far beyond any configuration: not read into memory at all.
+    QByteArray bytes;
+    if (!ReadFileBounded(f, bytes)) {
+        // Far beyond any configuration (or an endless device): not read on.
         res.fileFound = true;
         res.message = Translate(QString::fromUtf8(kMsgBadFileFormat));
         if (!options.silent && options.onMessage)
             options.onMessage(res.message);
         return res;
     }
-    const QByteArray bytes = f.readAll();
     f.close();
     QString backup;
     if (options.makeBackup && bytes.size() >= 4) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 class Configuration;
+class QIODevice;
 
 // The German texts (shown through Translate()).
 inline constexpr const char *kMsgBadFileFormat =
@@ -18,7 +19,7 @@ inline constexpr const char *kMsgFileMissing = "Die Datei existiert nicht!";
 // The magic first Int32 of header-less early files (the bytes 45 20 56 00).
 constexpr qint32 kHeaderlessMarker = 5644357;
 // Anything larger is not a configuration file; refused without reading it into memory.
-constexpr qint64 kMaxConfigFileSize = 256 * 1024 * 1024;
+constexpr qint64 kMaxConfigFileSize = 64 * 1024 * 1024;
 
 using MessageHook = std::function<void(const QString &translatedMessage)>;
 
@@ -74,6 +75,10 @@ bool SaveConfigurationCopy(const QString &path, const Configuration &cfg, QStrin
 // The backup name of a file of an older version: path without its last four
 // characters + "_Backup(" + version + ").hbc".
 QString ConfigurationBackupPath(const QString &path, int version);
+
+// Reads a whole file of at most kMaxConfigFileSize bytes; false when it is larger or
+// a read fails (shared with the zone file).
+bool ReadFileBounded(QIODevice &in, QByteArray &out);
 
 // Writes bytes through QSaveFile (shared with the zone file).
 bool WriteFileSafely(const QString &path, const QByteArray &bytes, QString *error);

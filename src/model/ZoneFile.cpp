@@ -60,12 +60,13 @@ std::unique_ptr<ActuatorNode> ReadZoneFile(const QString &path, QString *error, 
             *error = f.errorString();
         return nullptr;
     }
-    if (f.size() > kMaxConfigFileSize) {
+    QByteArray bytes;
+    if (!ReadFileBounded(f, bytes)) {
         if (error)
             *error = Translate(QString::fromUtf8(kMsgBadFileFormat));
         return nullptr;
     }
-    return ReadZoneFileBytes(f.readAll(), error, fs20HouseCode);
+    return ReadZoneFileBytes(bytes, error, fs20HouseCode);
 }
 
 ActuatorNode *AppendImportedZone(ActuatorNode &root, std::unique_ptr<ActuatorNode> zone)

@@ -154,6 +154,8 @@ private slots:
                                             << QByteArray("\x5B\0\0\0rubbish", 11) << 1 << bad;
         QTest::newRow("missing") << QStringList{QStringLiteral("dump"), QStringLiteral("nicht-da.hbc")} << QByteArray()
                                  << 1 << QString::fromUtf8("Die Datei existiert nicht!");
+        QTest::newRow("endless device") << QStringList{QStringLiteral("dump"), QStringLiteral("/dev/zero")}
+                                        << QByteArray() << 1 << bad;
         QTest::newRow("usage") << QStringList{QStringLiteral("dump")} << QByteArray() << 2 << QStringLiteral("usage");
         QTest::newRow("convert usage") << QStringList{QStringLiteral("convert"), QStringLiteral("a")} << QByteArray()
                                        << 2 << QStringLiteral("usage");

@@ -624,6 +624,18 @@ private slots:
         QTest::newRow("84 camera") << 84 << QString() << QByteArray(head(14, 14, 0, 0, false, "http://cam/snap.jpg").text("")
             .i64(0).b8(false).text("a%20b").text("").i32(0).i32(0).i32(0).i32(0).text("").text("").i32(3).b8(true)
             .b8(false).b8(false).b8(false).text("c").i32(1).b8(true).b8(true).b8(true)) << dump(e);
+        // 67: IR code lists are doubled after loading (then written without leading zeros).
+        e = {};
+        e.Index = 5; e.SwitchType = 13; e.Protocol = ActProto::IR; e.Name = QStringLiteral("A");
+        e.Code1 = QStringLiteral("14,1E"); e.Code2 = QStringLiteral("0f");
+        QTest::newRow("67 ir") << 67 << QString() << QByteArray(Bytes().i32(5).by32(13).by32(13).i32(0).by32(0)
+            .b8(false).text("A").text("").text("a,0F").text("0f").text("").i64(0).b8(false)) << dump(e);
+        // 87: IR, 433 and 868 MHz lists, both codes, are doubled.
+        e = {};
+        e.Index = 5; e.SwitchType = 19; e.Protocol = ActProto::Rf433; e.Name = QStringLiteral("A");
+        e.Code1 = QStringLiteral("2,4"); e.Code2 = QStringLiteral("1E");
+        QTest::newRow("87 433") << 87 << QString() << QByteArray(Bytes().i32(5).by32(19).by32(19).i32(0).by32(0)
+            .b8(false).text("A").text("").text("1,2").text("F").text("").i64(0).b8(false)) << dump(e);
         // ".cbl" in today's format: no DeviceId/ExtraLong (derived) and nothing after SonosIP.
         e = {};
         e.Index = 5; e.Protocol = ActProto::IT; e.Address = 1; e.SubAddress = 2; e.Name = QStringLiteral("A");
