@@ -111,7 +111,11 @@ Simulator::Simulator(Options o, QObject *parent) : QObject(parent), m_o(std::mov
 
 bool Simulator::listenHttp()
 {
-    return m_http.listen(m_o.address, m_o.httpPort);
+    // The port stays the same across "http down" / "http up".
+    if (!m_http.listen(m_o.address, m_o.httpPort))
+        return false;
+    m_o.httpPort = m_http.serverPort();
+    return true;
 }
 
 bool Simulator::start(QString *error)
