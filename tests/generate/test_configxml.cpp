@@ -9,6 +9,9 @@
 #include "generate/DeviceSettings.h"
 #include "generate/ScenesInc.h"
 #include "model/Configuration.h"
+#include "model/LargeFixture.h"
+
+#include <QXmlStreamReader>
 
 Q_DECLARE_METATYPE(TTreeDataAktor)
 
@@ -85,6 +88,7 @@ private slots:
     void camera();
     void writesFourFiles();
     void writeFailureStops();
+    void wellFormedForSampleConfigurations();
 };
 
 void TestConfigXml::wholeFile()
@@ -384,6 +388,61 @@ void TestConfigXml::writeFailureStops()
     QVERIFY(error.contains(QStringLiteral("scenes.inc")));
     QVERIFY(QFile::exists(folder + QStringLiteral("/config.xml"))); // written before the failure
     QVERIFY(!QFile::exists(folder + QStringLiteral("/codes.inc")));  // never reached
+}
+
+void TestConfigXml::wellFormedForSampleConfigurations()
+{
+    // An XML reader must accept the file, and it must list every enabled manual scene and
+    // every actuator that is not in an empty zone.
+    for (int which = 0; which < 2; ++which) {
+        Configuration cfg;
+        if (which == 0)
+            BuildSampleConfiguration(cfg);
+        else
+            BuildLargeConfiguration(cfg, 1);
+        DeviceSettings s;
+        s.selectedDevice = QStringLiteral("127.0.0.2");
+        s.extenderIP[1] = QStringLiteral("127.0.0.3");
+        s.dynDnsAddress = QStringLiteral("http://abc.example.net");
+        const QByteArray xml = GenerateConfigXml(cfg, s);
+
+        int scenes = 0, actuators = 0, zones = 0, commands = 0;
+        QXmlStreamReader r(xml);
+        while (!r.atEnd()) {
+            if (r.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (r.name() == QLatin1String("scene"))
+                ++scenes;
+            else if (r.name() == QLatin1String("actuator"))
+                ++actuators;
+            else if (r.name() == QLatin1String("zone"))
+                ++zones;
+            else if (r.name() == QLatin1String("param")) {
+                const QString p = r.readElementText();
+                if (p.startsWith(QStringLiteral("cmd="))) {
+                    ++commands;
+                    QVERIFY2(p.contains(QStringLiteral("&id=")), qPrintable(p));
+                }
+            }
+        }
+        QVERIFY2(!r.hasError(), qPrintable(r.errorString()));
+
+        int expectedScenes = 0;
+        for (const auto &n : cfg.scenes.children())
+            expectedScenes += (n->data.active && n->data.kind == nkManual) ? 1 : 0;
+        int expectedActuators = 0, expectedZones = 0;
+        for (const auto &n : cfg.actuators.children()) {
+            if (!n->data.isZone())
+                ++expectedActuators;
+            else if (n->hasChildren())
+                ++expectedZones, expectedActuators += n->childCount();
+        }
+        QVERIFY(expectedActuators > 0);
+        QCOMPARE(scenes, expectedScenes);
+        QCOMPARE(actuators, expectedActuators);
+        QCOMPARE(zones, expectedZones);
+        QVERIFY(commands > 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestConfigXml)

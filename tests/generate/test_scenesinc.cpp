@@ -6,7 +6,9 @@
 #include "generate/CodesInc.h"
 #include "generate/DeviceSettings.h"
 #include "generate/ScenesInc.h"
+#include "model/ActuatorOps.h"
 #include "model/Configuration.h"
+#include "model/LargeFixture.h"
 
 Q_DECLARE_METATYPE(TTreeData)
 Q_DECLARE_METATYPE(TTreeDataAktor)
@@ -102,6 +104,7 @@ private slots:
     void percentDecoding_data();
     void percentDecoding();
     void codeList();
+    void sampleConfigurationsShape();
 };
 
 void TestScenesInc::emptyTree()
@@ -498,6 +501,49 @@ void TestScenesInc::codeList()
                                      ",10\n"
                                      "rfgr,0\n");
     QCOMPARE(GenerateCodesInc(cfg), expected);
+}
+
+void TestScenesInc::sampleConfigurationsShape()
+{
+    // One trigger line, one line per action with a registered actuator (or no actuator at
+    // all), one empty line, per active trigger; every action line starts with its prefix.
+    for (int which = 0; which < 2; ++which) {
+        Configuration cfg;
+        if (which == 0)
+            BuildSampleConfiguration(cfg);
+        else
+            BuildLargeConfiguration(cfg, 1);
+        DeviceSettings s = settingsFixture();
+        const QByteArray text = GenerateScenesInc(cfg, s);
+        QVERIFY(text.endsWith("\r\n"));
+        QList<QByteArray> lines = text.split('\n');
+        lines.removeLast();
+        for (QByteArray &l : lines) {
+            QVERIFY(l.endsWith('\r'));
+            l.chop(1);
+            QVERIFY(!l.contains('\r'));
+        }
+        qsizetype i = 0;
+        int triggers = 0;
+        for (const auto &t : cfg.scenes.children()) {
+            if (!t->data.active)
+                continue;
+            ++triggers;
+            QVERIFY(i < lines.size());
+            ++i; // trigger line
+            for (const auto &a : t->children()) {
+                if (a->data.kind == nkActuatorCommand && !FindActuatorByIndex(cfg.actuators, a->data.target))
+                    continue;
+                QVERIFY(i < lines.size());
+                const QByteArray &l = lines.at(i++);
+                QVERIFY2(l.startsWith("tf,") || l.startsWith("mks,"), l.constData());
+            }
+            QVERIFY(i < lines.size());
+            QCOMPARE(lines.at(i++), QByteArray());
+        }
+        QVERIFY(triggers > 0);
+        QCOMPARE(i, lines.size());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestScenesInc)
