@@ -1,0 +1,244 @@
+#include "link/ConfigDownload.h"
+
+#include "app/AppPaths.h"
+#include "app/CredentialStore.h"
+#include "app/IniFile.h"
+#include "app/Secrets.h"
+#include "app/Translate.h"
+#include "link/DeviceEntry.h"
+#include "link/DeviceList.h"
+#include "link/GatewayClient.h"
+#include "link/LinkHooks.h"
+#include "link/LinkLog.h"
+#include "link/UrlEncoding.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <zlib.h>
+
+namespace {
+const char *const kMsgNotFound = "Die Datei wurde nicht gefunden!";
+const char *const kMsgDenied = "Der Zugriff wurde verweigert!";
+
+quint32 le32(const QByteArray &d, qsizetype at)
+{
+    return quint32(quint8(d[at])) | quint32(quint8(d[at + 1])) << 8 | quint32(quint8(d[at + 2])) << 16
+        | quint32(quint8(d[at + 3])) << 24;
+}
+
+bool writeInPieces(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        *error = f.errorString();
+        return false;
+    }
+    for (qsizetype at = 0; at < bytes.size(); at += 4096) {
+        const qsizetype n = qMin<qsizetype>(4096, bytes.size() - at);
+        if (f.write(bytes.constData() + at, n) != n) {
+            *error = f.errorString();
+            f.cancelWriting();
+            return false;
+        }
+    }
+    if (!f.commit()) {
+        *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+}
+
+ThttpThread2::ThttpThread2(HttpCall call, QObject *parent) : QThread(parent), m_call(std::move(call)) {}
+
+void ThttpThread2::run()
+{
+    m_answer = PerformHttp(m_call);
+}
+
+bool GunzipConfigurationCopy(const QByteArray &d, QByteArray *out, QString *error, qint64 maxSize)
+{
+    out->clear();
+    auto fail = [error](const QString &m) {
+        if (error)
+            *error = m;
+        return false;
+    };
+    if (d.size() < 18 || quint8(d[0]) != 0x1F || quint8(d[1]) != 0x8B || quint8(d[2]) != 8)
+        return fail(QStringLiteral("The data is not a gzip file."));
+    const quint8 flags = quint8(d[3]);
+    if (flags >= 32)
+        return fail(QStringLiteral("The gzip header has unknown flags."));
+    qsizetype pos = 10;
+    if (flags & 4) { // extra field
+        if (d.size() - pos < 2)
+            return fail(QStringLiteral("The gzip header is cut off."));
+        const qsizetype xlen = quint8(d[pos]) | qsizetype(quint8(d[pos + 1])) << 8;
+        pos += 2;
+        if (d.size() - pos < xlen)
+            return fail(QStringLiteral("The gzip header is cut off."));
+        pos += xlen;
+    }
+    for (int bit : {8, 16}) { // name, comment: zero-terminated
+        if (!(flags & bit))
+            continue;
+        const qsizetype end = d.indexOf('\0', pos);
+        if (end < 0)
+            return fail(QStringLiteral("The gzip header is cut off."));
+        pos = end + 1;
+    }
+    if (flags & 2)
+        pos += 2; // header CRC
+    if (d.size() - pos < 8)
+        return fail(QStringLiteral("The gzip data is cut off."));
+
+    z_stream zs{};
+    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK)
+        return fail(QStringLiteral("zlib error"));
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(d.constData() + pos));
+    zs.avail_in = uInt(d.size() - pos);
+    char chunk[65536];
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        zs.next_out = reinterpret_cast<Bytef *>(chunk);
+        zs.avail_out = sizeof chunk;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END) {
+            inflateEnd(&zs);
+            out->clear();
+            return fail(QStringLiteral("The gzip data is damaged."));
+        }
+        const qsizetype got = qsizetype(sizeof chunk - zs.avail_out);
+        if (out->size() + got > maxSize) {
+            inflateEnd(&zs);
+            out->clear();
+            return fail(QStringLiteral("The decompressed data is too large."));
+        }
+        out->append(chunk, got);
+        if (rc == Z_OK && got == 0 && zs.avail_in == 0) {
+            inflateEnd(&zs);
+            out->clear();
+            return fail(QStringLiteral("The gzip data is cut off."));
+        }
+    }
+    const qsizetype trailer = d.size() - qsizetype(zs.avail_in);
+    inflateEnd(&zs);
+    if (d.size() - trailer < 8) {
+        out->clear();
+        return fail(QStringLiteral("The gzip data is cut off."));
+    }
+    const quint32 crc = quint32(crc32(0L, reinterpret_cast<const Bytef *>(out->constData()), uInt(out->size())));
+    if (le32(d, trailer) != crc || le32(d, trailer + 4) != quint32(out->size())) {
+        out->clear();
+        return fail(QStringLiteral("The gzip checksum does not match."));
+    }
+    return true;
+}
+
+DownloadResult DownloadConfigurationTo(const DownloadSource &src, const QString &targetPath)
+{
+    DownloadResult res;
+    HttpCall call;
+    call.method = "GET";
+    call.basicAuth = true;
+    call.access = src.access;
+    call.timeoutMs = src.timeoutMs;
+    call.followRedirects = true;
+    call.maxAnswerBytes = kMaxDownloadedConfiguration;
+    if (src.cloud) {
+        QString base = src.cloudBaseUrl.trimmed();
+        while (base.endsWith(QLatin1Char('/')))
+            base.chop(1);
+        const QUrl u(base);
+        // The account's password travels in the query: only ever over TLS.
+        if (!u.isValid() || u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0 || u.host().isEmpty()) {
+            res.message = QStringLiteral("Der Cloud-Dienst ist nicht eingerichtet!");
+            return res;
+        }
+        call.url = QUrl(base + QStringLiteral("/dashboard/gethbc.php?login=") + PercentEncode(src.cloudLogin)
+                            + QStringLiteral("&password=") + PercentEncode(src.cloudPassword),
+                        QUrl::StrictMode);
+    } else {
+        call.url = QUrl(QStringLiteral("http://") + src.hostWithPort + QStringLiteral("/config.hbc"));
+    }
+
+    ThttpThread2 thread(call);
+    QEventLoop loop;
+    QObject::connect(&thread, &QThread::finished, &loop, &QEventLoop::quit);
+    thread.start();
+    if (!thread.isFinished())
+        loop.exec();
+    thread.wait();
+    if (!thread.success()) {
+        LinkLog::append(call.url.toString() + QStringLiteral(": ") + thread.answer().error);
+        res.message = QString::fromUtf8(kMsgNotFound);
+        return res;
+    }
+    const QByteArray &buffer = thread.answer().body;
+    QString error;
+    if (!src.cloud) {
+        LinkLog::append(QStringLiteral("Start decompress"));
+        QByteArray plain;
+        if (!GunzipConfigurationCopy(buffer, &plain, &error)) {
+            res.message = QStringLiteral("Die Konfiguration des Domoras konnte nicht entpackt werden: ") + error;
+            return res;
+        }
+        if (!writeInPieces(targetPath, plain, &error)) {
+            res.message = error;
+            return res;
+        }
+        res.ok = true;
+        return res;
+    }
+    if (!writeInPieces(targetPath, buffer, &error)) {
+        res.message = error;
+        return res;
+    }
+    QFile back(targetPath);
+    const QByteArray text = back.open(QIODevice::ReadOnly) ? back.readAll() : QByteArray();
+    if (text == "access denied") {
+        res.message = QString::fromUtf8(kMsgDenied);
+        return res;
+    }
+    if (text == "file not found") {
+        res.message = QString::fromUtf8(kMsgNotFound);
+        return res;
+    }
+    res.ok = true;
+    return res;
+}
+
+QString DownloadedConfigurationPath()
+{
+    return AppPaths::inSettings(QStringLiteral("config.hbc"));
+}
+
+bool DownloadConfiguration()
+{
+    static bool running = false;
+    if (running)
+        return false; // one download at a time
+    if (!RequireDevice())
+        return false;
+    running = true;
+    const QString entry = DeviceListModel::instance().currentText();
+    DownloadSource src;
+    src.access = CurrentAccess::get();
+    src.cloud = entry == DeviceListModel::cloudCaption();
+    if (src.cloud) {
+        const IniFile ini = IniFile::harbix();
+        src.cloudBaseUrl = ini.readString(QStringLiteral("Cloud"), QStringLiteral("Base Address"));
+        src.cloudLogin = ini.readString(QStringLiteral("Cloud"), QStringLiteral("Login"));
+        src.cloudPassword = CredentialStore::instance().read(Secrets::kCloudPassword).value_or(QString());
+    } else {
+        src.hostWithPort = DeviceHost(entry, true);
+    }
+    const DownloadResult r = DownloadConfigurationTo(src, DownloadedConfigurationPath());
+    running = false;
+    if (!r.ok)
+        ShowLinkMessage(Translate(r.message));
+    return r.ok;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// "Von Domora laden": fetches the configuration copy a gateway keeps (gzip-compressed) or
+// the one the cloud service keeps for the account (plain), and writes it as config.hbc
+// into the settings folder (harbix-cli download: any target file).
+#include "link/AccessData.h"
+#include "link/HttpExchange.h"
+
+#include <QString>
+#include <QThread>
+
+// One download request on its own thread; the caller waits with its event loop running.
+class ThttpThread2 : public QThread
+{
+    Q_OBJECT
+public:
+    explicit ThttpThread2(HttpCall call, QObject *parent = nullptr);
+    const HttpAnswer &answer() const { return m_answer; }
+    // A graceful close counts as success; any other error, an HTTP error status included,
+    // is a failure.
+    bool success() const { return m_answer.kind == HttpAnswer::Ok || m_answer.kind == HttpAnswer::GracefulClose; }
+
+protected:
+    void run() override;
+
+private:
+    HttpCall m_call;
+    HttpAnswer m_answer;
+};
+
+// Decompressed configuration copies larger than this are refused.
+constexpr qint64 kMaxDownloadedConfiguration = 64 * 1024 * 1024;
+
+// One gzip member (RFC 1952): header 1F 8B 08 with flags below 32, optional extra field,
+// name, comment and header CRC skipped; raw deflate inflated up to maxSize bytes; the
+// CRC-32 and length of the trailer checked. False with a message for anything else.
+bool GunzipConfigurationCopy(const QByteArray &data, QByteArray *out, QString *error,
+                             qint64 maxSize = kMaxDownloadedConfiguration);
+
+struct DownloadSource
+{
+    bool cloud = false;
+    QString hostWithPort;  // LAN: DeviceHost with port
+    AccessData access;     // Basic authentication (sent in both cases)
+    QString cloudBaseUrl;  // cloud: scheme and host of the service (HTTPS only)
+    QString cloudLogin;
+    QString cloudPassword; // a secret
+    int timeoutMs = 5000;
+};
+
+struct DownloadResult
+{
+    bool ok = false;
+    QString message; // German text of a failure (shown through Translate)
+};
+
+// The request, the decompression and the target file (written through QSaveFile).
+DownloadResult DownloadConfigurationTo(const DownloadSource &source, const QString &targetPath);
+
+// The menu entry: RequireDevice; the selected device entry decides LAN or cloud; the
+// target is config.hbc in the settings folder; a failure is shown. True when the file
+// has been written with a configuration.
+bool DownloadConfiguration();
+// The target of DownloadConfiguration.
+QString DownloadedConfigurationPath();

@@ -1,0 +1,203 @@
+#include "transfer/TMyThread.h"
+
+#include "app/Clock.h"
+#include "link/GatewayClient.h"
+#include "link/HttpExchange.h"
+#include "link/LinkLog.h"
+#include "transfer/Multipart.h"
+#include "transfer/ParameterString.h"
+#include "transfer/TransferConstants.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+// Orderly closes by the gateway count as success; 404 answers as delivered (older
+// gateways answer some accepted requests so).
+bool tolerated(const HttpAnswer &a)
+{
+    return a.kind == HttpAnswer::Ok || a.kind == HttpAnswer::GracefulClose || a.error.contains(QLatin1String("404"));
+}
+}
+
+TMyThread::TMyThread(TransferJob job, TransferShared *shared, QObject *parent)
+    : QThread(parent), m_job(std::move(job)), m_shared(shared)
+{
+}
+
+void TMyThread::run()
+{
+    m_shared->failed = false;
+    emit hint(m_job.deviceAddress);
+
+    // Wait until the gateway answers (or the user gives up).
+    const auto ping = m_job.ping ? m_job.ping : [](const QString &host) { return PingDevice(host); };
+    while (!cancelled() && !ping(m_job.deviceHost)) {
+        emit notice(TransferNotice::Waiting, 0);
+        QThread::msleep(ulong(m_job.pingPauseMs));
+    }
+
+    stepParameters();
+    stepUpload();
+    stepExtenders();
+    stepVoiceAssistant();
+    stepCloud();
+    stepServiceCheck();
+}
+
+void TMyThread::stepParameters()
+{
+    emit notice(TransferNotice::Parameters, 0);
+    QThread::msleep(ulong(m_job.stepPauseMs));
+    const Clock &clock = m_job.clock ? *m_job.clock : Clock::system();
+    const QString a = QStringLiteral("http://") + m_job.deviceAddress;
+    HttpCall call;
+    call.method = "POST";
+    call.url = QUrl(a + QStringLiteral("/control"));
+    call.body = BuildParameterString(m_job.settings, clock.now()).toUtf8();
+    call.contentType = "application/x-www-form-urlencoded";
+    call.basicAuth = !m_job.access.login.isEmpty();
+    call.access = m_job.access;
+    call.timeoutMs = m_job.timeoutMs;
+    call.maxAnswerBytes = 1024 * 1024;
+    const HttpAnswer r = PerformHttp(call);
+    if (r.ok()) {
+        LinkLog::append(a + QStringLiteral(": ") + QString::fromLatin1(r.body));
+        return;
+    }
+    LinkLog::append(a + QStringLiteral(": ") + r.error);
+    if (!tolerated(r)) {
+        emit untick(Transfer::BoxParameters);
+        m_shared->failed = true;
+    }
+}
+
+void TMyThread::stepUpload()
+{
+    const QString a = QStringLiteral("http://") + m_job.deviceAddress;
+    QFile f(QDir(m_job.baseFolder).filePath(QStringLiteral("mpfs.bin")));
+    QByteArray image;
+    if (!f.open(QIODevice::ReadOnly) || (image = f.readAll(), f.error() != QFileDevice::NoError)) {
+        const QString e = f.errorString();
+        LinkLog::append(a + QStringLiteral(": ") + e);
+        emit untick(Transfer::BoxConfiguration);
+        m_shared->setLastError(e);
+        m_shared->failed = true;
+        return;
+    }
+    HttpCall call;
+    call.method = "POST";
+    call.url = QUrl(a + QStringLiteral("/mpfsupload"));
+    call.body = MpfsUploadBody(image);
+    call.contentType = MultipartContentType();
+    call.basicAuth = !m_job.access.login.isEmpty();
+    call.access = m_job.access;
+    call.timeoutMs = m_job.timeoutMs;
+    call.maxAnswerBytes = 1024 * 1024;
+    call.cancel = &m_shared->cancel;
+    const qint64 total = call.body.size();
+    m_shared->bytesTotal = total;
+    m_shared->bytesSent = 0;
+    LinkLog::append(QStringLiteral("Upload: %1 bytes").arg(total));
+    emit uploadStarted(total);
+    call.uploadProgress = [this](qint64 sent, qint64) {
+        if (cancelled())
+            return; // the request's cancel watch aborts it
+        LinkLog::append(QString::number(sent));
+        m_shared->bytesSent = sent;
+        emit notice(TransferNotice::Upload, sent);
+    };
+    const HttpAnswer r = PerformHttp(call);
+    if (r.ok()) {
+        LinkLog::append(a + QStringLiteral(": ") + QString::fromLatin1(r.body));
+        return;
+    }
+    QString error = r.error;
+    bool ok = tolerated(r);
+    // A close before the whole image went out is a cut connection, not an answer.
+    if (r.kind == HttpAnswer::GracefulClose && m_shared->bytesSent.load() < total) {
+        ok = false;
+        error = QStringLiteral("Connection closed during the upload (%1 of %2 bytes sent).")
+                    .arg(m_shared->bytesSent.load())
+                    .arg(total);
+    }
+    LinkLog::append(a + QStringLiteral(": ") + error);
+    if (!ok) {
+        emit untick(Transfer::BoxConfiguration);
+        m_shared->setLastError(error);
+        m_shared->failed = true;
+    }
+}
+
+void TMyThread::stepExtenders()
+{
+    const auto &ext = m_job.settings.extenderIP;
+    bool any = false;
+    for (int i = 1; i <= 8; ++i)
+        any = any || !ext[size_t(i)].isEmpty();
+    if (!any)
+        return;
+    emit notice(TransferNotice::Extenders, 0);
+    QThread::msleep(ulong(m_job.stepPauseMs));
+    if (ext[0].isEmpty())
+        return;
+    for (int i = 1; i <= 8; ++i) {
+        const QString &host = ext[size_t(i)];
+        if (host.isEmpty())
+            continue;
+        HttpCall call;
+        call.method = "POST";
+        call.url = QUrl(QStringLiteral("http://") + host + QStringLiteral("/control"));
+        call.body = (QStringLiteral("master=") + ext[0] + QStringLiteral("&SAVECONF")).toUtf8();
+        call.contentType = "application/x-www-form-urlencoded";
+        call.basicAuth = !m_job.access.login.isEmpty();
+        call.access = m_job.access;
+        call.timeoutMs = m_job.timeoutMs;
+        call.maxAnswerBytes = 1024 * 1024;
+        const HttpAnswer r = PerformHttp(call);
+        LinkLog::append(QStringLiteral("http://") + host + QStringLiteral(": ")
+                        + (r.ok() ? QString::fromLatin1(r.body) : r.error));
+        if (!tolerated(r)) {
+            emit untick(Transfer::BoxExtenders);
+            m_shared->failed = true;
+        }
+    }
+}
+
+void TMyThread::stepVoiceAssistant()
+{
+    if (m_job.settings.amzEmail.isEmpty())
+        return;
+    emit notice(TransferNotice::Skill, 0);
+    if (!m_job.cloudConfigured) {
+        LinkLog::append(QStringLiteral("Skill: ") + CloudNotConfiguredMessage());
+        emit untick(Transfer::BoxSkill);
+        return;
+    }
+    if (!UploadVoiceAssistantDescription(m_job.voice).isEmpty())
+        emit untick(Transfer::BoxSkill);
+}
+
+void TMyThread::stepCloud()
+{
+    // Without a cloud service there is nothing to refresh or clear.
+    if (!m_job.cloudConfigured)
+        return;
+    if (m_job.settings.hasCloudCredentials())
+        emit notice(TransferNotice::Cloud, 0);
+    if (!CloudConfigurationUpload(m_job.cloud, false).isEmpty())
+        emit untick(Transfer::BoxCloud);
+    if (!CloudImageUpload(m_job.cloud))
+        emit untick(Transfer::BoxCloud);
+}
+
+void TMyThread::stepServiceCheck()
+{
+    if (m_job.serviceNetwork.isEmpty() || m_job.wlanSelected != m_job.serviceNetwork)
+        return;
+    HttpCall call;
+    call.url = QUrl(QStringLiteral("http://") + m_job.deviceAddress + QStringLiteral("/control?checktrans=1"));
+    call.timeoutMs = m_job.timeoutMs;
+    call.maxAnswerBytes = 64 * 1024;
+    PerformHttp(call); // the answer and any error are of no interest
+}

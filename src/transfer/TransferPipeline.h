@@ -1,0 +1,122 @@
+#pragma once
+// The transfer button's logic, shared by the main window and harbix-cli: the checks before
+// generation (cloud path, device, saving, master switch, firmware gate), the generation,
+// the size refusal, the worker (TMyThread) and the result messages. Windows follow it
+// through its signals; it never touches a widget itself.
+#include "generate/DeviceSettings.h"
+#include "link/AccessData.h"
+#include "transfer/TMyThread.h"
+#include "transfer/TransferConstants.h"
+
+#include <QObject>
+#include <QPointer>
+#include <array>
+#include <functional>
+#include <memory>
+
+class Clock;
+class Configuration;
+struct PageRunState;
+
+// What the pipeline takes from the windows, as explicit values.
+struct TransferRequest
+{
+    Configuration *cfg = nullptr;
+    DeviceSettings settings;   // setup, astro, main window values
+    QString selectedEntry;     // the device list's text
+    AccessData access;         // the current access data
+    QString macLabel;          // the setup window's MAC label ("-/-" or empty when unknown)
+    QString wlanSelected;      // the network chosen in the setup window's WLAN list
+    QString serviceNetwork;    // the maker's service network name ([Config] "Service Network")
+    QString cloudBaseUrl;      // [Cloud] "Base Address"
+    QString baseFolder;        // the settings folder
+    QString programFolder;     // the shipped data
+    const Clock *clock = nullptr;
+    PageRunState *pages = nullptr;
+    // Shortens the worker's pauses and time-outs (tests).
+    int timeoutMs = 15000;
+    int pingPauseMs = 100;
+    int stepPauseMs = 200;
+    int masterSwitchWaitMs = 1000;
+    std::function<bool(const QString &host)> ping;
+};
+
+// What the pipeline asks the windows to do.
+struct TransferHooks
+{
+    // Shows a German message (translated by the hook) with its number (0 always shown).
+    std::function<void(const QString &german, int number)> message;
+    // RequireDevice; true when not set and the entry is not empty.
+    std::function<bool()> requireDevice;
+    // "Speichern" of the main window; called for a changed configuration with a file name.
+    std::function<bool()> save;
+    // Master switch: select the first device-list entry containing the text and run the
+    // selection handling; returns the new list text (empty: no such entry).
+    std::function<QString(const QString &contains)> selectEntryContaining;
+    // "Übertragen" and "Browser" enabled or disabled.
+    std::function<void(bool transferEnabled, bool browserEnabled)> buttons;
+};
+
+class TransferPipeline : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Outcome { Started, CloudPath, NoCloudCredentials, NoDevice, FirmwareMismatch, GenerationFailed, TooLarge, Busy };
+    Q_ENUM(Outcome)
+
+    explicit TransferPipeline(TransferHooks hooks, QObject *parent = nullptr);
+    ~TransferPipeline() override;
+
+    // BT_UpdateClick up to the start of the worker. CloudPath: the caller runs the cloud
+    // transfer (the credentials were checked; their message shown when missing).
+    Outcome start(TransferRequest request);
+
+    bool running() const { return m_thread != nullptr; }
+    void cancel() { m_shared.cancel = true; }
+    bool cancelled() const { return m_shared.cancel.load(); }
+    bool failed() const { return m_shared.failed.load(); }
+    QString lastError() const { return m_shared.lastError(); }
+    int progressTarget() const { return m_target; }
+    qint64 bytesSent() const { return m_shared.bytesSent.load(); }
+    qint64 bytesTotal() const { return m_shared.bytesTotal.load(); }
+    bool boxTicked(int box) const { return m_boxes[box]; }
+    QString byteLabel() const { return m_byteLabel; }
+    // The generation's result of the last start (paths, size, messages).
+    QString deviceAddress() const { return m_address; }
+    qint64 imageSize() const { return m_imageSize; }
+    // The final message of the last transfer.
+    QString resultMessage() const { return m_result; }
+
+    // "Warten" with 0..4 dots: the label of the n-th waiting notice (n from 1).
+    static QString waitingLabel(int n);
+
+signals:
+    // The progress window: show it with this address label ("[" + host + "]").
+    void showProgress(const QString &addressLabel);
+    void boxChanged(int box, bool ticked);
+    void progressTargetChanged(int target);
+    void byteLabelChanged(const QString &text);
+    void uploadStarted(qint64 total);
+    void hintChanged(const QString &address);
+    // The worker ended; the messages have been shown.
+    void finished(bool failed);
+
+private:
+    void setBox(int box, bool ticked);
+    void setTarget(int target);
+    void onNotice(int kind, qint64 value);
+    void onFinished();
+
+    TransferHooks m_hooks;
+    TransferShared m_shared;
+    QPointer<TMyThread> m_thread;
+    std::array<bool, Transfer::BoxCount> m_boxes{};
+    int m_target = 0;
+    int m_waitCount = 0;
+    QString m_byteLabel;
+    QString m_address;      // device address with port
+    QString m_finalAddress; // D of the failure message
+    QString m_result;
+    qint64 m_imageSize = 0;
+    bool m_voiceMessage = false;
+};
