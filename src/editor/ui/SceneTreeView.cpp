@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include "app/AppPaths.h"
 #include "app/Translate.h"
 #include "editor/ui/ActionEditor.h"
@@ -424,6 +425,22 @@ void SceneTreeView::keyPressEvent(QKeyEvent *e)
 void SceneTreeView::focusOutEvent(QFocusEvent *e)
 {
     QTreeView::focusOutEvent(e);
+}
+
+bool SceneTreeView::viewportEvent(QEvent *e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        // Row hints stay up to 10 s.
+        auto *he = static_cast<QHelpEvent *>(e);
+        const QModelIndex idx = indexAt(he->pos());
+        const QString hint = idx.data(Qt::ToolTipRole).toString();
+        if (hint.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(he->globalPos(), hint, viewport(), visualRect(idx), 10000);
+        return true;
+    }
+    return QTreeView::viewportEvent(e);
 }
 
 void SceneTreeView::contextMenuEvent(QContextMenuEvent *e)

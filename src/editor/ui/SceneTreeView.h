@@ -130,6 +130,7 @@ protected:
     void paintEvent(QPaintEvent *e) override;
     void updateGeometries() override;
     void focusOutEvent(QFocusEvent *e) override;
+    bool viewportEvent(QEvent *e) override;
 
 private:
     void buildMenu();

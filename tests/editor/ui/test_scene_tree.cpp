@@ -1,0 +1,411 @@
+// The scene tree view: copy and paste, drag and drop, delete with roles, undo and redo,
+// menu commands, check boxes, description editing, and speed on the large fixture.
+#include <QtTest>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include "../EditorFixtures.h"
+#include "EditorHarness.h"
+#include "model/LargeFixture.h"
+#include "model/ModelTexts.h"
+
+using namespace EditorFixtures;
+
+class TestSceneTree : public QObject
+{
+    Q_OBJECT
+private slots:
+    void modelShape();
+    void copyPasteByKeys();
+    void pasteActionOntoTrigger();
+    void dragAndDrop();
+    void dropEventMovesRow();
+    void deleteWithRoles();
+    void deleteKeyRefusedForGroupLock();
+    void undoRedo();
+    void menuCommands();
+    void hideAlexaOnlySetsFlag();
+    void checkBoxes();
+    void descriptionEditing();
+    void headerClickSorts();
+    void clickOnEmptySpace();
+    void largeFixtureIsFast();
+
+private:
+    static void activate(EditorHarness &h)
+    {
+        QApplication::setActiveWindow(&h.window);
+        QVERIFY(QTest::qWaitForWindowActive(&h.window));
+        h.tree->setFocus();
+    }
+};
+
+void TestSceneTree::modelShape()
+{
+    EditorHarness h;
+    SceneNode *s = addScene(h.cfg, 4, QStringLiteral("Abend"));
+    addAction(s, nkShortPause, 15);
+    SceneNode *t = addTrigger(h.cfg, nkTimeTrigger);
+    t->data.dayMask = 0x7F;
+    h.cfg.shortPressScene = 4;
+    h.reload();
+    QAbstractItemModel *m = h.tree->model();
+    QCOMPARE(m->rowCount(), 2);
+    QCOMPARE(m->columnCount(), 2);
+    const QModelIndex si = m->index(0, 0);
+    QCOMPARE(m->rowCount(si), 1);
+    QCOMPARE(si.data().toString(), QStringLiteral("Szene 4 [S]"));
+    QCOMPARE(m->index(0, 1).data().toString(), QStringLiteral("Abend"));
+    const QModelIndex ai = m->index(0, 1, si);
+    QCOMPARE(ai.data().toString(), QStringLiteral("1,5 Sekunden"));
+    QCOMPARE(m->parent(ai), m->index(0, 0));
+    QVERIFY(!si.data(Qt::DecorationRole).value<QIcon>().isNull());
+    QVERIFY(si.data(Qt::FontRole).value<QFont>().bold());
+    QVERIFY(si.data(Qt::ToolTipRole).toString().contains(QStringLiteral("[S] Taster kurz drücken")));
+    // Triggers of kinds 0, 2, 3 and 9 are 1.2 times as high as other rows.
+    const int trig = si.data(Qt::SizeHintRole).toSize().height();
+    const int act = m->index(0, 0, si).data(Qt::SizeHintRole).toSize().height();
+    QCOMPARE(trig, qRound(act * 1.2));
+    QVERIFY(m->flags(m->index(0, 1)) & Qt::ItemIsEditable);
+    QVERIFY(!(m->flags(m->index(0, 0)) & Qt::ItemIsEditable));
+    QVERIFY(!(m->flags(ai) & Qt::ItemIsEditable));
+    QCOMPARE(h.tree->objectName(), QStringLiteral("VST"));
+}
+
+void TestSceneTree::copyPasteByKeys()
+{
+    EditorHarness h;
+    SceneNode *s1 = addScene(h.cfg, 1, QStringLiteral("Kino"));
+    addAction(s1, nkShortPause, 5);
+    addScene(h.cfg, 3);
+    h.reload();
+    activate(h);
+    h.tree->setFocusedNode(s1);
+    QTest::keyClick(h.tree, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(h.tree, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(h.cfg.scenes.childCount(), 3);
+    SceneNode *copy = h.cfg.scenes.child(1);
+    QCOMPARE(copy->data.text, QStringLiteral("Kino"));
+    QCOMPARE(int(copy->data.sceneNumber), 4);
+    QCOMPARE(copy->childCount(), 1);
+    QCOMPARE(h.tree->model()->rowCount(), 3);
+    QCOMPARE(h.tree->model()->rowCount(h.tree->model()->index(1, 0)), 1);
+    const auto sel = h.tree->selectedNodes();
+    QCOMPARE(sel.size(), size_t(2));
+    QCOMPARE(sel[0], copy);
+    QVERIFY(h.cfg.isChanged());
+}
+
+void TestSceneTree::pasteActionOntoTrigger()
+{
+    EditorHarness h;
+    SceneNode *s1 = addScene(h.cfg, 1);
+    SceneNode *a = addAction(s1, nkLongPause, 30);
+    SceneNode *s2 = addScene(h.cfg, 2);
+    addAction(s2, nkShortPause, 1);
+    h.reload();
+    h.tree->setFocusedNode(a);
+    h.tree->copyNodes();
+    h.tree->setFocusedNode(s2);
+    h.tree->pasteNodes();
+    QCOMPARE(s2->childCount(), 2);
+    QCOMPARE(int(s2->lastChild()->data.kind), int(nkLongPause));
+    QVERIFY(h.tree->isExpanded(h.tree->sceneModel()->indexFromNode(s2)));
+    QCOMPARE(h.tree->model()->rowCount(h.tree->sceneModel()->indexFromNode(s2)), 2);
+}
+
+void TestSceneTree::dragAndDrop()
+{
+    EditorHarness h;
+    SceneNode *s1 = addScene(h.cfg, 1);
+    SceneNode *a = addAction(s1, nkShortPause, 1);
+    SceneNode *s2 = addScene(h.cfg, 2);
+    h.reload();
+    h.tree->beginDragOf({a});
+    QVERIFY(h.tree->dropDragged(s2, DropPosition::On, false));
+    QCOMPARE(s1->childCount(), 0);
+    QCOMPARE(s2->childCount(), 1);
+    QCOMPARE(h.tree->model()->rowCount(h.tree->sceneModel()->indexFromNode(s1)), 0);
+    QCOMPARE(h.tree->model()->rowCount(h.tree->sceneModel()->indexFromNode(s2)), 1);
+    QVERIFY(h.cfg.isChanged());
+    // Copy back with the copy modifier.
+    h.tree->beginDragOf({s2->child(0)});
+    QVERIFY(h.tree->dropDragged(s1, DropPosition::Below, true));
+    QCOMPARE(s1->childCount(), 1);
+    QCOMPARE(s2->childCount(), 1);
+    // A trigger is not dropped onto another trigger.
+    h.tree->beginDragOf({s1});
+    QVERIFY(!h.tree->dropDragged(s2, DropPosition::On, false));
+    QCOMPARE(h.cfg.scenes.child(0), s1);
+    // Scene order by dropping above.
+    QVERIFY(h.tree->dropDragged(nullptr, DropPosition::Above, false) == false);
+    h.tree->beginDragOf({s2});
+    QVERIFY(h.tree->dropDragged(s1, DropPosition::Above, false));
+    QCOMPARE(h.cfg.scenes.child(0), s2);
+    QCOMPARE(h.tree->sceneModel()->nodeFromIndex(h.tree->model()->index(0, 0)), s2);
+}
+
+void TestSceneTree::dropEventMovesRow()
+{
+    EditorHarness h;
+    SceneNode *s1 = addScene(h.cfg, 1);
+    SceneNode *a = addAction(s1, nkShortPause, 1);
+    SceneNode *s2 = addScene(h.cfg, 2);
+    h.reload();
+    h.tree->expandAll();
+    QTest::qWait(0);
+    const QRect r = h.tree->visualRect(h.tree->sceneModel()->indexFromNode(s2));
+    QVERIFY(r.isValid());
+    h.tree->beginDragOf({a});
+    QMimeData mime;
+    mime.setData(h.tree->model()->mimeTypes().first(), "rows");
+    QDragEnterEvent enter(r.center(), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(h.tree->viewport(), &enter);
+    QDragMoveEvent move(r.center(), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(h.tree->viewport(), &move);
+    QVERIFY(move.isAccepted());
+    QDropEvent drop(QPointF(r.center()), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(h.tree->viewport(), &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(s1->childCount(), 0);
+    QCOMPARE(s2->childCount(), 1);
+}
+
+void TestSceneTree::deleteWithRoles()
+{
+    EditorHarness h;
+    SceneNode *s1 = addScene(h.cfg, 1);
+    SceneNode *s2 = addScene(h.cfg, 2);
+    addAction(s2);
+    h.cfg.shortPressScene = 2;
+    h.cfg.powerLossScene = 2;
+    h.reload();
+    activate(h);
+    h.tree->setFocusedNode(s2);
+    QTest::keyClick(h.tree, Qt::Key_Delete);
+    QCOMPARE(h.cfg.scenes.childCount(), 1);
+    QCOMPARE(h.cfg.shortPressScene, 0);
+    QCOMPARE(h.cfg.powerLossScene, 2);
+    QCOMPARE(h.tree->focusedNode(), s1);
+    QCOMPARE(h.tree->model()->rowCount(), 1);
+    QVERIFY(h.cfg.isChanged());
+    QVERIFY(h.tree->undoStore().canUndo());
+}
+
+void TestSceneTree::deleteKeyRefusedForGroupLock()
+{
+    EditorHarness h;
+    SceneNode *s = addScene(h.cfg, 1);
+    s->data.groupLock = true;
+    h.reload();
+    activate(h);
+    h.tree->setFocusedNode(s);
+    QTest::keyClick(h.tree, Qt::Key_Delete);
+    QCOMPARE(h.cfg.scenes.childCount(), 1);
+    QCOMPARE(h.rec.messages, QStringList{QStringLiteral("Bitte zunächst die Gruppierung entfernen!")});
+}
+
+void TestSceneTree::undoRedo()
+{
+    EditorHarness h;
+    SceneNode *s1 = addScene(h.cfg, 1);
+    h.reload();
+    QSignalSpy undoOn(h.tree, &SceneTreeView::undoAvailable);
+    // Three changes: paste, paste, delete.
+    h.tree->setFocusedNode(s1);
+    h.tree->copyNodes();
+    h.tree->pasteNodes();
+    h.tree->setFocusedNode(h.cfg.scenes.child(0));
+    h.tree->pasteNodes();
+    QCOMPARE(h.cfg.scenes.childCount(), 3);
+    h.tree->setFocusedNode(h.cfg.scenes.child(0));
+    h.tree->deleteNodes();
+    QCOMPARE(h.cfg.scenes.childCount(), 2);
+    QVERIFY(!undoOn.isEmpty());
+    h.tree->undo();
+    QCOMPARE(h.cfg.scenes.childCount(), 3); // before the third change
+    QCOMPARE(h.tree->model()->rowCount(), 3);
+    h.tree->undo();
+    QCOMPARE(h.cfg.scenes.childCount(), 2);
+    h.tree->redo();
+    QCOMPARE(h.cfg.scenes.childCount(), 3);
+    h.tree->redo();
+    QCOMPARE(h.cfg.scenes.childCount(), 2);
+    QCOMPARE(h.tree->model()->rowCount(), 2);
+    h.tree->redo(); // nothing more
+    QCOMPARE(h.cfg.scenes.childCount(), 2);
+    QVERIFY(!h.tree->undoStore().canRedo());
+    // The menu from the menu bar shows both items.
+    h.tree->updateMenuState(true);
+    QVERIFY(h.tree->menuAction(QStringLiteral("mi_Undo"))->isVisible());
+    QVERIFY(h.tree->menuAction(QStringLiteral("mi_Undo"))->isEnabled());
+    QVERIFY(!h.tree->menuAction(QStringLiteral("mi_Redo"))->isEnabled());
+    h.tree->updateMenuState(false);
+    QVERIFY(!h.tree->menuAction(QStringLiteral("mi_Undo"))->isVisible());
+}
+
+void TestSceneTree::menuCommands()
+{
+    EditorHarness h;
+    SceneNode *a = addScene(h.cfg, 4);
+    SceneNode *b = addScene(h.cfg, 7);
+    SceneNode *p = addAction(a, nkShortPause, 5);
+    h.reload();
+    h.tree->setFocusedNode(a);
+    h.tree->updateMenuState(false);
+    h.tree->menuAction(QStringLiteral("mi_ShortPress"))->trigger();
+    QCOMPARE(h.cfg.shortPressScene, 4);
+    h.tree->menuAction(QStringLiteral("mi_HideWeb"))->trigger();
+    QVERIFY(a->data.hideWeb);
+    h.tree->menuAction(QStringLiteral("mi_EmailAlarm"))->trigger();
+    QCOMPARE(int(a->data.emailFlags), 2);
+    QCOMPARE(h.tree->model()->index(0, 0).data().toString(), QStringLiteral("Szene 4 [S W E!]"));
+    // Grouping needs two selected scenes.
+    h.tree->selectNodes({a, b});
+    h.tree->updateMenuState(false);
+    QVERIFY(h.tree->menuAction(QStringLiteral("mi_Group"))->isEnabled());
+    QVERIFY(!h.tree->menuAction(QStringLiteral("mi_ShortPress"))->isEnabled());
+    h.tree->menuAction(QStringLiteral("mi_Group"))->trigger();
+    QCOMPARE(a->data.groupPartner, 7);
+    QCOMPARE(b->data.groupPartner, 4);
+    h.tree->grab(); // paints the group link without trouble
+    h.tree->setFocusedNode(a);
+    h.tree->toggleGroup();
+    QCOMPARE(a->data.groupPartner, 0);
+    QCOMPARE(b->data.groupPartner, 0);
+    // Actions: "Nur abends".
+    h.tree->setFocusedNode(p);
+    h.tree->toggleOnlyEvening();
+    QVERIFY(p->data.onlyEvening);
+    QVERIFY(SceneColumnText(h.cfg, *p, 1).endsWith(QStringLiteral(" [A]")));
+    h.tree->toggleOnlyDaytime();
+    QVERIFY(!p->data.onlyEvening && p->data.onlyDaytime);
+    // Programmatic toggles follow the record, not a stale menu state.
+    h.tree->setFocusedNode(b);
+    h.tree->toggleEmailStandard();
+    h.tree->toggleEmailStandard();
+    QCOMPARE(int(b->data.emailFlags), 0);
+}
+
+void TestSceneTree::hideAlexaOnlySetsFlag()
+{
+    EditorHarness h;
+    SceneNode *a = addScene(h.cfg, 1);
+    h.reload();
+    QSignalSpy changed(&h.cfg, &Configuration::changed);
+    h.tree->setFocusedNode(a);
+    h.tree->toggleHideAlexa();
+    QVERIFY(a->data.hideAlexa);
+    QVERIFY(h.cfg.isChanged());
+    QCOMPARE(changed.count(), 0);
+}
+
+void TestSceneTree::checkBoxes()
+{
+    EditorHarness h;
+    SceneNode *s = addScene(h.cfg, 1);
+    addAction(s);
+    h.reload();
+    QAbstractItemModel *m = h.tree->model();
+    QVERIFY(!m->index(0, 0).data(Qt::CheckStateRole).isValid());
+    h.tree->setCheckSupport(true);
+    QCOMPARE(m->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QVERIFY(m->setData(m->index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
+    QVERIFY(!s->data.active);
+    QCOMPARE(s->state.checkState, csUnchecked);
+    QVERIFY(h.cfg.isChanged());
+    // Rows of an inactive trigger are drawn in silver.
+    QCOMPARE(m->index(0, 0, m->index(0, 0)).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::lightGray));
+    QCOMPARE(m->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::lightGray));
+}
+
+void TestSceneTree::descriptionEditing()
+{
+    EditorHarness h;
+    SceneNode *s = addScene(h.cfg, 1);
+    h.reload();
+    activate(h);
+    h.tree->setFocusedNode(s);
+    h.tree->startDescriptionEdit(s);
+    QVERIFY(h.tree->isEditingDescription());
+    auto *ed = h.tree->findChild<QLineEdit *>(QStringLiteral("ED_Description"));
+    QVERIFY(ed);
+    QApplication::clipboard()->setText(QStringLiteral("  Vom \"Klipp\"  "));
+    QTest::keyClick(ed, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(ed->text(), QStringLiteral("  Vom \"Klipp\"  "));
+    QTest::keyClick(ed, Qt::Key_Return);
+    QTRY_VERIFY(!h.tree->isEditingDescription());
+    QCOMPARE(s->data.text, QStringLiteral("Vom Klipp"));
+    QVERIFY(h.cfg.isChanged());
+}
+
+void TestSceneTree::headerClickSorts()
+{
+    EditorHarness h;
+    addScene(h.cfg, 9);
+    SceneNode *t = addTrigger(h.cfg, nkTimeTrigger);
+    addScene(h.cfg, 2);
+    h.reload();
+    emit h.tree->header()->sectionClicked(0);
+    QCOMPARE(h.cfg.scenes.child(0), t);
+    QCOMPARE(int(h.cfg.scenes.child(1)->data.sceneNumber), 2);
+    QCOMPARE(h.tree->model()->index(2, 0).data().toString(), QStringLiteral("Szene 9"));
+    QVERIFY(h.tree->undoStore().canUndo());
+}
+
+void TestSceneTree::clickOnEmptySpace()
+{
+    EditorHarness h;
+    SceneNode *s = addScene(h.cfg, 1);
+    addAction(s);
+    h.reload();
+    h.tree->setFocusedNode(s);
+    h.tree->expandAll();
+    QVERIFY(h.find<QPushButton>("bt_updateButton")->isEnabled());
+    const QPoint empty(10, h.tree->viewport()->height() - 5);
+    QVERIFY(!h.tree->indexAt(empty).isValid());
+    QTest::mouseClick(h.tree->viewport(), Qt::LeftButton, {}, empty);
+    QVERIFY(!h.tree->focusedNode());
+    QVERIFY(!h.tree->isExpanded(h.tree->sceneModel()->indexFromNode(s)));
+    QVERIFY(!h.find<QPushButton>("bt_updateButton")->isEnabled());
+    QVERIFY(!h.find<QPushButton>("bt_updateAction")->isEnabled());
+}
+
+void TestSceneTree::largeFixtureIsFast()
+{
+    EditorHarness h;
+    BuildLargeConfiguration(h.cfg, 1);
+    QElapsedTimer t;
+    t.start();
+    h.reload();
+    const qint64 load = t.restart();
+    h.tree->expandAll();
+    QCoreApplication::processEvents();
+    const qint64 expand = t.restart();
+    QScrollBar *v = h.tree->verticalScrollBar();
+    for (int i = 0; i < 20; ++i) {
+        v->setValue(v->maximum() * i / 19);
+        h.tree->viewport()->repaint();
+    }
+    const qint64 scroll = t.elapsed();
+    qInfo("large fixture: rebuild %lld ms, expand all %lld ms, 20 scroll steps %lld ms", load, expand, scroll);
+    QVERIFY(h.cfg.scenes.childCount() >= 254);
+    QVERIFY2(load + expand < 1000, "expanding all took a second or more");
+    QVERIFY2(scroll < 2000, "scrolling took too long");
+    // A screenshot of the tree as a person sees it.
+    const QString dir = qEnvironmentVariable("HARBIX_BUILD_DIR") + QStringLiteral("/screenshots");
+    if (!qEnvironmentVariableIsEmpty("HARBIX_BUILD_DIR") && QDir().mkpath(dir)) {
+        v->setValue(0);
+        h.window.grab().save(dir + QStringLiteral("/editors-large-fixture.png"));
+    }
+}
+
+QTEST_MAIN(TestSceneTree)
+#include "test_scene_tree.moc"
