@@ -3,7 +3,10 @@
 #include "app/CredentialStore.h"
 #include "app/IniFile.h"
 
+#include <QMutex>
+
 namespace {
+QMutex g_mutex;
 AccessData &current()
 {
     static AccessData data;
@@ -12,11 +15,31 @@ AccessData &current()
 }
 
 namespace CurrentAccess {
-const AccessData &get() { return current(); }
-void set(const AccessData &data) { current() = data; }
-void setLogin(const QString &login) { current().login = login; }
-void setPassword(const QString &password) { current().password = password; }
-void setPort(const QString &port) { current().port = port; }
+AccessData get()
+{
+    QMutexLocker lock(&g_mutex);
+    return current();
+}
+void set(const AccessData &data)
+{
+    QMutexLocker lock(&g_mutex);
+    current() = data;
+}
+void setLogin(const QString &login)
+{
+    QMutexLocker lock(&g_mutex);
+    current().login = login;
+}
+void setPassword(const QString &password)
+{
+    QMutexLocker lock(&g_mutex);
+    current().password = password;
+}
+void setPort(const QString &port)
+{
+    QMutexLocker lock(&g_mutex);
+    current().port = port;
+}
 
 AccessData load(const IniFile &ini, const CredentialStore &store)
 {

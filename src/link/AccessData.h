@@ -17,8 +17,10 @@ struct AccessData
     bool operator==(const AccessData &) const = default;
 };
 
+// Read and written from the user-interface thread and read by request workers; each call
+// is atomic (a copy is returned).
 namespace CurrentAccess {
-const AccessData &get();
+AccessData get();
 void set(const AccessData &data);
 void setLogin(const QString &login);
 void setPassword(const QString &password);

@@ -86,7 +86,11 @@ EventChannel::EventChannel(DeviceListModel &list, QObject *parent) : QObject(par
     }
 }
 
-EventChannel::~EventChannel() = default;
+EventChannel::~EventChannel()
+{
+    if (m_ownsSearchHook)
+        linkHooks().searchRunning = nullptr;
+}
 
 quint16 EventChannel::configuredPort()
 {
@@ -107,6 +111,11 @@ bool EventChannel::open(quint16 port, bool initialSweep)
         return false;
     }
     m_port = m_socket.localPort();
+    // RequireDevice stays quiet while this channel searches, unless a window decides.
+    if (!linkHooks().searchRunning) {
+        linkHooks().searchRunning = [this] { return m_searching; };
+        m_ownsSearchHook = true;
+    }
     m_keepContactTimer.start();
     if (initialSweep)
         startSweep();

@@ -166,6 +166,7 @@ private:
     QString m_iniPath;
     bool m_senderPaused = false;
     bool m_firmwareSucceeded = false;
+    bool m_ownsSearchHook = false;
     int m_sweepsStarted = 0;
     int m_searchesStarted = 0;
 };

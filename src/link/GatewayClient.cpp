@@ -19,13 +19,13 @@
 
 #include <atomic>
 
+#ifdef Q_OS_UNIX
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <netinet/ip.h>
-#include <netinet/ip_icmp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -69,6 +69,11 @@ quint16 icmpChecksum(const unsigned char *data, size_t len)
 // -1: ICMP is not available here; 0: no answer; 1: answered.
 int icmpEcho(const QHostAddress &to, int timeoutMs)
 {
+#ifndef Q_OS_UNIX
+    Q_UNUSED(to);
+    Q_UNUSED(timeoutMs);
+    return -1;
+#else
     bool raw = false;
     int fd = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);
     if (fd < 0) {
@@ -116,6 +121,7 @@ int icmpEcho(const QHostAddress &to, int timeoutMs)
     }
     ::close(fd);
     return result;
+#endif
 }
 
 // A refusal proves the host is there; in loopback-only mode every 127.x address
@@ -199,7 +205,9 @@ bool SendControl(const QString &command, bool reportSuccess, QString *error)
     LinkLog::append(command);
     const QString text = command.left(MaxCommandLength);
     const AccessData access = CurrentAccess::get();
-    const QString host = DeviceHost(DeviceListModel::instance().currentText(), true, access.port);
+    QString entry;
+    runOnUi([&entry] { entry = DeviceListModel::instance().currentText(); });
+    const QString host = DeviceHost(entry, true, access.port);
     const QUrl url(QStringLiteral("http://") + host + QStringLiteral("/control"));
 
     if (linkHooks().httpBusy)
@@ -251,10 +259,11 @@ bool ProbeDevicePath(const QString &path)
 {
     if (!RequireDevice())
         return false;
+    QString entry;
+    runOnUi([&entry] { entry = DeviceListModel::instance().currentText(); });
     HttpCall call;
     call.method = "POST";
-    call.url = QUrl(QStringLiteral("http://") + DeviceHost(DeviceListModel::instance().currentText(), false)
-                    + QLatin1Char('/') + path);
+    call.url = QUrl(QStringLiteral("http://") + DeviceHost(entry, false) + QLatin1Char('/') + path);
     call.basicAuth = true;
     call.access = CurrentAccess::get();
     call.timeoutMs = GatewayTimeouts::status();
