@@ -774,6 +774,7 @@ void TForm1::MI_NeuClick()
     m_tree->setFocusedNode(nullptr, false);
     Markers::setListChanged(true);
     m_triggers->rebuildChannelList();
+    m_form20->rewriteLabels();
     m_cfg.clearChanged();
     updateCaption();
     refreshMarkerViews();
@@ -791,6 +792,7 @@ void TForm1::afterLoad()
     if (SceneNode *first = m_cfg.scenes.firstChild())
         m_tree->setFocusedNode(first);
     Markers::setListChanged(true);
+    m_form20->rewriteLabels();
     updateCaption();
     refreshMarkerViews();
 }

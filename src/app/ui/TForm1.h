@@ -95,6 +95,9 @@ public:
     bool webContentChanged() const { return m_webChanged; }
     void setWebContentChanged(bool on) { m_webChanged = on; }
 
+    // Both trees were replaced (opened, downloaded, built): the views follow.
+    void configurationReplaced() { afterLoad(); }
+
     // Renders the scene tree onto a printer (or any paint device of that size).
     void printTree(QPrinter &printer);
 

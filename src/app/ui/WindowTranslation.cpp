@@ -44,14 +44,11 @@ QString translated(QObject *o, const char *slot, const QString &current, bool fo
     const QByteArray de = QByteArray("hxde_") + slot;
     const QByteArray tr = QByteArray("hxtr_") + slot;
     if (forward) {
+        // Also remembered when the text stays: translating back must not turn it into
+        // another German text that shares its translation.
         const QString out = lookup(table, current, true);
-        if (out != current) {
-            o->setProperty(de.constData(), current);
-            o->setProperty(tr.constData(), out);
-        } else {
-            o->setProperty(de.constData(), QVariant());
-            o->setProperty(tr.constData(), QVariant());
-        }
+        o->setProperty(de.constData(), current);
+        o->setProperty(tr.constData(), out);
         return out;
     }
     const QVariant wasDe = o->property(de.constData());
@@ -167,6 +164,16 @@ void TranslateWindow(QWidget *window, bool forward)
     QSet<QAction *> actions;
     translateWidget(window, forward, *table, actions);
     for (QWidget *child : window->findChildren<QWidget *>()) {
+        // Windows owned by this one are translated as windows of their own, once.
+        if (child->window() != window) {
+            // Menus are popups of their own but belong to the window that holds them.
+            if (auto *menu = qobject_cast<QMenu *>(child); menu && !excluded(menu)) {
+                for (QAction *a : menu->actions())
+                    actions.insert(a);
+                actions.insert(menu->menuAction());
+            }
+            continue;
+        }
         if (!excluded(child))
             translateWidget(child, forward, *table, actions);
     }

@@ -1,0 +1,486 @@
+#include "app/AppPaths.h"
+#include "app/CredentialStore.h"
+#include "app/IniFile.h"
+#include "app/Language.h"
+#include "app/RecentFiles.h"
+#include "app/Settings.h"
+#include "app/SingleInstance.h"
+#include "app/ui/ShellHooks.h"
+#include "app/ui/TForm1.h"
+#include "app/ui/TForm19.h"
+#include "app/ui/UpdateNotice.h"
+#include "app/ui/WindowTranslation.h"
+#include "editor/ui/SceneTreeView.h"
+#include "model/ConfigFile.h"
+#include "model/Configuration.h"
+#include "model/LargeFixture.h"
+#include "model/TreeData.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtTest>
+#include <thread>
+
+namespace {
+// Every translatable text of a window tree, keyed by object and slot.
+QMap<QString, QString> snapshot(QWidget *root)
+{
+    QMap<QString, QString> out;
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    QSet<QAction *> actions;
+    int anon = 0;
+    for (QWidget *w : widgets) {
+        const QString id = (w->objectName().isEmpty() ? QStringLiteral("#") + QString::number(anon++) : w->objectName())
+                           + QLatin1Char('@') + QString::fromLatin1(w->metaObject()->className());
+        if (w->isWindow())
+            out[id + ".title"] = w->windowTitle();
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            out[id + ".text"] = b->text();
+        else if (auto *l = qobject_cast<QLabel *>(w))
+            out[id + ".text"] = l->text();
+        else if (auto *g = qobject_cast<QGroupBox *>(w))
+            out[id + ".title"] = g->title();
+        else if (auto *t = qobject_cast<QTabWidget *>(w))
+            for (int i = 0; i < t->count(); ++i)
+                out[id + ".tab" + QString::number(i)] = t->tabText(i);
+        else if (auto *c = qobject_cast<QComboBox *>(w))
+            for (int i = 0; i < c->count(); ++i)
+                out[id + ".item" + QString::number(i)] = c->itemText(i);
+        if (!w->toolTip().isEmpty())
+            out[id + ".tip"] = w->toolTip();
+        for (QAction *a : w->actions())
+            actions.insert(a);
+        if (auto *m = qobject_cast<QMenu *>(w))
+            actions.insert(m->menuAction());
+    }
+    int n = 0;
+    for (QAction *a : actions)
+        out[QStringLiteral("action:") + (a->objectName().isEmpty() ? QString::number(n++) : a->objectName()) + ":"
+            + a->text()] = a->text();
+    return out;
+}
+
+QString screenshotDir()
+{
+    const QString dir = qEnvironmentVariable("HARBIX_BUILD_DIR", QDir::tempPath()) + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    return dir;
+}
+QString shot(const char *name) { return screenshotDir() + QLatin1Char('/') + QLatin1String(name); }
+
+QString uniqueName() { return QStringLiteral("hxmain-") + QUuid::createUuid().toString(QUuid::Id128).left(12); }
+}
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_settings;
+    MemoryCredentialStore m_store;
+    std::unique_ptr<Configuration> m_cfg;
+    std::unique_ptr<TForm1> m_form;
+    QList<QString> m_asked;
+    QMessageBox::StandardButton m_answer = QMessageBox::No;
+    QStringList m_sent;
+
+    TForm1 &form() { return *m_form; }
+    Configuration &cfg() { return *m_cfg; }
+
+    // Closes the next modal box (the program's message box) and keeps its text.
+    QString m_boxText;
+    void closeNextModal()
+    {
+        QTimer::singleShot(0, this, [this] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                if (auto *l = d->findChild<QLabel *>(QStringLiteral("LB_Message")))
+                    m_boxText = l->text();
+                d->accept();
+            }
+        });
+    }
+
+    void makeForm(const QStringList &args = {QStringLiteral("harbix")})
+    {
+        m_form.reset();
+        m_cfg = std::make_unique<Configuration>();
+        m_form = std::make_unique<TForm1>(*m_cfg);
+        m_form->setAsker([this](const QString &text, QMessageBox::StandardButtons, QMessageBox::Icon) {
+            m_asked << text;
+            return m_answer;
+        });
+        m_form->startUp(CommandLine(args));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        AppPaths::setSettingsFolderForTesting(m_settings.path());
+        if (qEnvironmentVariableIsEmpty("HARBIX_PROGRAM_DIR"))
+            AppPaths::setProgramFolderForTesting(qEnvironmentVariable("HARBIX_SOURCE_DIR", QStringLiteral(".")) + QStringLiteral("/data"));
+        CredentialStore::setInstanceForTesting(&m_store);
+        Language::instance().setFilePathForTesting(AppPaths::inProgram(QStringLiteral("Language.ini")));
+        Language::instance().load(Language::german());
+        ShellHooks::setSendControl([this](const QString &text) {
+            m_sent << text;
+            return true;
+        });
+    }
+
+    void init()
+    {
+        m_asked.clear();
+        m_sent.clear();
+        m_answer = QMessageBox::No;
+        QFile::remove(AppPaths::inSettings(QStringLiteral("Harbix.ini")));
+    }
+
+    void cleanup()
+    {
+        if (m_form)
+            m_form->configuration().clearChanged();
+        m_form.reset();
+        m_cfg.reset();
+    }
+
+    void newConfiguration()
+    {
+        makeForm();
+        QCOMPARE(cfg().scenes.childCount(), 1);
+        QCOMPARE(int(cfg().scenes.child(0)->data.kind), int(nkManual));
+        QCOMPARE(int(cfg().scenes.child(0)->data.sceneNumber), 1);
+        QCOMPARE(cfg().actuators.childCount(), 1); // one zone
+        QVERIFY(!cfg().isChanged());
+        QCOMPARE(form().windowTitle(), QStringLiteral("Harbix"));
+        QVERIFY(form().transferButton()->isEnabled());
+        QCOMPARE(form().width(), 890);
+        QVERIFY(m_asked.isEmpty());
+        // Marking a change shows it in the caption.
+        cfg().MarkChanged();
+        QCOMPARE(form().windowTitle(), QStringLiteral("Harbix -  *"));
+    }
+
+    void neuOnChangedConfiguration()
+    {
+        makeForm();
+        cfg().scenes.child(0)->data.text = QStringLiteral("Licht");
+        cfg().MarkChanged();
+        const QString caption = form().windowTitle();
+        m_answer = QMessageBox::Cancel;
+        form().MI_NeuClick();
+        QCOMPARE(m_asked.size(), 1);
+        QCOMPARE(m_asked.at(0), QStringLiteral("Die Konfiguration hat sich geändert. Möchten Sie speichern?"));
+        QVERIFY(cfg().isChanged());
+        QCOMPARE(form().windowTitle(), caption);
+        QCOMPARE(cfg().scenes.child(0)->data.text, QStringLiteral("Licht"));
+        form().MI_NeuClick();
+        QCOMPARE(m_asked.size(), 2);
+        m_answer = QMessageBox::No;
+        form().MI_NeuClick();
+        QCOMPARE(cfg().scenes.child(0)->data.text, QString());
+        QVERIFY(!cfg().isChanged());
+    }
+
+    void saveAndReopen()
+    {
+        makeForm();
+        BuildSampleConfiguration(cfg());
+        cfg().MarkChanged();
+        const QString path = QDir(m_settings.path()).filePath(QStringLiteral("Haus.hbc"));
+        form().setFileChooser([&](bool save, const QString &, const QString &) { return save ? path : QString(); });
+        QVERIFY(form().MI_SaveAsClick());
+        QVERIFY(QFileInfo(path).isFile());
+        QVERIFY(!cfg().isChanged());
+        QCOMPARE(form().windowTitle(), QStringLiteral("Harbix - Haus.hbc"));
+        QCOMPARE(RecentFiles::read(IniFile::harbix()).value(0), path);
+        const int scenes = cfg().scenes.childCount();
+        const int zones = cfg().actuators.childCount();
+
+        form().MI_NeuClick();
+        QVERIFY(m_asked.isEmpty());
+        QCOMPARE(cfg().scenes.childCount(), 1);
+        QVERIFY(form().OpenConfiguration(path, true));
+        QCOMPARE(cfg().scenes.childCount(), scenes);
+        QCOMPARE(cfg().actuators.childCount(), zones);
+        QCOMPARE(cfg().fileName, path);
+        QVERIFY(!cfg().isChanged());
+        // Every record came back as it was built.
+        Configuration built;
+        BuildSampleConfiguration(built);
+        QCOMPARE(cfg().scenes.childCount(), built.scenes.childCount());
+        for (int i = 0; i < built.scenes.childCount(); ++i) {
+            const SceneNode *a = cfg().scenes.child(i), *b = built.scenes.child(i);
+            QVERIFY2(a->data == b->data, qPrintable(QString::number(i)));
+            QCOMPARE(a->childCount(), b->childCount());
+            for (int j = 0; j < b->childCount(); ++j)
+                QVERIFY(a->child(j)->data == b->child(j)->data);
+        }
+        QVERIFY(cfg().markers == built.markers);
+
+        // "Speichern" with a document path saves without asking for a file.
+        cfg().scenes.child(0)->data.text = QStringLiteral("Geändert");
+        cfg().MarkChanged();
+        form().setFileChooser([](bool, const QString &, const QString &) -> QString {
+            qFatal("no dialog expected");
+            return {};
+        });
+        QVERIFY(form().MI_SaveClick());
+        Configuration again;
+        QVERIFY(LoadConfiguration(path, again).ok);
+        QCOMPARE(again.scenes.child(0)->data.text, QStringLiteral("Geändert"));
+
+        // A missing file is refused with a message and leaves the configuration.
+        closeNextModal();
+        QVERIFY(!form().OpenConfiguration(path + QStringLiteral(".missing"), true));
+        QCOMPARE(cfg().fileName, path);
+        QCOMPARE(m_boxText, QStringLiteral("Die Datei existiert nicht!"));
+    }
+
+    void startWithFileArgument()
+    {
+        Configuration sample;
+        BuildSampleConfiguration(sample);
+        const QString path = QDir(m_settings.path()).filePath(QStringLiteral("Start.hbc"));
+        QVERIFY(SaveConfiguration(path, sample));
+        makeForm({QStringLiteral("harbix"), path});
+        QCOMPARE(cfg().fileName, path);
+        QCOMPARE(cfg().scenes.childCount(), sample.scenes.childCount());
+        // A missing file argument is ignored: the new configuration stays.
+        makeForm({QStringLiteral("harbix"), path + QStringLiteral("x")});
+        QCOMPARE(cfg().scenes.childCount(), 1);
+        QVERIFY(cfg().fileName.isEmpty());
+    }
+
+    void translationRoundTrip()
+    {
+        makeForm();
+        BuildSampleConfiguration(cfg());
+        form().configurationReplaced();
+        QVERIFY(Language::instance().available().contains(QStringLiteral("English")));
+        const QMap<QString, QString> german = snapshot(&form());
+        QCOMPARE(form().transferButton()->text(), QStringLiteral("Übertragen"));
+
+        form().chooseLanguage(QStringLiteral("English"));
+        QCOMPARE(Language::instance().current(), QStringLiteral("English"));
+        QVERIFY(form().transferButton()->text() != QStringLiteral("Übertragen"));
+        const QMap<QString, QString> english = snapshot(&form());
+        int changedTexts = 0;
+        for (auto it = german.begin(); it != german.end(); ++it)
+            if (english.value(it.key()) != it.value())
+                ++changedTexts;
+        QVERIFY2(changedTexts > 40, qPrintable(QString::number(changedTexts)));
+        QVERIFY(form().grab().save(shot("main_window_en.png")));
+
+        // English -> Dutch equals German -> Dutch: texts return to German first.
+        form().chooseLanguage(QStringLiteral("Nederlands"));
+        const QMap<QString, QString> dutchViaEnglish = snapshot(&form());
+        form().chooseLanguage(QStringLiteral("Deutsch"));
+        QCOMPARE(Language::instance().current(), QStringLiteral("Deutsch"));
+        const QMap<QString, QString> back = snapshot(&form());
+        for (auto it = german.begin(); it != german.end(); ++it)
+            QVERIFY2(back.value(it.key()) == it.value(),
+                     qPrintable(it.key() + ": " + back.value(it.key()) + " != " + it.value()));
+        QVERIFY(form().grab().save(shot("main_window_de.png")));
+        form().chooseLanguage(QStringLiteral("Nederlands"));
+        QCOMPARE(snapshot(&form()), dutchViaEnglish);
+        form().chooseLanguage(QStringLiteral("Deutsch"));
+        QCOMPARE(IniFile::harbix().readString("Config", "Language"), QStringLiteral("Deutsch"));
+    }
+
+    void closingAsksAndCleansUp()
+    {
+        makeForm();
+        const QString undo = AppPaths::inSettings(QStringLiteral("~1.tmp"));
+        const QString snap = AppPaths::inSettings(QStringLiteral("~config.tmp"));
+        for (const QString &p : {undo, snap}) {
+            QFile f(p);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        cfg().MarkChanged();
+        m_answer = QMessageBox::Cancel;
+        QVERIFY(!form().close());
+        QVERIFY(form().isVisible());
+        QVERIFY(QFileInfo::exists(undo));
+        // "Ja" with a save that is cancelled keeps the program open.
+        m_answer = QMessageBox::Yes;
+        form().setFileChooser([](bool, const QString &, const QString &) { return QString(); });
+        QVERIFY(!form().close());
+        QVERIFY(cfg().isChanged());
+        m_answer = QMessageBox::No;
+        form().move(40, 30);
+        QVERIFY(form().close());
+        QCOMPARE(m_asked.size(), 3);
+        QVERIFY(!QFileInfo::exists(undo));
+        QVERIFY(!QFileInfo::exists(snap));
+        const Settings s;
+        QVERIFY(s.windowRect().has_value());
+        QCOMPARE(s.windowRect()->width(), form().width());
+        QCOMPARE(s.windowState(), 0);
+    }
+
+    void geometryRestore_data()
+    {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("y");
+        QTest::addColumn<bool>("centredX");
+        QTest::addColumn<bool>("centredY");
+        QTest::newRow("stored") << 10 << 20 << false << false;
+        QTest::newRow("negative top") << 10 << -50 << false << true;
+        QTest::newRow("beyond the screen") << 100000 << 20 << true << false;
+    }
+    void geometryRestore()
+    {
+        QFETCH(int, x);
+        QFETCH(int, y);
+        QFETCH(bool, centredX);
+        QFETCH(bool, centredY);
+        {
+            Settings s;
+            s.setWindowRect(QRect(x, y, 900, 740));
+            s.setWindowState(0);
+        }
+        makeForm();
+        const QRect avail = form().screen()->availableGeometry();
+        QCOMPARE(form().size(), QSize(900, 740));
+        const int cx = avail.left() + (avail.width() - 900) / 2;
+        const int cy = avail.top() + (avail.height() - 740) / 2;
+        QCOMPARE(form().frameGeometry().x(), centredX ? cx : x);
+        QCOMPARE(form().frameGeometry().y(), centredY ? cy : y);
+    }
+
+    void requestFromSecondStart()
+    {
+        makeForm();
+        const QString name = uniqueName();
+        SingleInstance first(name);
+        QCOMPARE(first.start(), SingleInstance::Role::Primary);
+        connect(&first, &SingleInstance::commandLineReceived, &form(), &TForm1::handleForwardedCommandLine);
+        SingleInstance second(name);
+        QCOMPARE(second.start(), SingleInstance::Role::Secondary);
+        bool delivered = false;
+        QSignalSpy received(&first, &SingleInstance::commandLineReceived);
+        std::thread t([&] { delivered = second.sendToPrimary({"harbix", "/request:fs20=1234ABCD"}); });
+        QVERIFY(received.wait(5000));
+        t.join();
+        QVERIFY(delivered);
+        QCOMPARE(m_sent, QStringList{"fs20=1234ABCD"});
+
+        // Without arguments the running copy comes to the front and sends nothing.
+        form().hide();
+        std::thread t2([&] { delivered = second.sendToPrimary({"harbix"}); });
+        QVERIFY(received.wait(5000));
+        t2.join();
+        QVERIFY(form().isVisible());
+        // A file argument is neither opened nor sent.
+        form().handleForwardedCommandLine({"harbix", "/tmp/some.hbc"});
+        QCOMPARE(m_sent.size(), 1);
+        QVERIFY(cfg().fileName.isEmpty());
+    }
+
+    void requestAtStartIsSentOnce()
+    {
+        makeForm({QStringLiteral("harbix"), QStringLiteral("/request:ledonrf=1")});
+        QTRY_COMPARE(m_sent, QStringList{"ledonrf=1"});
+        QCOMPARE(Settings().commandLineParameter(), QStringLiteral("harbix /request:ledonrf=1"));
+        QTest::qWait(50);
+        QCOMPARE(m_sent.size(), 1);
+    }
+
+    void versionNumbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("number");
+        QTest::newRow("program") << "9.4" << 940;
+        QTest::newRow("two digit minor") << "9.10" << 1000;
+        QTest::newRow("three parts") << "9.4.1" << 941;
+        QTest::newRow("no dot") << "10" << 10;
+        QTest::newRow("garbage part") << "9.x" << 900;
+        QTest::newRow("empty") << "" << 0;
+    }
+    void versionNumbers()
+    {
+        QFETCH(QString, text);
+        QTEST(VersionNumber(text), "number");
+    }
+
+    void updateNotice_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("newest");
+        QTest::addColumn<bool>("asks");
+        QTest::addColumn<int>("written");
+        QTest::newRow("fifth start, newer") << 4 << "9.10" << true << 0;
+        QTest::newRow("fifth start, same") << 4 << "9.4" << false << 0;
+        QTest::newRow("fifth start, unknown") << 4 << "" << false << 0;
+        QTest::newRow("first start") << 0 << "9.10" << false << 1;
+    }
+    void updateNotice()
+    {
+        QFETCH(int, stored);
+        QFETCH(QString, newest);
+        QFETCH(bool, asks);
+        QFETCH(int, written);
+        makeForm();
+        Settings().setUpdateMessageCount(stored);
+        m_answer = QMessageBox::Cancel;
+        form().updateCheckFinished(newest);
+        QCOMPARE(!m_asked.isEmpty(), asks);
+        QCOMPARE(Settings().updateMessageCount(), written);
+        if (asks) {
+            QVERIFY(m_asked.at(0).startsWith(QStringLiteral("Es ist eine neue Version von Harbix verfügbar!\n\n")));
+            // Once per run.
+            Settings().setUpdateMessageCount(4);
+            form().updateCheckFinished(newest);
+            QCOMPARE(m_asked.size(), 1);
+        }
+    }
+
+    void portField_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("all");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("digit") << "80" << false << "8" << true;
+        QTest::newRow("letter") << "80" << false << "a" << false;
+        QTest::newRow("too large") << "6553" << false << "6" << false;
+        QTest::newRow("largest") << "6553" << false << "5" << true;
+        QTest::newRow("five characters") << "12345" << false << "1" << false;
+        QTest::newRow("all selected replaces") << "12345" << true << "1" << true;
+    }
+    void portField()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, all);
+        QFETCH(QString, typed);
+        QTEST(TForm19::acceptsKey(text, all, int(text.size()), typed.at(0).unicode(), Qt::NoModifier, typed), "accepted");
+    }
+
+    void screenshotsOfSample()
+    {
+        makeForm();
+        BuildSampleConfiguration(cfg());
+        form().configurationReplaced();
+        form().tree()->expandAllNodes();
+        QVERIFY(form().grab().save(shot("main_window_sample_de.png")));
+        form().chooseLanguage(QStringLiteral("English"));
+        QVERIFY(form().grab().save(shot("main_window_sample_en.png")));
+        form().chooseLanguage(QStringLiteral("Deutsch"));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"

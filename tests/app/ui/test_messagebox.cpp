@@ -1,0 +1,107 @@
+#include "app/AppPaths.h"
+#include "app/IniFile.h"
+#include "app/Language.h"
+#include "app/ShowMessages.h"
+#include "app/ui/TForm12.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+class TestMessageBox : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    TForm12 *m_box = nullptr;
+    int m_seen = 0;
+    bool m_checkVisible = false;
+    QString m_text;
+
+    // While the box is open: note what it shows, optionally tick the check box, press OK.
+    void answerNextBox(bool tick)
+    {
+        QTimer::singleShot(0, this, [this, tick] {
+            QWidget *w = QApplication::activeModalWidget();
+            QVERIFY(w == m_box);
+            ++m_seen;
+            m_checkVisible = m_box->dontShowAgain()->isVisibleTo(m_box);
+            m_text = m_box->textLabel()->text();
+            if (tick)
+                m_box->dontShowAgain()->setChecked(true);
+            m_box->findChild<QPushButton *>(QStringLiteral("BT_OK"))->click();
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        AppPaths::setSettingsFolderForTesting(m_dir.path());
+        m_box = new TForm12;
+        TForm12::setInstance(m_box);
+    }
+    void cleanupTestCase() { delete m_box; }
+    void init()
+    {
+        m_seen = 0;
+        QFile::remove(AppPaths::inSettings(QStringLiteral("Harbix.ini")));
+    }
+
+    void silencedMessageStaysSilent()
+    {
+        answerNextBox(true);
+        ShowMessageBox(QStringLiteral("Dieser Sender wird in der Konfiguration bereits benutzt!"), 5);
+        QCOMPARE(m_seen, 1);
+        QVERIFY(m_checkVisible);
+        QVERIFY(ShowMessages::isSuppressed(IniFile::harbix(), 5));
+        // A later run reads the same file: not shown again.
+        TForm12 other;
+        QVERIFY(!other.showMessage(QStringLiteral("Dieser Sender wird in der Konfiguration bereits benutzt!"), 5));
+        QCOMPARE(m_seen, 1);
+        // Other numbers are still shown.
+        answerNextBox(false);
+        ShowMessageBox(QStringLiteral("Bitte aktivieren Sie nun den Lernmodus am Aktor!"), 3);
+        QCOMPARE(m_seen, 2);
+        QVERIFY(!ShowMessages::isSuppressed(IniFile::harbix(), 3));
+    }
+
+    void numberZeroAlwaysShown()
+    {
+        for (int i = 0; i < 2; ++i) {
+            answerNextBox(true);
+            ShowMemoryFull();
+        }
+        QCOMPARE(m_seen, 2);
+        QVERIFY(!m_checkVisible);
+        QCOMPARE(m_text, QStringLiteral("Der Speicher ist voll!"));
+        QVERIFY(ShowMessages::suppressed(IniFile::harbix()).isEmpty());
+    }
+
+    void textIsTranslated()
+    {
+        Language::instance().setFilePathForTesting(
+            qEnvironmentVariable("HARBIX_SOURCE_DIR", QStringLiteral(".")) + QStringLiteral("/data/Language.ini"));
+        Language::instance().load(QStringLiteral("English"));
+        answerNextBox(false);
+        ShowMemoryFull();
+        Language::instance().load(Language::german());
+        QVERIFY(!m_text.isEmpty());
+        QVERIFY(m_text != QStringLiteral("Der Speicher ist voll!"));
+    }
+
+    void timedBoxClosesItself()
+    {
+        QElapsedTimer t;
+        t.start();
+        ShowMessageBoxTimed(QStringLiteral("Bitte aktivieren Sie nun den Lernmodus am Aktor!"), 0);
+        QVERIFY(t.elapsed() >= 2900);
+        QVERIFY(!m_box->isVisible());
+    }
+};
+
+QTEST_MAIN(TestMessageBox)
+#include "test_messagebox.moc"
