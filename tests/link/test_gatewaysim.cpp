@@ -6,6 +6,8 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QJsonArray>
 #include <QUdpSocket>
 #include <QtTest>
@@ -138,8 +140,89 @@ private slots:
     void faultsOnRequest();
     void requiresAuthentication();
     void datagramsOnRequest();
+    void serverFirmwareUpdate();
+    void ftpFirmwareUpdate_data();
+    void ftpFirmwareUpdate();
     void commandLine();
 };
+
+namespace {
+// Collects the datagrams the simulator sends to the PC side (127.0.0.1, same port).
+struct PcSide
+{
+    QUdpSocket socket;
+    QStringList texts;
+    bool bind(quint16 port)
+    {
+        if (!socket.bind(QHostAddress(QStringLiteral("127.0.0.1")), port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint))
+            return false;
+        QObject::connect(&socket, &QUdpSocket::readyRead, &socket, [this] {
+            while (socket.hasPendingDatagrams()) {
+                QByteArray b(int(socket.pendingDatagramSize()), '\0');
+                socket.readDatagram(b.data(), b.size());
+                texts << QString::fromLatin1(b);
+            }
+        });
+        return true;
+    }
+};
+
+// Just enough of an FTP server for the gateway's firmware download.
+struct MiniFtp
+{
+    QTcpServer control;
+    QTcpServer data;
+    QMap<QByteArray, QByteArray> files;
+    QStringList commands;
+    bool listen()
+    {
+        if (!control.listen(QHostAddress::LocalHost, 0) || !data.listen(QHostAddress::LocalHost, 0))
+            return false;
+        QObject::connect(&control, &QTcpServer::newConnection, &control, [this] {
+            QTcpSocket *s = control.nextPendingConnection();
+            s->write("220 ready\r\n");
+            QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                while (s->canReadLine()) {
+                    const QByteArray line = s->readLine().trimmed();
+                    commands << QString::fromLatin1(line);
+                    const QByteArray verb = line.split(' ').value(0).toUpper();
+                    if (verb == "USER") s->write("331 send password\r\n");
+                    else if (verb == "PASS") s->write("230 logged in\r\n");
+                    else if (verb == "TYPE") s->write("200 binary\r\n");
+                    else if (verb == "PASV") {
+                        const quint16 p = data.serverPort();
+                        s->write("227 Entering Passive Mode (127,0,0,1," + QByteArray::number(p >> 8) + "," + QByteArray::number(p & 0xFF) + ")\r\n");
+                    } else if (verb == "RETR") {
+                        const QByteArray name = line.mid(5);
+                        if (!data.hasPendingConnections())
+                            data.waitForNewConnection(3000);
+                        QTcpSocket *d = data.nextPendingConnection();
+                        if (!d || !files.contains(name)) {
+                            s->write("550 no such file\r\n");
+                            delete d;
+                            continue;
+                        }
+                        s->write("150 sending\r\n");
+                        d->write(files.value(name));
+                        d->waitForBytesWritten(3000);
+                        d->disconnectFromHost();
+                        if (d->state() != QAbstractSocket::UnconnectedState)
+                            d->waitForDisconnected(3000);
+                        delete d;
+                        s->write("226 done\r\n");
+                    } else if (verb == "QUIT") {
+                        s->write("221 bye\r\n");
+                        s->disconnectFromHost();
+                    } else {
+                        s->write("500 unknown\r\n");
+                    }
+                }
+            });
+        });
+        return true;
+    }
+};
+}
 
 void TestGatewaySim::acceptsAndServesImage()
 {
@@ -312,6 +395,64 @@ void TestGatewaySim::datagramsOnRequest()
     pc.writeDatagram("D", QHostAddress(sim.address()), sim.udpPort());
     QVERIFY(!pc.waitForReadyRead(300));
     QCOMPARE(sim.records(QStringLiteral("udp")).size(), 3);
+}
+
+void TestGatewaySim::serverFirmwareUpdate()
+{
+    GatewaySim sim;
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    PcSide pc;
+    QVERIFY(pc.bind(sim.udpPort()));
+    HttpCall call;
+    call.method = "POST";
+    call.url = QUrl(QStringLiteral("http://%1/control").arg(sim.hostWithPort()));
+    call.body = "FWUPDATESERV=88";
+    QVERIFY(PerformHttp(call).ok());
+    QTRY_VERIFY_WITH_TIMEOUT(pc.texts.contains(QStringLiteral("DOMRA")), 5000);
+    QCOMPARE(pc.texts.first(), QStringLiteral("FW FTPStart"));
+    QVERIFY(pc.texts.contains(QStringLiteral("FW DL:10")));
+    QVERIFY(pc.texts.indexOf(QStringLiteral("FW FTPSuccess")) < pc.texts.indexOf(QStringLiteral("FW Reset")));
+}
+
+void TestGatewaySim::ftpFirmwareUpdate_data()
+{
+    QTest::addColumn<bool>("goodChecksum");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("valid") << true << "FW FTPSuccess";
+    QTest::newRow("wrong checksum") << false << "FW Invalid";
+}
+
+void TestGatewaySim::ftpFirmwareUpdate()
+{
+    QFETCH(bool, goodChecksum);
+    QFETCH(QString, result);
+    MiniFtp ftp;
+    QVERIFY(ftp.listen());
+    QByteArray firmware(256512, '\0');
+    for (int i = 0; i < firmware.size(); ++i)
+        firmware[i] = char(i * 7);
+    ftp.files.insert("firmware88.bin", firmware);
+    QByteArray md5 = QCryptographicHash::hash(firmware, QCryptographicHash::Md5);
+    if (!goodChecksum)
+        md5[0] = char(md5[0] ^ 1);
+    ftp.files.insert("checksum88.md5", md5);
+    GatewaySim sim({QStringLiteral("--ftp-port"), QString::number(ftp.control.serverPort())});
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    PcSide pc;
+    QVERIFY(pc.bind(sim.udpPort()));
+    HttpCall call;
+    call.method = "POST";
+    call.url = QUrl(QStringLiteral("http://%1/control").arg(sim.hostWithPort()));
+    call.body = "FWUPDATE=127.0.0.1";
+    QVERIFY(PerformHttp(call).ok());
+    QTRY_VERIFY_WITH_TIMEOUT(pc.texts.contains(QStringLiteral("DOMRA")), 10000);
+    QVERIFY2(pc.texts.contains(result), qPrintable(pc.texts.join(QLatin1Char('|'))));
+    QCOMPARE(pc.texts.first(), QStringLiteral("FW FTPStart"));
+    QVERIFY(ftp.commands.contains(QStringLiteral("RETR firmware88.bin")));
+    QVERIFY(ftp.commands.contains(QStringLiteral("RETR checksum88.md5")));
+    const QJsonObject rec = sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("type")] == QStringLiteral("ftp"); });
+    QCOMPARE(rec[QStringLiteral("imageSize")].toInt(), 256512);
+    QCOMPARE(rec[QStringLiteral("checksumSize")].toInt(), 16);
 }
 
 void TestGatewaySim::commandLine()
