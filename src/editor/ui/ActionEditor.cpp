@@ -506,7 +506,8 @@ void ActionEditor::applyAvailability()
 {
     const TTreeDataAktor *a = chosenActuator();
     if (!a) {
-        showCommandPage(m_aktor->count() == 0 ? QStringLiteral("TS_New") : QStringLiteral("TS_New"));
+        // TS_New explains an empty registry; with actuators but no choice no page is shown.
+        showCommandPage(m_aktor->count() == 0 ? QStringLiteral("TS_New") : QString());
         return;
     }
     const CommandAvailability av = AvailabilityFor(*a);
@@ -891,7 +892,7 @@ void ActionEditor::bt_sendDirectClick()
     const TestSelection t = TestSlotFor(*a, v);
     if (t.slot < 0)
         return;
-    const EncoderContext ctx = LoadEncoderContext(IniFile::harbix(), QString());
+    const EncoderContext ctx = LoadEncoderContext(IniFile::harbix(), EditorHooks::selectedHost());
     CommandParams params;
     if (a->Protocol == ActProto::Hue) {
         params.transitionTime = t.hueTransition;

@@ -13,6 +13,7 @@ struct Hooks
     EditorHooks::RequireDeviceFn require;
     EditorHooks::SendControlFn send;
     EditorHooks::ActuatorManagerFn manager;
+    EditorHooks::SelectedHostFn host;
 };
 Hooks &hooks()
 {
@@ -27,6 +28,7 @@ void setConfirm(ConfirmFn fn) { hooks().confirm = std::move(fn); }
 void setRequireDevice(RequireDeviceFn fn) { hooks().require = std::move(fn); }
 void setSendControl(SendControlFn fn) { hooks().send = std::move(fn); }
 void setActuatorManager(ActuatorManagerFn fn) { hooks().manager = std::move(fn); }
+void setSelectedHost(SelectedHostFn fn) { hooks().host = std::move(fn); }
 void resetAll() { hooks() = Hooks{}; }
 
 void showMessage(const QString &german, int number)
@@ -68,5 +70,12 @@ bool openActuatorManager(int index)
     }
     showMessage(QStringLiteral("Die Aktorenverwaltung ist noch nicht verfügbar."), 0);
     return false;
+}
+}
+
+namespace EditorHooks {
+QString selectedHost()
+{
+    return hooks().host ? hooks().host() : QString();
 }
 }

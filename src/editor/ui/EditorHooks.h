@@ -19,12 +19,15 @@ using RequireDeviceFn = std::function<bool()>;
 using SendControlFn = std::function<bool(const QString &text)>;
 // Opens the actuator manager modally; index > 0 focuses that actuator.
 using ActuatorManagerFn = std::function<void(int index)>;
+// DeviceHost (without port) of the selected gateway, for the encoder's extender routes.
+using SelectedHostFn = std::function<QString()>;
 
 void setMessageBox(MessageFn fn);
 void setConfirm(ConfirmFn fn);
 void setRequireDevice(RequireDeviceFn fn);
 void setSendControl(SendControlFn fn);
 void setActuatorManager(ActuatorManagerFn fn);
+void setSelectedHost(SelectedHostFn fn);
 void resetAll();
 
 void showMessage(const QString &german, int number = 0);
@@ -33,4 +36,5 @@ bool requireDevice();
 bool sendControl(const QString &text);
 // false when no actuator manager is installed (a message has then been shown).
 bool openActuatorManager(int index);
+QString selectedHost();
 }

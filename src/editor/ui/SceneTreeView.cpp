@@ -243,15 +243,21 @@ void SceneTreeView::endDescriptionEdit()
 
 void SceneTreeView::setEditMode(int mode)
 {
+    const bool change = m_editMode != mode;
     m_editMode = mode;
     m_model->setUpdatingNode(mode ? focusedNode() : nullptr);
+    if (change)
+        emit editModeChanged(mode);
 }
 
 void SceneTreeView::resetEditMode()
 {
+    const bool change = m_editMode != 0;
     m_editMode = 0;
     m_model->setUpdatingNode(nullptr);
     viewport()->update();
+    if (change)
+        emit editModeChanged(0);
 }
 
 void SceneTreeView::setMarkSameActuator(bool on)

@@ -113,6 +113,8 @@ signals:
     // Undo/redo availability for the main window's menus.
     void undoAvailable(bool on);
     void redoAvailable(bool on);
+    // The edit mode changed (an "Aktualisieren" started or ended).
+    void editModeChanged(int mode);
     // A double click on an actuator command.
     void actuatorDoubleClicked(int index);
 

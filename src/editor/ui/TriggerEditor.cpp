@@ -25,6 +25,7 @@
 #include "editor/ui/SceneTreeModel.h"
 #include "editor/ui/SceneTreeView.h"
 #include "link/Astro.h"
+#include "link/EventChannel.h"
 #include "model/Configuration.h"
 #include "model/ModelTexts.h"
 #include "model/SceneOps.h"
@@ -106,6 +107,24 @@ TriggerEditor::TriggerEditor(Configuration &cfg, QWidget *parent) : QTabWidget(p
 void TriggerEditor::setTree(SceneTreeView *tree)
 {
     m_tree = tree;
+    connect(tree, &SceneTreeView::editModeChanged, this, [this](int mode) {
+        if (m_channelLink)
+            m_channelLink->setSenderCodesPaused(mode != 0);
+    });
+}
+
+void TriggerEditor::attachEventChannel(EventChannel *channel)
+{
+    m_channelLink = channel;
+    if (!channel)
+        return;
+    connect(channel, &EventChannel::senderCode, this, [this](const SenderCode &c) {
+        m_senderType->setText(QString::number(c.senderType));
+        m_senderId->setText(c.senderText);
+        m_blinkCount = 0;
+        m_receiver->show();
+        m_blink->start();
+    });
 }
 
 int TriggerEditor::editMode() const
@@ -119,7 +138,10 @@ void TriggerEditor::buildButtonPage()
 {
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("TS_Button"));
-    auto *l = new QHBoxLayout(page);
+    auto *outer = new QVBoxLayout(page);
+    auto *l = new QHBoxLayout;
+    outer->addLayout(l);
+    outer->addStretch();
     auto *cap = new QLabel(QStringLiteral("Nummer:"), page);
     m_nummer = new QLineEdit(QStringLiteral("1"), page);
     m_nummer->setObjectName(QStringLiteral("ED_Nummer"));
@@ -224,6 +246,7 @@ void TriggerEditor::buildTimePage()
     days->addStretch();
     grid->addLayout(days, 3, 0, 1, 3);
     grid->setColumnStretch(1, 1);
+    grid->setRowStretch(4, 1);
 
     for (QRadioButton *r : {m_manuell, m_sunset, m_sunrise})
         connect(r, &QRadioButton::toggled, this, [this](bool on) {
@@ -328,6 +351,7 @@ void TriggerEditor::buildTempPage()
     cl->addStretch();
     grid->addLayout(cl, 3, 0, 1, 3);
     grid->setColumnStretch(1, 1);
+    grid->setRowStretch(4, 1);
     connect(m_channel, &QComboBox::currentIndexChanged, this, &TriggerEditor::channelChanged);
     connect(m_temp, &QRadioButton::toggled, this, &TriggerEditor::quantityChanged);
     connect(m_tbTemp, &QSlider::valueChanged, this, [this](int v) {

@@ -19,6 +19,7 @@ class QPushButton;
 class QFrame;
 class QTimer;
 class QWidget;
+class EventChannel;
 
 class TriggerEditor : public QTabWidget
 {
@@ -29,6 +30,8 @@ public:
     explicit TriggerEditor(Configuration &cfg, QWidget *parent = nullptr);
 
     void setTree(SceneTreeView *tree);
+    // Received sender codes fill the sender page; paused while an "Aktualisieren" runs.
+    void attachEventChannel(EventChannel *channel);
     // The two buttons live beside the page control in the main window's layout.
     QPushButton *addButton() const { return m_add; }
     QPushButton *updateButton() const { return m_update; }
@@ -107,4 +110,5 @@ private:
     int m_blinkCount = 0;
     QComboBox *m_mode433 = nullptr, *m_mode868 = nullptr;
     QString m_latitude, m_longitude;
+    EventChannel *m_channelLink = nullptr;
 };
