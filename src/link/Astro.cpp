@@ -140,6 +140,34 @@ bool ParseGeocodingTitle(const QString &title, QString *latitude, QString *longi
     return true;
 }
 
+QChar FilterCoordinateKey(const QString &currentText, QChar key)
+{
+    if (key == QLatin1Char(','))
+        key = QLatin1Char('.');
+    if (key == QLatin1Char('.'))
+        return currentText.contains(QLatin1Char('.')) ? QChar() : key;
+    if (key >= QLatin1Char('0') && key <= QLatin1Char('9'))
+        return key;
+    return QChar();
+}
+
+bool ApplyGeocodingTitle(const QString &title, QString &latitudeField, QString &longitudeField)
+{
+    QString lat, lon;
+    if (!ParseGeocodingTitle(title, &lat, &lon))
+        return false;
+    bool changed = false;
+    if (lat.size() > 2 && lat != latitudeField) {
+        latitudeField = lat;
+        changed = true;
+    }
+    if (lon.size() > 2 && lon != longitudeField) {
+        longitudeField = lon;
+        changed = true;
+    }
+    return changed;
+}
+
 YearChart YearChartPoints(double latitude, double longitude, const AstroSettings &settings)
 {
     YearChart chart;

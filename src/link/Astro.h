@@ -57,6 +57,15 @@ QString FormatCoordinate(double value);
 // not begin so; each value is the leading run of "-", "." and digits.
 bool ParseGeocodingTitle(const QString &title, QString *latitude, QString *longitude);
 
+// Key filter of the coordinate fields: "," becomes "."; digits are accepted, "." only when
+// the text has none yet; everything else is refused (backspace and paste are the field's
+// business). Returns the character to insert, or a null QChar when the key is refused.
+QChar FilterCoordinateKey(const QString &currentText, QChar key);
+
+// One tick of the map-page watch: values read from the title that are longer than 2
+// characters and differ from the fields replace them. Returns whether a field changed.
+bool ApplyGeocodingTitle(const QString &title, QString &latitudeField, QString &longitudeField);
+
 // Year chart of the astro window: points of the morning and evening curves for the days
 // 1, 11, ... 361 at x = 50 + day - 1, y = 18 + trunc(time * 12), with summer time.
 struct YearChart

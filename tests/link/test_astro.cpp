@@ -58,6 +58,9 @@ private slots:
     void coordinates();
     void geocodingTitle();
     void yearChart();
+    void coordinateKeys_data();
+    void coordinateKeys();
+    void geocodingWatch();
 };
 
 void TestAstro::berlinMidsummer()
@@ -278,6 +281,46 @@ void TestAstro::yearChart()
     QCOMPARE(ChartBandBrightness(15), 225);
     QCOMPARE(ChartBandBrightness(9), 225);
     QCOMPARE(ChartBandBrightness(0), 135);
+}
+
+void TestAstro::coordinateKeys_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("inserted"); // empty: refused
+    QTest::newRow("digit") << "52" << "5" << "5";
+    QTest::newRow("comma becomes dot") << "52" << "," << ".";
+    QTest::newRow("first dot") << "52" << "." << ".";
+    QTest::newRow("second dot refused") << "52.5" << "." << "";
+    QTest::newRow("second comma refused") << "52.5" << "," << "";
+    QTest::newRow("letter refused") << "52" << "a" << "";
+    QTest::newRow("minus refused") << "" << "-" << "";
+    QTest::newRow("blank refused") << "1" << " " << "";
+}
+
+void TestAstro::coordinateKeys()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, key);
+    QFETCH(QString, inserted);
+    const QChar c = FilterCoordinateKey(text, key.at(0));
+    QCOMPARE(c.isNull() ? QString() : QString(c), inserted);
+}
+
+void TestAstro::geocodingWatch()
+{
+    QString lat = QStringLiteral("52.523"), lon = QStringLiteral("13.411");
+    QVERIFY(ApplyGeocodingTitle(QStringLiteral("Geocoding service 48.1374,11.5755"), lat, lon));
+    QCOMPARE(lat, QStringLiteral("48.1374"));
+    QCOMPARE(lon, QStringLiteral("11.5755"));
+    // The same title again changes nothing.
+    QVERIFY(!ApplyGeocodingTitle(QStringLiteral("Geocoding service 48.1374,11.5755"), lat, lon));
+    // Values of 2 characters or less are ignored; another title is no map page at all.
+    QVERIFY(!ApplyGeocodingTitle(QStringLiteral("Geocoding service 4.,1"), lat, lon));
+    QVERIFY(!ApplyGeocodingTitle(QStringLiteral("Maps 1.234,5.678"), lat, lon));
+    QCOMPARE(lat, QStringLiteral("48.1374"));
+    QVERIFY(ApplyGeocodingTitle(QStringLiteral("Geocoding service 48.1374,9.99"), lat, lon));
+    QCOMPARE(lon, QStringLiteral("9.99"));
 }
 
 QTEST_GUILESS_MAIN(TestAstro)
