@@ -115,6 +115,11 @@ bool Simulator::listenHttp()
     if (!m_http.listen(m_o.address, m_o.httpPort))
         return false;
     m_o.httpPort = m_http.serverPort();
+    // The program moves gateways to port 80; serve there too when the system allows it.
+    if (m_o.alsoPort80 && m_o.httpPort != 80 && !m_http80.isListening()
+        && !m_http80.listen(m_o.address, 80))
+        std::fprintf(stderr, "gateway-sim: port 80 of %s not available (%s); serving on %u only\n",
+                     qPrintable(m_o.address.toString()), qPrintable(m_http80.errorString()), unsigned(m_o.httpPort));
     return true;
 }
 
@@ -140,6 +145,7 @@ bool Simulator::start(QString *error)
         m_configGz = Gzip(f.readAll());
     }
     connect(&m_http, &QTcpServer::newConnection, this, &Simulator::onHttpConnection);
+    connect(&m_http80, &QTcpServer::newConnection, this, &Simulator::onHttpConnection);
     if (m_o.httpPort == 0 || m_o.downMs <= 0) {
         if (!listenHttp()) {
             *error = QStringLiteral("HTTP %1:%2: %3").arg(m_o.address.toString()).arg(m_o.httpPort).arg(m_http.errorString());
@@ -195,7 +201,10 @@ void Simulator::record(QJsonObject o)
 
 void Simulator::onHttpConnection()
 {
-    while (QTcpSocket *s = m_http.nextPendingConnection()) {
+    auto *server = qobject_cast<QTcpServer *>(sender());
+    if (!server)
+        return;
+    while (QTcpSocket *s = server->nextPendingConnection()) {
         auto *c = new Conn;
         m_conns.insert(s, c);
         connect(s, &QTcpSocket::readyRead, this, [this, s] { onConnRead(s); });
@@ -779,8 +788,10 @@ QString Simulator::command(const QString &lineIn)
     } else if (verb == QLatin1String("clear-faults")) {
         m_o.faults.clear();
     } else if (verb == QLatin1String("http")) {
-        if (rest == QLatin1String("down"))
+        if (rest == QLatin1String("down")) {
             m_http.close();
+            m_http80.close();
+        }
         else if (rest == QLatin1String("up") && !m_http.isListening())
             listenHttp();
     } else if (verb == QLatin1String("stats")) {

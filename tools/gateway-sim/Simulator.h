@@ -40,6 +40,7 @@ struct Options
     QString authLogin, authPassword;
     bool requireAuth = false;
     int downMs = 0;           // the HTTP port opens only after this time
+    bool alsoPort80 = false;  // also serve on port 80 when that can be bound
 
     // WhoAmI values
     QString mac = QStringLiteral("0004A3A1B2C3");
@@ -96,6 +97,7 @@ private:
 
     Options m_o;
     QTcpServer m_http;
+    QTcpServer m_http80; // the port the WhoAmI reply names, when the main port is another
     QTcpServer m_control;
     QUdpSocket m_udp;
     QFile m_record;

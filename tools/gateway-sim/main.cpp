@@ -15,7 +15,9 @@ A simulated gateway that binds loopback addresses only (127.0.0.0/8).
 
 Addresses and ports
   --address ADDR         address for HTTP and UDP (default 127.0.0.2)
-  --http-port N          HTTP port (default 0: a free port; printed on stdout)
+  --http-port N          HTTP port (default 0: a free port; printed on stdout). With an
+                         explicit port other than 80 the simulator also serves on port 80
+                         when it may bind it, since the program moves gateways there.
   --udp-port N           UDP port (default HARBIX_UDP_PORT or 30303)
   --control-port N       also accept control commands on this TCP port (0: a free one)
   --pc ADDR              where events go before any "D" arrived (default 127.0.0.1)
@@ -115,7 +117,10 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "harbix-gateway-sim: bad address %s\n", qPrintable(v));
                 return 2;
             }
-        } else if (a == QLatin1String("--http-port")) o.httpPort = port();
+        } else if (a == QLatin1String("--http-port")) {
+            o.httpPort = port();
+            o.alsoPort80 = o.httpPort != 0 && o.httpPort != 80;
+        }
         else if (a == QLatin1String("--udp-port")) o.udpPort = port();
         else if (a == QLatin1String("--control-port")) { o.controlPort = port(); o.controlPortWanted = true; }
         else if (a == QLatin1String("--ftp-port")) o.ftpPort = port();
