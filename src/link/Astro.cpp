@@ -84,6 +84,14 @@ QString FormatTwilightTime(double hours)
     return twoDigits(hh) + QLatin1Char(':') + twoDigits(mm);
 }
 
+QPair<QString, QString> TodayTwilightTexts(const QDateTime &localNow, double latitude, double longitude,
+                                           const AstroSettings &settings)
+{
+    const TwilightPair t = TwilightTimes(localNow.date().dayOfYear(), false, latitude, longitude, settings);
+    const int dst = IsSummerTime(localNow);
+    return {FormatTwilightTime(t.morning + dst), FormatTwilightTime(t.evening + dst)};
+}
+
 QString FormatAstroIncTime(double hours)
 {
     const real h = hours;

@@ -2,6 +2,7 @@
 // Dawn and dusk (civil twilight, the sun 6 degrees below the horizon) from a compact
 // closed-form approximation, and the summer-time test used by every local-time text.
 #include <QDateTime>
+#include <QPair>
 #include <QPoint>
 #include <QString>
 #include <QVector>
@@ -41,6 +42,11 @@ int IsSummerTime(const QDateTime &localNow);
 
 // "HH:MM" of a time in hours for today's display: m = trunc(h * 60), HH = (m div 60) mod 24.
 QString FormatTwilightTime(double hours);
+// Today's morning and evening texts as the astro window shows them: the times of today's
+// day of year (flag clear) plus the current summer-time hour, formatted as above.
+QPair<QString, QString> TodayTwilightTexts(const QDateTime &localNow, double latitude, double longitude,
+                                           const AstroSettings &settings);
+
 // "HH:MM" as astro.inc writes it: trunc(h), then trunc(fraction * 60).
 QString FormatAstroIncTime(double hours);
 // Slider label: "+"/"-", hours and minutes of |p| quarter hours: -5 gives "-01:15".

@@ -61,6 +61,7 @@ private slots:
     void coordinateKeys_data();
     void coordinateKeys();
     void geocodingWatch();
+    void todayTexts();
 };
 
 void TestAstro::berlinMidsummer()
@@ -321,6 +322,18 @@ void TestAstro::geocodingWatch()
     QCOMPARE(lat, QStringLiteral("48.1374"));
     QVERIFY(ApplyGeocodingTitle(QStringLiteral("Geocoding service 48.1374,9.99"), lat, lon));
     QCOMPARE(lon, QStringLiteral("9.99"));
+}
+
+void TestAstro::todayTexts()
+{
+    // 21 June 2026 is day 172 and in summer time: one hour on both.
+    const auto summer = TodayTwilightTexts(local(2026, 6, 21, 12, 0), kBerlinLat, kBerlinLon, AstroSettings{});
+    QCOMPARE(summer.first, QStringLiteral("04:02"));
+    QCOMPARE(summer.second, QStringLiteral("22:13"));
+    // 1 January: no summer hour.
+    const auto winter = TodayTwilightTexts(local(2027, 1, 1, 12, 0), kBerlinLat, kBerlinLon, AstroSettings{});
+    QCOMPARE(winter.first, QStringLiteral("07:32"));
+    QCOMPARE(winter.second, QStringLiteral("16:48"));
 }
 
 QTEST_GUILESS_MAIN(TestAstro)
