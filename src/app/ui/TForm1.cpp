@@ -1111,8 +1111,7 @@ void TForm1::changeEvent(QEvent *e)
         QTimer::singleShot(0, this, [this] {
             hide();
             m_tray->show();
-            if (m_balloonCount < 10) {
-                ++m_balloonCount;
+            if (noteMinimised()) {
                 m_tray->showMessage(QStringLiteral("Harbix"),
                                     Translate(QStringLiteral("Harbix befindet sich nun in der Taskleiste. Bitte aklicken zum "
                                                              "Wiederherstellen!"))
@@ -1121,6 +1120,15 @@ void TForm1::changeEvent(QEvent *e)
             }
         });
     }
+}
+
+bool TForm1::noteMinimised()
+{
+    // At most ten balloons in all runs: the counter is stored at close.
+    if (m_balloonCount >= 10)
+        return false;
+    ++m_balloonCount;
+    return true;
 }
 
 void TForm1::moveEvent(QMoveEvent *e)

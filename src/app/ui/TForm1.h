@@ -98,6 +98,9 @@ public:
     // Both trees were replaced (opened, downloaded, built): the views follow.
     void configurationReplaced() { afterLoad(); }
 
+    // The program went to the notification area: true when the balloon is shown this time.
+    bool noteMinimised();
+
     // Renders the scene tree onto a printer (or any paint device of that size).
     void printTree(QPrinter &printer);
 

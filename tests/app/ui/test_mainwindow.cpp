@@ -469,6 +469,53 @@ private slots:
         QTEST(TForm19::acceptsKey(text, all, int(text.size()), typed.at(0).unicode(), Qt::NoModifier, typed), "accepted");
     }
 
+    void balloonAtMostTenTimes()
+    {
+        int shown = 0;
+        makeForm();
+        for (int i = 0; i < 6; ++i)
+            shown += form().noteMinimised();
+        QVERIFY(form().close());
+        // The next run goes on counting from the stored value.
+        makeForm();
+        for (int i = 0; i < 5; ++i)
+            shown += form().noteMinimised();
+        QCOMPARE(shown, 10);
+        QVERIFY(form().close());
+        QCOMPARE(Settings().showBalloonCount(), 10);
+    }
+
+    void hiddenStart_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("autostart");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("normal") << QStringList{"harbix"} << false << false;
+        QTest::newRow("minimize") << QStringList{"harbix", "/minimize"} << false << true;
+        QTest::newRow("autostart") << QStringList{"harbix"} << true << true;
+    }
+    void hiddenStart()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, autostart);
+        IniFile::harbix().writeBool("Config", "Autostart", autostart);
+        makeForm(args);
+        QTEST(!form().isVisible(), "hidden");
+        QCOMPARE(form().startsHidden(), !form().isVisible());
+    }
+
+    void shortcutKeyNamesFollowLanguage()
+    {
+        makeForm();
+        const QKeySequence key(Qt::CTRL | Qt::Key_Delete);
+        QCOMPARE(key.toString(QKeySequence::NativeText), QStringLiteral("Strg+Entf"));
+        form().chooseLanguage(QStringLiteral("English"));
+        QCOMPARE(key.toString(QKeySequence::NativeText), QStringLiteral("Ctrl+Del"));
+        QVERIFY(form().findChild<QAction *>(QStringLiteral("MI_New"))->text() != QStringLiteral("Neu"));
+        form().chooseLanguage(QStringLiteral("Deutsch"));
+        QCOMPARE(form().findChild<QAction *>(QStringLiteral("MI_New"))->text(), QStringLiteral("Neu"));
+    }
+
     void screenshotsOfSample()
     {
         makeForm();

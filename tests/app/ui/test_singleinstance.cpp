@@ -2,6 +2,7 @@
 #include "app/SingleInstance.h"
 
 #include <QLocalSocket>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -112,6 +113,35 @@ private slots:
         QSignalSpy gone(&peer, &QLocalSocket::disconnected);
         QVERIFY(gone.wait(3000));
         QCOMPARE(received.count(), 0);
+    }
+
+    void realSecondStartEndsAndHandsOver()
+    {
+        const QString program = qEnvironmentVariable("HARBIX_BIN_DIR") + QStringLiteral("/harbix");
+        if (!QFileInfo(program).isExecutable())
+            QSKIP("harbix is not built");
+        const QString name = uniqueName();
+        SingleInstance first(name);
+        QCOMPARE(first.start(), SingleInstance::Role::Primary);
+        QSignalSpy received(&first, &SingleInstance::commandLineReceived);
+        QTemporaryDir appdata;
+        QProcess second;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HARBIX_INSTANCE_NAME", name);
+        env.insert("HARBIX_APPDATA", appdata.path());
+        env.insert("HARBIX_LOOPBACK_ONLY", "1");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        second.setProcessEnvironment(env);
+        second.start(program, {"/request:setled=1"});
+        QVERIFY(second.waitForStarted(5000));
+        QVERIFY(received.wait(10000));
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(received.count(), 1);
+        const QStringList args = received.at(0).at(0).toStringList();
+        QCOMPARE(args.size(), 2);
+        QCOMPARE(*CommandLine(args).request(), QString("setled=1"));
     }
 
     void endedCopyFreesTheName()
