@@ -328,13 +328,24 @@ void SceneTreeView::refreshAll()
 void SceneTreeView::afterTreesReplaced()
 {
     m_clipboard.clear();
+    m_dragged.clear();
     m_model->reload();
     m_editMode = 0;
+    onFocusChanged(nullptr);
 }
 
 void SceneTreeView::reload()
 {
     afterTreesReplaced();
+}
+
+void SceneTreeView::refreshEditorLists()
+{
+    // The registry came back from the undo point too.
+    if (m_actions)
+        m_actions->rebuildActuatorList();
+    if (m_triggers)
+        m_triggers->rebuildChannelList();
 }
 
 // ---- focus and mouse -------------------------------------------------------------------
@@ -605,6 +616,8 @@ void SceneTreeView::undo()
     m_clipboard.clear();
     m_undo->undo(m_cfg);
     afterTreesReplaced();
+    refreshEditorLists();
+    emit treesReplaced();
     m_cfg.MarkChanged();
     if (SceneNode *f = firstSelected())
         scrollToNode(f);
@@ -621,6 +634,8 @@ void SceneTreeView::redo()
     m_clipboard.clear();
     if (m_undo->redo(m_cfg)) {
         afterTreesReplaced();
+        refreshEditorLists();
+        emit treesReplaced();
         m_cfg.MarkChanged();
         emit focusedNodeChanged(nullptr);
     }

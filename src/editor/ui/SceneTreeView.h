@@ -113,6 +113,8 @@ signals:
     // Undo/redo availability for the main window's menus.
     void undoAvailable(bool on);
     void redoAvailable(bool on);
+    // Undo or redo replaced both trees (the actuator manager reloads its tree).
+    void treesReplaced();
     // The edit mode changed (an "Aktualisieren" started or ended).
     void editModeChanged(int mode);
     // A double click on an actuator command.
@@ -139,6 +141,7 @@ private:
     void onFocusChanged(SceneNode *node);
     bool dropTarget(QDropEvent *e, SceneNode **target, DropPosition *pos) const;
     void afterTreesReplaced();
+    void refreshEditorLists();
     void applyEmail();
     void applyGroup();
     void applyHideWeb();

@@ -151,8 +151,14 @@ void TriggerEditor::buildButtonPage()
     m_ud->setObjectName(QStringLiteral("UD_Nummer"));
     m_ud->setRange(1, kMaxSceneNumber);
     m_ud->setValue(1);
-    m_ud->setFixedWidth(24);
+    m_ud->setFixedWidth(22);
     m_ud->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    // Only the arrows are the up-down control; the number itself is ED_Nummer.
+    QPalette udPal = m_ud->palette();
+    udPal.setColor(QPalette::Text, Qt::transparent);
+    udPal.setColor(QPalette::HighlightedText, Qt::transparent);
+    udPal.setColor(QPalette::Highlight, Qt::transparent);
+    m_ud->setPalette(udPal);
     m_teach = new QPushButton(QStringLiteral("Anlernen"), page);
     m_teach->setObjectName(QStringLiteral("bt_teachIR"));
     l->addWidget(cap);

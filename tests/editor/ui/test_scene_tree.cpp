@@ -37,6 +37,9 @@ private slots:
     void headerClickSorts();
     void clickOnEmptySpace();
     void largeFixtureIsFast();
+    void escapeEndsUpdateMode();
+    void undoRestoresRegistry();
+    void sampleScreenshot();
 
 private:
     static void activate(EditorHarness &h)
@@ -405,6 +408,65 @@ void TestSceneTree::largeFixtureIsFast()
         v->setValue(0);
         h.window.grab().save(dir + QStringLiteral("/editors-large-fixture.png"));
     }
+}
+
+void TestSceneTree::escapeEndsUpdateMode()
+{
+    EditorHarness h;
+    SceneNode *s = addScene(h.cfg, 1);
+    h.reload();
+    activate(h);
+    h.tree->setFocusedNode(s);
+    QSignalSpy mode(h.tree, &SceneTreeView::editModeChanged);
+    h.tree->setEditMode(1);
+    QCOMPARE(h.tree->sceneModel()->updatingNode(), s);
+    QTest::keyClick(h.tree, Qt::Key_Escape);
+    QCOMPARE(h.tree->editMode(), 0);
+    QVERIFY(!h.tree->sceneModel()->updatingNode());
+    QCOMPARE(mode.count(), 2);
+}
+
+void TestSceneTree::undoRestoresRegistry()
+{
+    EditorHarness h;
+    SceneNode *s = addScene(h.cfg, 1);
+    addActuator(h.cfg.actuators.child(0), 2, ActProto::FS20, 0, QStringLiteral("Lampe"));
+    h.reload();
+    QSignalSpy replaced(h.tree, &SceneTreeView::treesReplaced);
+    h.tree->SaveUndoPoint();
+    // The actuator manager changes the registry after its own undo point.
+    h.cfg.actuators.child(0)->clearChildren();
+    h.actions->rebuildActuatorList();
+    h.tree->setFocusedNode(s);
+    h.tree->undo();
+    QCOMPARE(replaced.count(), 1);
+    QCOMPARE(h.cfg.actuators.child(0)->childCount(), 1);
+    h.actions->chooseActuator(2);
+    QCOMPARE(h.actions->chosenActuatorIndex(), 2); // the list was rebuilt
+    QVERIFY(!h.find<QPushButton>("bt_updateButton")->isEnabled());
+}
+
+void TestSceneTree::sampleScreenshot()
+{
+    EditorHarness h;
+    BuildSampleConfiguration(h.cfg);
+    h.reload();
+    h.tree->setCheckSupport(true);
+    h.tree->expandAll();
+    SceneNode *grouped = nullptr;
+    for (const auto &t : h.cfg.scenes.children()) {
+        QVERIFY(!SceneColumnText(h.cfg, *t, 0).isEmpty());
+        if (t->data.kind == nkManual && t->data.groupPartner > 0 && !grouped)
+            grouped = t.get();
+    }
+    if (grouped)
+        h.tree->setFocusedNode(grouped);
+    h.tree->setMarkSameActuator(true);
+    const QImage shot = h.window.grab().toImage();
+    QVERIFY(!shot.isNull());
+    const QString dir = qEnvironmentVariable("HARBIX_BUILD_DIR") + QStringLiteral("/screenshots");
+    if (!qEnvironmentVariableIsEmpty("HARBIX_BUILD_DIR") && QDir().mkpath(dir))
+        shot.save(dir + QStringLiteral("/editors-sample.png"));
 }
 
 QTEST_MAIN(TestSceneTree)
