@@ -226,7 +226,7 @@ struct MiniFtp
 
 void TestGatewaySim::acceptsAndServesImage()
 {
-    GatewaySim sim;
+    GatewaySim sim({QStringLiteral("--var"), QStringLiteral("temp=23.5")});
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     const HttpAnswer a = upload(sim, multipart(image(goodRecords())));
     QVERIFY2(a.ok(), qPrintable(a.error));
@@ -250,6 +250,8 @@ void TestGatewaySim::acceptsAndServesImage()
     // Served: gzip members with their encoding, the index page at "/".
     QCOMPARE(get(sim, QStringLiteral("/")).body, kIndex);
     QCOMPARE(get(sim, QStringLiteral("/scenes.inc")).body, QByteArray("scene 1\r\n"));
+    // Variables get their live values.
+    QCOMPARE(get(sim, QStringLiteral("/data.json")).body, QByteArray("{\"t\":\"23.5\"}"));
     QCOMPARE(get(sim, QStringLiteral("/missing.htm")).status, 404);
     // The configuration copy arrives gzip-compressed.
     const HttpAnswer cfg = get(sim, QStringLiteral("/config.hbc"));

@@ -205,6 +205,7 @@ ImageCheck CheckImage(const QByteArray &img)
                 const quint32 off = le32(entries, e);
                 if (off >= quint32(f.content.size()) || f.content[off] != '~')
                     return fail(name + QStringLiteral(": index entry %1 does not point at a \"~\"").arg(e / 8));
+                f.variableOffsets.append(off);
             }
             f.variables = int(entries.size() / 8);
             ++i; // the index record belongs to this file

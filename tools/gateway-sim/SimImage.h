@@ -15,6 +15,7 @@ struct ImageFile
     quint32 timestamp = 0;
     QByteArray content;  // unpacked (gunzipped when flag bit 0)
     int variables = 0;   // entries of the following index record
+    QList<quint32> variableOffsets; // where each "~name~" starts
     bool gzip() const { return flags & 1; }
 };
 

@@ -402,6 +402,8 @@ void Simulator::handleRequest(QTcpSocket *s, Conn &c)
                 if (f.name == name) {
                     if (f.gzip())
                         respond(s, 200, Gzip(f.content), contentTypeFor(name), {{"Content-Encoding", "gzip"}});
+                    else if (!f.variableOffsets.isEmpty())
+                        respond(s, 200, substitute(f), contentTypeFor(name));
                     else
                         respond(s, 200, f.content, contentTypeFor(name));
                     return;
@@ -420,6 +422,26 @@ void Simulator::handleRequest(QTcpSocket *s, Conn &c)
         return;
     }
     finish();
+}
+
+// The gateway replaces every indexed "~name~" with its live value while it serves a page.
+QByteArray Simulator::substitute(const ImageFile &f) const
+{
+    QByteArray out;
+    qsizetype pos = 0;
+    for (quint32 off : f.variableOffsets) {
+        if (qsizetype(off) < pos)
+            continue; // overlapping "~a~b~": the closing "~" was used already
+        const qsizetype end = f.content.indexOf('~', qsizetype(off) + 1);
+        if (end < 0)
+            break;
+        out += f.content.mid(pos, qsizetype(off) - pos);
+        const QString name = QString::fromLatin1(f.content.mid(qsizetype(off) + 1, end - qsizetype(off) - 1));
+        out += m_o.variables.value(name, QStringLiteral("0")).toUtf8();
+        pos = end + 1;
+    }
+    out += f.content.mid(pos);
+    return out;
 }
 
 QJsonObject Simulator::handleUpload(const QByteArray &contentType, const QByteArray &body, bool *ok)

@@ -59,6 +59,7 @@ struct Options
     QString temperature = QStringLiteral("21.5");
     QStringList networks{QStringLiteral("HomeNet:6:80"), QStringLiteral("Domora:1:100"), QStringLiteral("Office:11:40")};
     QMap<QString, Fault> faults; // path ("/control", "*") -> fault
+    QMap<QString, QString> variables; // values the pages' "~name~" variables get
     quint16 ftpPort = 21;       // HARBIX_FTP_PORT sets the default
     bool ftpInvalid = false;    // report "FW Invalid" instead of checking
 };
@@ -94,6 +95,7 @@ private:
     void startFtpUpdate(const QString &pcAddress);
     bool listenHttp();
     void writeFiles();
+    QByteArray substitute(const ImageFile &f) const;
 
     Options m_o;
     QTcpServer m_http;

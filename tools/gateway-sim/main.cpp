@@ -40,6 +40,7 @@ WhoAmI values
   --udp-silent           do not answer "D"
   --temperature TEXT     /temp.htm and /weather.json
   --networks LIST        /ssid.htm, "name:channel:quality,..."
+  --var NAME=VALUE       the value a page's "~NAME~" variable is served with (default "0")
 
 Faults
   --fault PATH=MODE      for PATH ("/control", "/mpfsupload", ..., "*" for all):
@@ -152,6 +153,10 @@ int main(int argc, char **argv)
         else if (a == QLatin1String("--temperature")) o.temperature = need();
         else if (a == QLatin1String("--networks")) o.networks = need().split(QLatin1Char(','), Qt::SkipEmptyParts);
         else if (a == QLatin1String("--down-ms")) o.downMs = need().toInt();
+        else if (a == QLatin1String("--var")) {
+            const QString kv = need();
+            o.variables.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
+        }
         else if (a == QLatin1String("--fw-invalid")) o.ftpInvalid = true;
         else if (a == QLatin1String("--fault")) {
             const QString spec = need();
