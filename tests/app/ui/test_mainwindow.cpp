@@ -20,6 +20,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
+#include <QPrinter>
+#include <QImage>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -514,6 +516,60 @@ private slots:
         QVERIFY(form().findChild<QAction *>(QStringLiteral("MI_New"))->text() != QStringLiteral("Neu"));
         form().chooseLanguage(QStringLiteral("Deutsch"));
         QCOMPARE(form().findChild<QAction *>(QStringLiteral("MI_New"))->text(), QStringLiteral("Neu"));
+    }
+
+    void themesAndBackground()
+    {
+        QTemporaryDir program;
+        for (const char *d : {"Theme 1", "Theme 2/pic", "Theme 4", "cloud/pic"})
+            QVERIFY(QDir().mkpath(program.filePath(QLatin1String(d))));
+        QImage original(300, 200, QImage::Format_RGB32);
+        original.fill(Qt::darkGreen);
+        QVERIFY(original.save(program.filePath("Theme 2/back.jpg"), "JPEG"));
+        QImage picture(2000, 1000, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        const QString chosen = program.filePath("holiday.jpg");
+        QVERIFY(picture.save(chosen, "JPEG"));
+        const QString keep = AppPaths::programFolder();
+        AppPaths::setProgramFolderForTesting(program.path());
+        IniFile::harbix().writeInteger("Config", "Theme", 3); // a stored 3 becomes 1
+        makeForm();
+        QStringList themes;
+        for (QAction *a : form().findChildren<QAction *>())
+            if (a->objectName().startsWith(QStringLiteral("MI_Theme")) && a->isCheckable()) {
+                themes << a->text();
+                if (a->text() == QStringLiteral("Thema 1"))
+                    QVERIFY(a->isChecked());
+            }
+        themes.sort();
+        QCOMPARE(themes, (QStringList{"Thema 1", "Thema 2", "Thema 4"}));
+        form().chooseTheme(4);
+        QCOMPARE(Settings().theme(), 4);
+
+        QVERIFY(form().setBackgroundPicture(chosen));
+        QCOMPARE(QImage(program.filePath("Theme 2/pic/back.jpg")).size(), QSize(540, 270));
+        QCOMPARE(QImage(program.filePath("cloud/pic/back.jpg")).size(), QSize(1280, 640));
+        QVERIFY(form().webContentChanged());
+        form().MI_RemoveBackgroundClick();
+        QCOMPARE(QImage(program.filePath("Theme 2/pic/back.jpg")).size(), QSize(300, 200));
+        QVERIFY(!QFileInfo::exists(program.filePath("cloud/pic/back.jpg")));
+        form().close();
+        AppPaths::setProgramFolderForTesting(keep);
+    }
+
+    void printsTheWholeTree()
+    {
+        makeForm();
+        BuildSampleConfiguration(cfg());
+        form().configurationReplaced();
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("tree.pdf"));
+        form().printTree(printer);
+        QFile pdf(dir.filePath("tree.pdf"));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.size() > 1000);
     }
 
     void screenshotsOfSample()
