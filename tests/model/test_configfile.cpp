@@ -996,6 +996,23 @@ private slots:
         QCOMPARE(cfg.fileName, QStringLiteral("bleibt.hbc"));
     }
 
+    void unreadableFileShowsTheMessageOnce()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("Kaputt.hbc"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(fileWithScene(91, QByteArray()).left(40));
+        }
+        Configuration cfg;
+        QStringList shown;
+        const LoadResult res = LoadConfiguration(path, cfg, [&](const QString &m) { shown << m; });
+        QVERIFY(!res.ok);
+        QVERIFY(res.fileFound);
+        QCOMPARE(shown, QStringList{QString::fromUtf8(kMsgBadFileFormat)});
+        QVERIFY(cfg.fileName.isEmpty());
+    }
+
     void saveClearsChangedAndCopyDoesNot()
     {
         Configuration cfg;
