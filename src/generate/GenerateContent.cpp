@@ -1,7 +1,10 @@
 #include "generate/GenerateContent.h"
 
 #include "app/Clock.h"
+#include "generate/AstroInc.h"
+#include "generate/CodesInc.h"
 #include "generate/ConfigXml.h"
+#include "generate/ScenesInc.h"
 #include "generate/DeviceSettings.h"
 #include "generate/Mpfs.h"
 #include "generate/WebPages.h"
@@ -11,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <thread>
 
 namespace {
 
@@ -72,6 +77,29 @@ bool recreateFolder(const QString &path, QString *error)
     return true;
 }
 
+// Files of the working folder are rebuilt on every transfer: they are written directly,
+// without the save-and-rename (and its flush to disk) of the user's own documents.
+bool writeWorkFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush()) {
+        *error = QStringLiteral("Cannot write \"%1\". %2").arg(native(path), f.errorString());
+        return false;
+    }
+    return true;
+}
+
+// config.xml, scenes.inc, codes.inc and astro.inc, in this order; stops at the first
+// file that cannot be written.
+bool writeDescriptionFiles(const QDir &work, const Configuration &cfg, const DeviceSettings &settings,
+                           QString *error)
+{
+    return writeWorkFile(work.filePath(QStringLiteral("config.xml")), GenerateConfigXml(cfg, settings), error)
+        && writeWorkFile(work.filePath(QStringLiteral("scenes.inc")), GenerateScenesInc(cfg, settings), error)
+        && writeWorkFile(work.filePath(QStringLiteral("codes.inc")), GenerateCodesInc(cfg), error)
+        && writeWorkFile(work.filePath(QStringLiteral("astro.inc")), GenerateAstroInc(settings), error);
+}
+
 } // namespace
 
 GenerateResult GenerateTransferContent(const Configuration &cfg, const DeviceSettings &settings,
@@ -112,9 +140,19 @@ GenerateResult GenerateTransferContent(const Configuration &cfg, const DeviceSet
     if (!copyOver(idxShipped, idxCopy, &r.error))
         return r;
 
-    // Description files.
-    if (!WriteDescriptionFiles(r.workFolder, cfg, settings, &r.error))
-        return r;
+    // The description files and the configuration copy are built on a second thread
+    // while this one fills the pages; all of them only read the configuration.
+    QString sideError;
+    QByteArray configCopy;
+    std::thread side([&] {
+        if (writeDescriptionFiles(work, cfg, settings, &sideError))
+            configCopy = SaveConfigurationToBytes(cfg);
+    });
+    struct Join
+    {
+        std::thread &t;
+        ~Join() { if (t.joinable()) t.join(); }
+    } join{side};
 
     // Backup files of the theme never reach the gateway.
     const QStringList baks = work.entryList({QStringLiteral("*.bak")}, QDir::Files | QDir::Hidden | QDir::System);
@@ -139,6 +177,8 @@ GenerateResult GenerateTransferContent(const Configuration &cfg, const DeviceSet
     in.showFuel = settings.showFuel;
     in.cameraTiles = settings.cameraTiles;
     in.encoder = ToEncoderContext(settings);
+    QHash<const TTreeDataAktor *, TCmdSet> encodeCache;
+    in.encodeCache = &encodeCache;
     for (const char *page : {"index.htm", "marker.htm", "chart.htm"})
         if (!FillPageTemplate(work.filePath(QLatin1String(page)), settings.theme, cfg, in, pages, &r.error))
             return r;
@@ -146,8 +186,13 @@ GenerateResult GenerateTransferContent(const Configuration &cfg, const DeviceSet
         return r;
     r.messages = pages.messages;
 
+    side.join();
+    if (!sideError.isEmpty()) {
+        r.error = sideError;
+        return r;
+    }
     // The configuration copy the gateway keeps.
-    if (!SaveConfigurationCopy(work.filePath(QStringLiteral("config.hbc")), cfg, &r.error))
+    if (!writeWorkFile(work.filePath(QStringLiteral("config.hbc")), configCopy, &r.error))
         return r;
 
     // The image.

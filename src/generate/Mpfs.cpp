@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 #include <zlib.h>
 
 namespace {
@@ -248,46 +250,81 @@ MpfsBuildResult BuildMpfsImage(const QString &sourceFolder, const QList<QByteArr
 
     const QStringList files = MpfsCollectFiles(sourceFolder);
     const QDir src(sourceFolder);
-    for (const QString &rel : files) {
-        QFile f(src.filePath(rel));
-        if (!f.open(QIODevice::ReadOnly)) {
-            result.error = QStringLiteral("Cannot open file \"%1\". %2")
-                               .arg(QDir::toNativeSeparators(f.fileName()), f.errorString());
-            return result;
-        }
-        QByteArray bytes = f.readAll();
-        if (f.error() != QFileDevice::NoError) {
-            result.error = QStringLiteral("Read error in \"%1\". %2")
-                               .arg(QDir::toNativeSeparators(f.fileName()), f.errorString());
-            return result;
-        }
-        const QString ext = QFileInfo(rel).suffix().toLower();
+
+    // Loading, scanning and compressing are independent per file: they run on a few
+    // threads, largest files first. The records are assembled in order afterwards.
+    struct Prepared
+    {
+        QByteArray bytes;
         QByteArray varIndex;
-        if (ext == QLatin1String("htm") || ext == QLatin1String("json"))
-            varIndex = MpfsVariableIndex(bytes, variables);
         quint16 flags = 0;
-        if (!varIndex.isEmpty())
-            flags |= Mpfs::FlagHasIndex;
-        if (isCompressible(rel, bytes.size(), !varIndex.isEmpty())) {
-            bytes = MpfsGzip(bytes);
-            if (bytes.isEmpty()) {
-                result.error = QStringLiteral("Compression of \"%1\" failed").arg(rel);
-                return result;
+        QString error;
+    };
+    std::vector<Prepared> prepared(size_t(files.size()));
+    std::vector<std::pair<qint64, qsizetype>> order;
+    order.reserve(size_t(files.size()));
+    for (qsizetype i = 0; i < files.size(); ++i)
+        order.emplace_back(QFileInfo(src.filePath(files[i])).size(), i);
+    std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t k = next++; k < order.size(); k = next++) {
+            const qsizetype i = order[k].second;
+            const QString &rel = files[i];
+            Prepared &p = prepared[size_t(i)];
+            QFile f(src.filePath(rel));
+            if (!f.open(QIODevice::ReadOnly)) {
+                p.error = QStringLiteral("Cannot open file \"%1\". %2")
+                              .arg(QDir::toNativeSeparators(f.fileName()), f.errorString());
+                continue;
             }
-            flags |= Mpfs::FlagGzip;
+            p.bytes = f.readAll();
+            if (f.error() != QFileDevice::NoError) {
+                p.error = QStringLiteral("Read error in \"%1\". %2")
+                              .arg(QDir::toNativeSeparators(f.fileName()), f.errorString());
+                continue;
+            }
+            const QString ext = QFileInfo(rel).suffix().toLower();
+            if (ext == QLatin1String("htm") || ext == QLatin1String("json"))
+                p.varIndex = MpfsVariableIndex(p.bytes, variables);
+            if (!p.varIndex.isEmpty())
+                p.flags |= Mpfs::FlagHasIndex;
+            if (isCompressible(rel, p.bytes.size(), !p.varIndex.isEmpty())) {
+                p.bytes = MpfsGzip(p.bytes);
+                if (p.bytes.isEmpty())
+                    p.error = QStringLiteral("Compression of \"%1\" failed").arg(rel);
+                p.flags |= Mpfs::FlagGzip;
+            }
         }
-        const QByteArray name = Cp1252::fromUnicode(rel);
-        recs.append({name, quint32(names.size()), quint32(data.size()), quint32(bytes.size()),
-                     localUnixSeconds(clock.now()), flags});
+    };
+    const unsigned threads = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()),
+                                                unsigned(std::min<size_t>(order.size(), 8)));
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread &t : pool)
+        t.join();
+
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        Prepared &p = prepared[size_t(i)];
+        if (!p.error.isEmpty()) {
+            result.error = p.error;
+            return result;
+        }
+        const QByteArray name = Cp1252::fromUnicode(files[i]);
+        recs.append({name, quint32(names.size()), quint32(data.size()), quint32(p.bytes.size()),
+                     localUnixSeconds(clock.now()), p.flags});
         names.append(name);
         names.append('\0');
-        data.append(bytes);
-        if (!varIndex.isEmpty()) {
+        data.append(p.bytes);
+        if (!p.varIndex.isEmpty()) {
             recs.append({QByteArray(), quint32(names.size()), quint32(data.size()),
-                         quint32(varIndex.size()), localUnixSeconds(clock.now()), 0});
+                         quint32(p.varIndex.size()), localUnixSeconds(clock.now()), 0});
             names.append('\0');
-            data.append(varIndex);
+            data.append(p.varIndex);
         }
+        p = Prepared();
         ++result.fileCount;
         // Offsets are 32 bits; far beyond anything the gateway holds anyway.
         if (data.size() > 0x7FFFFFFF) {
@@ -323,8 +360,10 @@ MpfsBuildResult BuildMpfsImage(const QString &sourceFolder, const QList<QByteArr
     image.append(data);
 
     if (!imagePath.isEmpty()) {
-        QSaveFile out(imagePath);
-        if (!out.open(QIODevice::WriteOnly) || out.write(image) != image.size() || !out.commit()) {
+        // Created or truncated; a failed write leaves a partial image that the next build
+        // overwrites (the caller reports the error and sends nothing).
+        QFile out(imagePath);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(image) != image.size() || !out.flush()) {
             result.error = QStringLiteral("Cannot write \"%1\". %2")
                                .arg(QDir::toNativeSeparators(imagePath), out.errorString());
             return result;

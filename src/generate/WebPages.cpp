@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace {
 
@@ -219,7 +218,15 @@ struct ZoneWriter
     void actuator(const ActuatorNode &node)
     {
         const TTreeDataAktor &a = node.data;
-        const TCmdSet set = EncodeActuator(a, in.encoder);
+        TCmdSet set;
+        if (in.encodeCache) {
+            auto it = in.encodeCache->constFind(&a);
+            if (it == in.encodeCache->constEnd())
+                it = in.encodeCache->insert(&a, EncodeActuator(a, in.encoder));
+            set = *it;
+        } else {
+            set = EncodeActuator(a, in.encoder);
+        }
         const QString label = HtmlEscape(ActuatorDisplayName(a));
         const QString attrs = statusAttributes(a);
         const quint8 st = a.SwitchType;
@@ -395,18 +402,45 @@ struct ZoneWriter
     }
 };
 
-// ASCII case-insensitive search.
+inline char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c | 0x20) : c; }
+
+// ASCII case-insensitive search (placeholders are ASCII). The pages are large, so the
+// first character is found with memchr in both cases.
 qsizetype indexOfCI(const QByteArray &hay, const QByteArray &needle, qsizetype from)
 {
     const qsizetype n = needle.size();
-    if (n == 0)
+    const qsizetype size = hay.size();
+    if (n == 0 || from < 0)
         return -1;
-    const char first = char(QChar::toLower(uchar(needle[0])));
-    for (qsizetype i = from; i + n <= hay.size(); ++i) {
-        if (char(QChar::toLower(uchar(hay[i]))) != first)
-            continue;
-        if (qstrnicmp(hay.constData() + i, needle.constData(), size_t(n)) == 0)
-            return i;
+    const char *d = hay.constData();
+    const char lo = asciiLower(needle[0]);
+    const char up = (lo >= 'a' && lo <= 'z') ? char(lo & ~0x20) : lo;
+    qsizetype nextLo = -2, nextUp = -2;
+    qsizetype i = from;
+    while (i + n <= size) {
+        if (nextLo < i && nextLo != -1) {
+            const void *p = memchr(d + i, lo, size_t(size - i));
+            nextLo = p ? static_cast<const char *>(p) - d : -1;
+        }
+        if (up == lo) {
+            nextUp = nextLo;
+        } else if (nextUp < i && nextUp != -1) {
+            const void *p = memchr(d + i, up, size_t(size - i));
+            nextUp = p ? static_cast<const char *>(p) - d : -1;
+        }
+        qsizetype cand = -1;
+        if (nextLo >= 0 && (nextUp < 0 || nextLo <= nextUp))
+            cand = nextLo;
+        else if (nextUp >= 0)
+            cand = nextUp;
+        if (cand < 0 || cand + n > size)
+            return -1;
+        qsizetype k = 1;
+        while (k < n && asciiLower(d[cand + k]) == asciiLower(needle[k]))
+            ++k;
+        if (k == n)
+            return cand;
+        i = cand + 1;
     }
     return -1;
 }
@@ -772,9 +806,9 @@ bool FillPageTemplate(const QString &path, int theme, const Configuration &cfg,
     const QByteArray templ = f.readAll();
     f.close();
     const QByteArray page = FillPageText(templ, theme, cfg, in, state);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(page) != page.size() || !out.commit()) {
-        *error = QStringLiteral("Cannot write \"%1\". %2").arg(QDir::toNativeSeparators(path), out.errorString());
+    // A working copy: rewritten in place (the template it came from stays in the theme).
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(page) != page.size() || !f.flush()) {
+        *error = QStringLiteral("Cannot write \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString());
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 // labels, option flags and translated captions. Every control calls the page script's
 // request() with a command text of the gateway's command language.
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,10 @@ struct PageInputs
     bool showFuel = false;
     bool cameraTiles = false; // "Kamerabilder gekachelt darstellen"
     EncoderContext encoder;   // extenders, selected gateway, Hue user, Olympia identity
+    // Optional: command sets already built during this generation (the four pages of a
+    // transfer encode the same actuators); owned by the caller, valid while the
+    // configuration does not change.
+    QHash<const TTreeDataAktor *, TCmdSet> *encodeCache = nullptr;
 };
 
 // What lives longer than one page.
