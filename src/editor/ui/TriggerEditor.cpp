@@ -417,11 +417,14 @@ void TriggerEditor::buildTransmitterPage()
     m_receiver = new QFrame(page);
     m_receiver->setObjectName(QStringLiteral("SH_Receiver"));
     m_receiver->setStyleSheet(QStringLiteral("background:#22cc22;border-radius:4px;"));
-    auto *rl = new QHBoxLayout(m_receiver);
-    rl->setContentsMargins(4, 4, 4, 4);
-    m_senderId = new QLineEdit(page);
+    // The code field stands on the green shape with a margin, so the blinking shows around it.
+    auto *front = new QWidget(page);
+    auto *fl = new QHBoxLayout(front);
+    fl->setContentsMargins(4, 4, 4, 4);
+    m_senderId = new QLineEdit(front);
     m_senderId->setObjectName(QStringLiteral("ED_SenderID"));
     m_senderId->setReadOnly(true);
+    fl->addWidget(m_senderId);
     m_senderType = new QLineEdit(QStringLiteral("4"), page);
     m_senderType->setObjectName(QStringLiteral("ED_SenderType"));
     m_senderType->hide();
@@ -429,7 +432,8 @@ void TriggerEditor::buildTransmitterPage()
     auto *hl = new QGridLayout(holder);
     hl->setContentsMargins(0, 0, 0, 0);
     hl->addWidget(m_receiver, 0, 0);
-    hl->addWidget(m_senderId, 0, 0);
+    hl->addWidget(front, 0, 0);
+    m_receiver->lower();
     m_receiver->setVisible(false);
     grid->addWidget(holder, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("433 MHz:"), page), 1, 0);

@@ -9,9 +9,12 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTimer>
 #include "../EditorFixtures.h"
 #include "EditorHarness.h"
 #include "editor/TriggerRules.h"
+#include "link/DeviceList.h"
+#include "link/EventChannel.h"
 #include "model/ModelTexts.h"
 
 using namespace EditorFixtures;
@@ -28,6 +31,7 @@ private slots:
     void humidityTrigger();
     void humidityValueRemembered();
     void senderTrigger();
+    void senderCodeFromEventChannel();
     void updateTrigger();
     void updateCancelled();
     void teachIr();
@@ -203,6 +207,31 @@ void TestTriggerEditor::senderTrigger()
     // FS20 codes in their digit form.
     h.triggers->receiveSenderCode(3, 3);
     QCOMPARE(h.find<QLineEdit>("ED_SenderID")->text(), QStringLiteral("11111111-1111-1114"));
+    // The green shape blinks five times, then it is hidden.
+    QTRY_VERIFY_WITH_TIMEOUT(!h.find<QTimer>("TI_Receiver")->isActive(), 4000);
+    QVERIFY(!h.find<QFrame>("SH_Receiver")->isVisible());
+}
+
+void TestTriggerEditor::senderCodeFromEventChannel()
+{
+    EditorHarness h;
+    DeviceListModel list;
+    EventChannel channel(list); // not opened: datagrams are handed in directly
+    channel.setMasterAddress(QStringLiteral("127.0.0.2")); // codes count only from our gateway
+    h.triggers->attachEventChannel(&channel);
+    channel.handleDatagram(QHostAddress(QStringLiteral("127.0.0.2")), QByteArray(",rfit,A1B2"));
+    QCOMPARE(h.find<QLineEdit>("ED_SenderID")->text(), QStringLiteral("A1B2"));
+    QCOMPARE(h.find<QLineEdit>("ED_SenderType")->text(), QStringLiteral("4"));
+    // While an "Aktualisieren" runs, received codes do not overwrite the page.
+    SceneNode *s = addTrigger(h.cfg, nkSenderTrigger);
+    h.reload();
+    h.tree->setFocusedNode(s);
+    h.tree->setEditMode(1);
+    channel.handleDatagram(QHostAddress(QStringLiteral("127.0.0.2")), QByteArray(",rfit,FFFF"));
+    QCOMPARE(h.find<QLineEdit>("ED_SenderID")->text(), QStringLiteral("0"));
+    h.tree->resetEditMode();
+    channel.handleDatagram(QHostAddress(QStringLiteral("127.0.0.2")), QByteArray(",rfit,FFFF"));
+    QCOMPARE(h.find<QLineEdit>("ED_SenderID")->text(), QStringLiteral("FFFF"));
 }
 
 void TestTriggerEditor::updateTrigger()
