@@ -194,7 +194,7 @@ TForm1::TForm1(Configuration &cfg, QWidget *parent) : QMainWindow(parent), m_cfg
     m_translationHook = addAfterTranslation([this] {
         update();
         m_tree->viewport()->update();
-        m_tree->triggerEditor() ? m_triggers->PC_EventChange(m_triggers->currentIndex()) : void();
+        m_triggers->PC_EventChange(m_triggers->currentIndex());
         m_actions->rebuildActuatorList();
         m_triggers->rebuildChannelList();
         m_form20->rewriteLabels();

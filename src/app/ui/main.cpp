@@ -14,8 +14,11 @@
 #include "app/SingleInstance.h"
 #include "app/ui/Splash.h"
 #include "app/ui/TForm1.h"
+#include "app/ui/TForm2.h"
+#include "editor/ui/TriggerEditor.h"
 #include "link/AccessData.h"
 #include "link/DeviceList.h"
+#include "link/EventChannel.h"
 #include "model/Configuration.h"
 
 #include <QApplication>
@@ -86,6 +89,19 @@ int main(int argc, char **argv)
     Configuration configuration;
     TForm1 form(configuration);
     QObject::connect(&instance, &SingleInstance::commandLineReceived, &form, &TForm1::handleForwardedCommandLine);
+    // The UDP event channel stays open for the whole run: gateway searches, received
+    // sender codes and the selected gateway's self-description.
+    EventChannel events(DeviceListModel::instance());
+    QObject::connect(&events, &EventChannel::senderCode, &form, [&form](const SenderCode &code) {
+        form.triggerEditor()->receiveSenderCode(qint64(code.value), code.senderType);
+    });
+    QObject::connect(&events, &EventChannel::selectedGatewayReply, &form, [&form](const WhoAmIReply &reply) {
+        form.systemInfo()->setDeviceInfo(reply.firmware.value_or(QString()), reply.hardware.value_or(QString()),
+                                         reply.macFormatted.value_or(QString()));
+    });
+    if (!events.open())
+        qWarning("UDP event channel: %s", qPrintable(events.errorString()));
+
     form.startUp(commandLine);
     if (splash) {
         splash->raise();

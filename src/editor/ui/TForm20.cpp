@@ -5,6 +5,8 @@
 #include "model/TreeData.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QWheelEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -110,6 +112,9 @@ TForm20::TForm20(Configuration &cfg, QWidget *parent) : QWidget(parent, Qt::Wind
             if (!m_loading)
                 applyCondition();
         });
+        // The mouse wheel scrolls the window; it changes a list only while that has the focus.
+        list->setFocusPolicy(Qt::StrongFocus);
+        list->installEventFilter(this);
         auto *shape = new MarkerShape(this, i, content);
         shape->move(240, y - 2 + 2);
         m_labels[size_t(i)] = label;
@@ -122,6 +127,7 @@ TForm20::TForm20(Configuration &cfg, QWidget *parent) : QWidget(parent, Qt::Wind
     end->setGeometry(12, 2010, 10, 13);
     content->resize(270, 2030);
     scroll->setWidget(content);
+    m_scroll = scroll;
 
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -129,6 +135,18 @@ TForm20::TForm20(Configuration &cfg, QWidget *parent) : QWidget(parent, Qt::Wind
     setFixedWidth(content->width() + scroll->verticalScrollBar()->sizeHint().width() + 4);
     resize(width(), 600);
     refresh();
+}
+
+bool TForm20::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Wheel) {
+        auto *list = qobject_cast<QComboBox *>(watched);
+        if (list && !list->hasFocus()) {
+            QCoreApplication::sendEvent(m_scroll->verticalScrollBar(), event);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm20::setNodeProviders(std::function<SceneNode *()> focused, std::function<std::vector<SceneNode *>()> selected)

@@ -53,6 +53,9 @@ signals:
     // The condition was written (the tree repaints the nodes, the status strip redraws).
     void conditionApplied();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void paintShapes();
 
@@ -64,4 +67,5 @@ private:
     std::array<QComboBox *, Markers::kCount> m_lists{};
     std::array<MarkerShape *, Markers::kCount> m_shapes{};
     bool m_loading = false;
+    QScrollArea *m_scroll = nullptr;
 };
