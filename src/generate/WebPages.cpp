@@ -701,6 +701,8 @@ bool JsonZoneBlocks(const QByteArray &json, int &zoneCounter, QByteArray *out)
 QByteArray AllJsonZoneBlocks(const QString &programFolder, int &zoneCounter, QStringList *messages)
 {
     QByteArray all;
+    if (programFolder.isEmpty())
+        return all;
     for (const char *name : {"mk3.json", "mk4.json"}) {
         QFile f(QDir(programFolder).filePath(QLatin1String(name)));
         if (!f.exists())
