@@ -518,7 +518,7 @@ void ActionEditor::applyAvailability()
     showCommandPage(av.page);
     for (auto it = av.buttons.cbegin(); it != av.buttons.cend(); ++it)
         if (QRadioButton *r = radio(m_prefix, it.key())) {
-            r->setText(it.value().caption);
+            r->setText(Translate(it.value().caption)); // the captions follow the language
             r->setEnabled(it.value().enabled);
         }
     for (QSlider *s : {m_dimFs, m_dimIt, m_dimIk})

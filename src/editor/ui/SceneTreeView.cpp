@@ -98,6 +98,7 @@ public:
         auto *e = new DescriptionEdit(parent);
         e->setObjectName(QStringLiteral("ED_Description"));
         e->setFrame(false);
+        m_view->m_editor = e;
         return e;
     }
 
@@ -229,15 +230,11 @@ void SceneTreeView::startDescriptionEdit(SceneNode *node)
 
 void SceneTreeView::endDescriptionEdit()
 {
-    if (state() == QAbstractItemView::EditingState) {
-        if (QWidget *w = indexWidget(currentIndex()))
-            Q_UNUSED(w);
-        // Commit what was typed, then close the editor.
-        QWidget *editor = QApplication::focusWidget();
-        if (editor && editor != this && isAncestorOf(editor)) {
-            emit itemDelegate()->commitData(editor);
-            emit itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
-        }
+    // Commit what was typed, then close the editor.
+    if (state() == QAbstractItemView::EditingState && m_editor) {
+        QWidget *editor = m_editor;
+        emit itemDelegate()->commitData(editor);
+        emit itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
 }
 
@@ -439,11 +436,6 @@ void SceneTreeView::keyPressEvent(QKeyEvent *e)
     QTreeView::keyPressEvent(e);
 }
 
-void SceneTreeView::focusOutEvent(QFocusEvent *e)
-{
-    QTreeView::focusOutEvent(e);
-}
-
 bool SceneTreeView::viewportEvent(QEvent *e)
 {
     if (e->type() == QEvent::ToolTip) {
@@ -464,11 +456,6 @@ void SceneTreeView::contextMenuEvent(QContextMenuEvent *e)
 {
     updateMenuState(false);
     m_menu->exec(e->globalPos());
-}
-
-void SceneTreeView::resizeEvent(QResizeEvent *e)
-{
-    QTreeView::resizeEvent(e);
 }
 
 void SceneTreeView::updateGeometries()

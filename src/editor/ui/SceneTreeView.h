@@ -2,6 +2,7 @@
 // The scene tree "VST": a QTreeView over SceneTreeModel with the row delegate (fonts,
 // colours, alternating rows, Hue swatch, group link), description editing, the context
 // menu PM_Tree and every tree command, drag and drop and undo/redo.
+#include <QPointer>
 #include <QTreeView>
 #include <memory>
 #include <vector>
@@ -130,10 +131,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent *e) override;
     void dropEvent(QDropEvent *e) override;
     void startDrag(Qt::DropActions actions) override;
-    void resizeEvent(QResizeEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
     void updateGeometries() override;
-    void focusOutEvent(QFocusEvent *e) override;
     bool viewportEvent(QEvent *e) override;
 
 private:
@@ -159,6 +158,7 @@ private:
     bool m_markSame = false;
     std::vector<SceneNode *> m_dragged;
     bool m_suppressLoad = false;
+    QPointer<QWidget> m_editor; // the open description editor
     bool m_menuFromBar = false;
     int m_col0 = 300;
     class RowDelegate;

@@ -347,6 +347,14 @@ void TestSceneTree::descriptionEditing()
     QTRY_VERIFY(!h.tree->isEditingDescription());
     QCOMPARE(s->data.text, QStringLiteral("Vom Klipp"));
     QVERIFY(h.cfg.isChanged());
+    // "Aktualisieren" ends a running description edit and keeps what was typed.
+    h.tree->startDescriptionEdit(s);
+    ed = h.tree->findChild<QLineEdit *>(QStringLiteral("ED_Description"));
+    QVERIFY(ed);
+    ed->setText(QStringLiteral("Neu"));
+    h.tree->endDescriptionEdit();
+    QVERIFY(!h.tree->isEditingDescription());
+    QCOMPARE(s->data.text, QStringLiteral("Neu"));
 }
 
 void TestSceneTree::headerClickSorts()
