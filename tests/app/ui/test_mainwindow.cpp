@@ -10,7 +10,9 @@
 #include "app/ui/TForm19.h"
 #include "app/ui/UpdateNotice.h"
 #include "app/ui/WindowTranslation.h"
+#include "editor/MarkerLogic.h"
 #include "editor/ui/SceneTreeView.h"
+#include "editor/ui/TForm20.h"
 #include "model/ConfigFile.h"
 #include "model/Configuration.h"
 #include "model/LargeFixture.h"
@@ -20,6 +22,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
+#include <QElapsedTimer>
+#include <QComboBox>
 #include <QPrinter>
 #include <QImage>
 #include <QAction>
@@ -570,6 +574,74 @@ private slots:
         QFile pdf(dir.filePath("tree.pdf"));
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.size() > 1000);
+    }
+
+    void markerWindowDocksAndWritesCondition()
+    {
+        makeForm();
+        BuildSampleConfiguration(cfg());
+        form().configurationReplaced();
+        SceneNode *first = cfg().scenes.child(0);
+        form().tree()->setFocusedNode(first);
+        form().move(10, 40);
+        cfg().clearChanged();
+        form().findChild<QAction *>(QStringLiteral("MI_MarkerSelection"))->trigger();
+        TForm20 *w = form().markerWindow();
+        QVERIFY(w->isVisible());
+        // Left of the main window, as high as it, the main window moved right to make room.
+        QCOMPARE(w->frameGeometry().right() + 1, form().frameGeometry().left());
+        QCOMPARE(w->frameGeometry().height(), form().frameGeometry().height());
+        QVERIFY(form().frameGeometry().left() >= w->frameGeometry().width());
+        // Moving the main window keeps it docked.
+        form().move(form().x() + 30, form().y() + 5);
+        QCOMPARE(w->frameGeometry().right() + 1, form().frameGeometry().left());
+
+        QVERIFY(w->rowList(0)->isEnabled());
+        w->rowList(6)->setCurrentIndex(1);
+        QCOMPARE(Markers::stateOf(first->data, 6), Markers::State::On);
+        QVERIFY(cfg().isChanged());
+        QVERIFY(form().windowTitle().endsWith(QStringLiteral(" *")));
+        // A focus change shows the other node's condition.
+        form().tree()->setFocusedNode(cfg().scenes.child(1));
+        QCOMPARE(w->rowList(6)->currentIndex(), int(Markers::stateOf(cfg().scenes.child(1)->data, 6)));
+        form().findChild<QAction *>(QStringLiteral("MI_MarkerSelection"))->trigger();
+        QVERIFY(!w->isVisible());
+        // "Neu" closes it.
+        form().findChild<QAction *>(QStringLiteral("MI_MarkerSelection"))->trigger();
+        m_answer = QMessageBox::No;
+        form().MI_NeuClick();
+        QVERIFY(!w->isVisible());
+    }
+
+    void defaultMarkerColoursAsk()
+    {
+        makeForm();
+        cfg().markers[3].markerOnColor = 5;
+        m_answer = QMessageBox::Cancel;
+        form().MI_DefaultMarkerColoursClick();
+        QCOMPARE(m_asked.value(0), QStringLiteral("Möchten Sie wirklich aktualisieren?"));
+        QCOMPARE(cfg().markers[3].markerOnColor, 5);
+        m_answer = QMessageBox::Ok;
+        form().MI_DefaultMarkerColoursClick();
+        QCOMPARE(cfg().markers[3].markerOnColor, 7763711);
+        QVERIFY(cfg().isChanged());
+        cfg().clearChanged();
+        form().MI_HideUnnamedMarkersClick();
+        QVERIFY(cfg().hideUnnamedMarkers);
+        QVERIFY(cfg().isChanged());
+    }
+
+    void largeConfigurationOpensQuickly()
+    {
+        makeForm();
+        BuildLargeConfiguration(cfg(), 1);
+        QElapsedTimer t;
+        t.start();
+        form().configurationReplaced();
+        form().tree()->expandAllNodes();
+        QCoreApplication::processEvents();
+        qInfo("large configuration shown and expanded in %lld ms", t.elapsed());
+        QVERIFY(t.elapsed() < 5000);
     }
 
     void screenshotsOfSample()
