@@ -1,6 +1,8 @@
 #include "TransferSupport.h"
 
+#include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
 #include <QTcpSocket>
 
 CliRun RunHarbixCli(const QStringList &args, const QString &appData, int timeoutMs)
@@ -15,7 +17,16 @@ CliRun RunHarbixCli(const QStringList &args, const QString &appData, int timeout
     p.start(qEnvironmentVariable("HARBIX_BIN_DIR") + QStringLiteral("/harbix-cli"), args);
     if (!p.waitForStarted(10000))
         return run;
-    run.finished = p.waitForFinished(timeoutMs);
+    // The test's own servers (fake gateways, the fake cloud) need the event loop meanwhile.
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(timeoutMs);
+    if (p.state() != QProcess::NotRunning)
+        loop.exec();
+    run.finished = p.state() == QProcess::NotRunning;
     if (!run.finished) {
         p.kill();
         p.waitForFinished(5000);

@@ -1,0 +1,126 @@
+#include "transfer/CloudPath.h"
+
+#include "app/Translate.h"
+#include "generate/GenerateContent.h"
+#include "link/LinkLog.h"
+#include "model/Configuration.h"
+#include "transfer/CloudTransfer.h"
+#include "transfer/TransferConstants.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+namespace {
+// A pause that keeps the window repainting.
+void pause(int ms)
+{
+    QDeadlineTimer t(ms);
+    while (!t.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, int(qMax<qint64>(1, qMin<qint64>(10, t.remainingTime()))));
+}
+}
+
+namespace CloudBox {
+QString caption(int box)
+{
+    static const char *const c[Count] = {"Konfiguration erzeugen", "Konfiguration in die Cloud hochladen",
+                                         "Update Befehl senden", "Übertragung beendet"};
+    return box >= 0 && box < Count ? QString::fromUtf8(c[box]) : QString();
+}
+}
+
+CloudPathOutcome RunCloudPath(const CloudPathRequest &req, const CloudPathHooks &h)
+{
+    auto message = [&h](const QString &german, int number) {
+        if (h.message)
+            h.message(Translate(german), number);
+    };
+    auto box = [&h](int b, bool on) {
+        if (h.box)
+            h.box(b, on);
+        QCoreApplication::processEvents();
+    };
+    CloudAccount account;
+    account.baseUrl = req.cloudBaseUrl;
+    account.login = req.settings.cloudLogin;
+    account.password = req.settings.cloudPassword;
+    if (!account.configured()) {
+        if (h.message)
+            h.message(CloudNotConfiguredMessage(), 0);
+        return CloudPathOutcome::NotConfigured;
+    }
+
+    // 1 to 4: the gateway's firmware and MAC as the service knows them.
+    const CloudFirmwareAnswer fw = CloudFirmwareQuery(account);
+    if (fw.accessDenied) {
+        message(QStringLiteral("Der Zugriff wurde verweigert!"), 0);
+        return CloudPathOutcome::AccessDenied;
+    }
+    account.macLabel = fw.mac;
+    if (h.showMac)
+        h.showMac(fw.mac, QStringLiteral("http://") + CloudMacText(fw.mac) + req.dnsDomain);
+    if (fw.firmware != Transfer::kFirmwareRelease) {
+        const bool ok = h.askOkCancel
+            && h.askOkCancel(Translate(QStringLiteral("Es ist ein Firmware Update erforderlich. Möchten Sie fortfahren?")));
+        if (!ok)
+            return CloudPathOutcome::Cancelled;
+        QString error;
+        if (CloudSendCommand(account, QStringLiteral("firmupd=%1").arg(Transfer::kFirmwareRelease), &error))
+            LinkLog::append(QStringLiteral("firmupd set succesfully"));
+        else
+            LinkLog::append(error);
+    }
+
+    // 5 to 7: the window and the content.
+    if (h.showWindow)
+        h.showWindow(account.login);
+    QCoreApplication::processEvents();
+    pause(req.pauseMs);
+    box(CloudBox::Generate, true);
+    GenerateOptions g;
+    g.baseFolder = req.baseFolder;
+    g.programFolder = req.programFolder;
+    g.clock = req.clock;
+    g.pages = req.pages;
+    static Configuration empty;
+    const Configuration &cfg = req.cfg ? *req.cfg : empty;
+    const GenerateResult gen = GenerateTransferContent(cfg, req.settings, g);
+    for (const QString &m : gen.messages)
+        message(m, 0);
+    if (!gen.ok) {
+        if (h.message)
+            h.message(gen.error, 0);
+        return CloudPathOutcome::GenerationFailed;
+    }
+    if (gen.tooLarge || gen.imageSize >= Transfer::kMaxImageSize) {
+        message(QString::fromUtf8(kImageTooLargeMessage), 0);
+        return CloudPathOutcome::TooLarge;
+    }
+
+    // 8 to 11: uploads and the update command.
+    if (h.buttons)
+        h.buttons(false, false);
+    box(CloudBox::Upload, true);
+    const CloudUploadInputs in = CollectCloudInputs(cfg, req.settings, account, req.baseFolder, req.programFolder);
+    if (!CloudConfigurationUpload(in, true).isEmpty())
+        box(CloudBox::Upload, false);
+    if (CloudImageUpload(in)) {
+        box(CloudBox::Command, true);
+        pause(req.pauseMs);
+        QString error;
+        if (CloudSendCommand(account, QStringLiteral("mpfsupd"), &error)) {
+            LinkLog::append(QStringLiteral("mpfsupd set succesfully"));
+        } else {
+            box(CloudBox::Command, false);
+            LinkLog::append(error);
+        }
+    } else {
+        box(CloudBox::Upload, false);
+    }
+    box(CloudBox::Finished, true);
+    if (h.finished)
+        h.finished();
+    if (h.buttons)
+        h.buttons(true, true);
+    return CloudPathOutcome::Done;
+}

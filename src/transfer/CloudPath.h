@@ -1,0 +1,48 @@
+#pragma once
+// The transfer button's cloud path ("Cloud Verbindung" selected): firmware query, the
+// update question, generation, configuration and image upload and the update command.
+// It runs on the user-interface thread; its window (TForm24) follows the hooks.
+#include "generate/DeviceSettings.h"
+
+#include <QString>
+#include <functional>
+
+class Clock;
+class Configuration;
+struct PageRunState;
+
+namespace CloudBox {
+enum { Generate = 0, Upload, Command, Finished, Count };
+QString caption(int box); // German
+}
+
+struct CloudPathRequest
+{
+    Configuration *cfg = nullptr;
+    DeviceSettings settings; // cloud login and password, channels, coordinates
+    QString cloudBaseUrl;
+    QString dnsDomain;       // dynamic-DNS domain of the cloud page
+    QString baseFolder;
+    QString programFolder;
+    const Clock *clock = nullptr;
+    PageRunState *pages = nullptr;
+    int pauseMs = 500;       // the pauses before the ticks
+};
+
+struct CloudPathHooks
+{
+    std::function<void(const QString &translated, int number)> message;
+    // "Es ist ein Firmware Update erforderlich. Möchten Sie fortfahren?": OK = true.
+    std::function<bool(const QString &translated)> askOkCancel;
+    // The setup window's MAC label and dynamic-DNS label.
+    std::function<void(const QString &mac, const QString &dnsLabel)> showMac;
+    // TForm24: shown (with the login), a box ticked or unticked, the close timer started.
+    std::function<void(const QString &login)> showWindow;
+    std::function<void(int box, bool ticked)> box;
+    std::function<void()> finished;
+    std::function<void(bool transferEnabled, bool browserEnabled)> buttons;
+};
+
+enum class CloudPathOutcome { Done, NotConfigured, AccessDenied, Cancelled, GenerationFailed, TooLarge };
+
+CloudPathOutcome RunCloudPath(const CloudPathRequest &request, const CloudPathHooks &hooks);
