@@ -107,8 +107,15 @@ class TestWebUiBrowser : public QObject
 {
     Q_OBJECT
 private slots:
+    void sceneButtonSliderAndMarker_data()
+    {
+        QTest::addColumn<int>("theme");
+        QTest::newRow("theme 1") << 1;
+        QTest::newRow("theme 2") << 2;
+    }
     void sceneButtonSliderAndMarker()
     {
+        QFETCH(int, theme);
         const QString chromium = QFile::exists(QStringLiteral("/usr/bin/chromium"))
             ? QStringLiteral("/usr/bin/chromium") : QStandardPaths::findExecutable(QStringLiteral("chromium"));
         if (chromium.isEmpty())
@@ -144,6 +151,7 @@ private slots:
         QTemporaryDir base;
         DeviceSettings settings;
         settings.selectedDevice = QStringLiteral("127.0.0.1");
+        settings.theme = theme;
         GenerateOptions o;
         o.baseFolder = base.path();
         o.programFolder = qEnvironmentVariable("HARBIX_PROGRAM_DIR");
@@ -157,7 +165,7 @@ private slots:
         QVERIFY(server.listen());
 
         QProcess p;
-        const QString shot = qEnvironmentVariable("HARBIX_BUILD_DIR") + QStringLiteral("/screenshots/webui_index.png");
+        const QString shot = qEnvironmentVariable("HARBIX_BUILD_DIR") + QStringLiteral("/screenshots/webui_theme%1.png").arg(theme);
         p.setProgram(node);
         p.setArguments({QStringLiteral("--experimental-websocket"), QStringLiteral("--no-warnings"), driver,
                         QStringLiteral("http://127.0.0.1:%1/index.htm").arg(server.port()), chromium, shot});
