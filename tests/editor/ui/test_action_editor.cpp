@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTabWidget>
 #include "../EditorFixtures.h"
 #include "EditorHarness.h"
 #include "actuators/CommandEncoding.h"
@@ -30,6 +31,8 @@ private slots:
     void zoneEntryMovesToActuator();
     void hueControlsFollowCommand();
     void loadShowsAction();
+    void pagePerMake_data();
+    void pagePerMake();
 
 private:
     struct Setup
@@ -353,6 +356,58 @@ void TestActionEditor::loadShowsAction()
     h.find<QPushButton>("bt_giraL2")->click();
     QVERIFY(h.rec.sent.last().startsWith(QStringLiteral("cmd=typ,in,did,")));
     QVERIFY(h.rec.sent.last().endsWith(QStringLiteral(",acmd,15,seq,10")));
+}
+
+void TestActionEditor::pagePerMake_data()
+{
+    QTest::addColumn<int>("protocol");
+    QTest::addColumn<int>("switchType");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("firstCaption");
+    QTest::newRow("FS20 blind") << 3 << 10 << "TS_FS" << "Rauf";
+    QTest::newRow("Trust dimmer") << 4 << 1 << "TS_IT" << "EIN (Dimmen)";
+    QTest::newRow("IKEA") << 6 << 1 << "TS_IK" << "Einschalten";
+    QTest::newRow("Uniroll") << 7 << 0 << "TS_Uni" << "Rauf";
+    QTest::newRow("Sonos") << 12 << 0 << "TS_Sonos" << "Play";
+    QTest::newRow("LAN") << 17 << 17 << "TS_IRLAN" << "Senden";
+    QTest::newRow("GIRA blind") << 15 << 11 << "TS_Insta" << "Rauf";
+    QTest::newRow("Romotec") << 18 << 10 << "TS_Romo" << "Rauf";
+    QTest::newRow("Olympia remote") << 27 << 0 << "TS_Olympia" << "Alarm-Modus";
+    QTest::newRow("SIRO") << 23 << 10 << "TS_Siro" << "Rauf";
+    QTest::newRow("Somfy") << 24 << 10 << "TS_Somfy" << "Rauf";
+    QTest::newRow("doorbell") << 28 << 28 << "TS_Doorbell" << "Benachrichtigung senden";
+    QTest::newRow("Hue") << 32 << 1 << "TS_Hue" << "EIN";
+}
+
+void TestActionEditor::pagePerMake()
+{
+    QFETCH(int, protocol);
+    QFETCH(int, switchType);
+    QFETCH(QString, page);
+    QFETCH(QString, firstCaption);
+    EditorHarness h;
+    addActuator(h.cfg.actuators.child(0), 9, quint8(protocol), quint8(switchType), QStringLiteral("Gerät"));
+    h.reload();
+    h.actions->chooseActuator(9);
+    auto *pages = h.find<QTabWidget>("PC_Aktoren");
+    QCOMPARE(pages->currentWidget()->objectName(), page);
+    int visibleTabs = 0;
+    for (int i = 0; i < pages->count(); ++i)
+        visibleTabs += pages->isTabVisible(i) ? 1 : 0;
+    QCOMPARE(visibleTabs, 1);
+    const CommandPageInfo *info = CommandPageForProtocol(protocol);
+    QVERIFY(info);
+    const int firstCode = info->commands.first().code;
+    auto *first = h.find<QRadioButton>(qPrintable(QStringLiteral("RB_") + info->prefix + QString::number(firstCode)));
+    QCOMPARE(first->text(), firstCaption);
+    // Exactly one command is chosen after choosing the actuator.
+    int checked = 0;
+    for (const CommandInfo &c : info->commands)
+        checked += h.find<QRadioButton>(qPrintable(QStringLiteral("RB_") + info->prefix + QString::number(c.code)))->isChecked();
+    QCOMPARE(checked, 1);
+    const QString dir = qEnvironmentVariable("HARBIX_BUILD_DIR") + QStringLiteral("/screenshots");
+    if (!qEnvironmentVariableIsEmpty("HARBIX_BUILD_DIR") && QDir().mkpath(dir))
+        h.actions->grab().save(dir + QStringLiteral("/editors-") + page + QStringLiteral(".png"));
 }
 
 QTEST_MAIN(TestActionEditor)
