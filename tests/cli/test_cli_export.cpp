@@ -1,6 +1,8 @@
 // harbix-cli export and mpfs-list, run from outside: the generated folders and image of a
 // sample configuration, the theme setting, the refusal of a 2 MiB image and damaged images.
+#include "app/Clock.h"
 #include "app/IniFile.h"
+#include "generate/Mpfs.h"
 #include "model/ConfigFile.h"
 #include "model/Configuration.h"
 #include "model/LargeFixture.h"
@@ -196,6 +198,26 @@ private slots:
         const Run r = runCli({QStringLiteral("mpfs-list"), bad});
         QCOMPARE(r.exitCode, 1);
         QVERIFY(!r.err.isEmpty());
+
+        // A well-formed image whose gzip member is damaged: listed, but reported and exit 1.
+        QTemporaryDir src;
+        QFile page(src.filePath(QStringLiteral("index.htm")));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write(QByteArray(4000, 'x'));
+        page.close();
+        FixedClock clock(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+        QByteArray image = BuildMpfsImage(src.path(), {}, clock).image;
+        image[image.size() - 12] = char(image[image.size() - 12] ^ 0x5A);
+        const QString damaged = m_dir.filePath(QStringLiteral("damaged.bin"));
+        QFile d(damaged);
+        QVERIFY(d.open(QIODevice::WriteOnly));
+        d.write(image);
+        d.close();
+        const Run r2 = runCli({QStringLiteral("mpfs-list"), damaged});
+        QCOMPARE(r2.exitCode, 1);
+        QVERIFY(r2.out.startsWith("index.htm\t1\t"));
+        QVERIFY(r2.out.contains("\t2026-01-02 03:04:05\n"));
+        QVERIFY(r2.err.contains("index.htm"));
     }
 };
 
