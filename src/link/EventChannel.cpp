@@ -1,5 +1,6 @@
 #include "link/EventChannel.h"
 
+#include "app/Cp1252.h"
 #include "app/IniFile.h"
 #include "app/Translate.h"
 #include "link/AccessData.h"
@@ -234,8 +235,8 @@ QString EventChannel::selectedAddress() const
 
 void EventChannel::handleDatagram(const QHostAddress &senderAddr, const QByteArray &bytes)
 {
-    // Plain 8-bit text, byte for byte.
-    QString text = QString::fromLatin1(bytes);
+    // Plain 8-bit text, byte for byte (the gateway's single-byte code page).
+    QString text = Cp1252::toUnicode(bytes);
     const QString sender = senderText(senderAddr);
 
     if (text == QLatin1String("DOMRA")) {

@@ -1,6 +1,7 @@
 #pragma once
 // One HTTP request through the network guard, performed synchronously in the calling
-// thread (a local event loop runs while it waits, so it works on worker threads too).
+// thread (a local event loop runs while it waits, so it works on QThread workers too;
+// the calling thread needs a Qt event dispatcher, which every QThread has).
 // The gateway helpers, the transfer, the firmware, download and Hue code build on it.
 #include "link/AccessData.h"
 

@@ -65,6 +65,18 @@ Commands (one per line on stdin or the control port; the reply is "ok" or "error
   stats                  counters as JSON
   quit
 
+Record lines (--record), each with "t" (ms since start) and "type":
+  http     method, path, query, contentType, length, peer, basicAuth, authLogin,
+           authorized, body (texts up to 64 KiB), params (of /control), fault,
+           upload: accepted, reason, boundary, partHeaders, imageSize, imageMd5,
+                   files: [{name, flags, gzip, stored, size, variables, md5}]
+  udp      from, port, text          (datagrams received)
+  event    text                      (datagrams sent on request)
+  control  command
+  ftp      ok, imageSize, checksumSize, transcript (the firmware download)
+  http-up  (the HTTP port opened after --down-ms)
+The record holds what the gateway received, secrets included; stderr masks them.
+
 On start one JSON line is printed on stdout:
   {"ready":true,"address":...,"http":PORT,"udp":PORT[,"control":PORT]}
 )";
