@@ -1,0 +1,376 @@
+// The transfer button's logic in the program's own process: the checks before generation,
+// the waiting dots, cancel during the upload, the master switch, and the cloud steps of the
+// LAN worker and of the cloud path against a fake cloud service over HTTPS.
+#include "FakeCloud.h"
+#include "GatewaySim.h"
+
+#include "app/Clock.h"
+#include "generate/DeviceSettings.h"
+#include "link/LinkLog.h"
+#include "link/UrlEncoding.h"
+#include "model/Configuration.h"
+#include "model/LargeFixture.h"
+#include "transfer/CloudPath.h"
+#include "transfer/Multipart.h"
+#include "transfer/TransferPipeline.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct Run
+{
+    TransferPipeline::Outcome outcome{};
+    bool finished = false;
+    bool failed = false;
+    QStringList messages;
+    QList<int> numbers;
+    QStringList labels;
+    QString selectedWith;
+};
+
+class LogCatcher : public LinkLogSink
+{
+public:
+    QStringList lines;
+    void linkLog(const QString &line) override { lines << line; }
+};
+
+} // namespace
+
+class TestTransferPipeline : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_base;
+    Configuration m_cfg;
+    FixedClock m_clock{QDateTime(QDate(2026, 3, 15), QTime(9, 5, 7))};
+
+    TransferRequest request(const GatewaySim *sim)
+    {
+        TransferRequest r;
+        r.cfg = &m_cfg;
+        r.settings.firmwareShown = QStringLiteral("8.8");
+        if (sim) {
+            r.selectedEntry = sim->address();
+            r.access.port = QString::number(sim->httpPort());
+        }
+        r.macLabel = QStringLiteral("00-04-A3-A1-B2-C3");
+        r.baseFolder = m_base.path();
+        r.programFolder = qEnvironmentVariable("HARBIX_PROGRAM_DIR");
+        r.clock = &m_clock;
+        r.timeoutMs = 5000;
+        r.stepPauseMs = 0;
+        r.pingPauseMs = 5;
+        r.masterSwitchWaitMs = 20;
+        r.ping = [](const QString &) { return true; };
+        return r;
+    }
+
+    Run run(TransferRequest req, const std::function<void(TransferPipeline &)> &during = {})
+    {
+        Run out;
+        TransferHooks hooks;
+        hooks.message = [&out](const QString &t, int n) {
+            out.messages << t;
+            out.numbers << n;
+        };
+        hooks.selectEntryContaining = [&out](const QString &text) {
+            out.selectedWith = text;
+            return text.section(QLatin1Char(':'), 0, 0);
+        };
+        TransferPipeline p(hooks);
+        connect(&p, &TransferPipeline::byteLabelChanged, this, [&out](const QString &l) { out.labels << l; });
+        if (during)
+            during(p);
+        QSignalSpy done(&p, &TransferPipeline::finished);
+        out.outcome = p.start(req);
+        if (out.outcome == TransferPipeline::Outcome::Started) {
+            out.finished = done.wait(20000);
+            out.failed = p.failed();
+        }
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_base.isValid());
+        QVERIFY(FakeCloud::trustTestCertificate());
+        BuildSampleConfiguration(m_cfg);
+    }
+
+    void firmwareGate_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("8.7") << QStringLiteral("8.7") << true;
+        QTest::newRow("8.9") << QStringLiteral("8.9") << true;
+        QTest::newRow("8.8") << QStringLiteral("8.8") << false;
+        QTest::newRow("unknown") << QStringLiteral("-/-") << false;
+    }
+    void firmwareGate()
+    {
+        QFETCH(QString, shown);
+        QFETCH(bool, refused);
+        GatewaySim sim;
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        TransferRequest req = request(&sim);
+        req.settings.firmwareShown = shown;
+        const Run r = run(req);
+        if (refused) {
+            QCOMPARE(r.outcome, TransferPipeline::Outcome::FirmwareMismatch);
+            QCOMPARE(r.messages, QStringList{QStringLiteral("Bitte führen Sie ein Firmware-Update des Domoras durch!")});
+            QVERIFY(sim.records(QStringLiteral("http")).isEmpty());
+        } else {
+            QCOMPARE(r.outcome, TransferPipeline::Outcome::Started);
+            QVERIFY(r.finished);
+            QVERIFY(!r.failed);
+            QCOMPARE(r.numbers, QList<int>{6});
+        }
+    }
+
+    void cloudEntryWithoutPassword()
+    {
+        TransferRequest req = request(nullptr);
+        req.selectedEntry = QStringLiteral("Cloud Verbindung");
+        req.settings.cloudLogin = QStringLiteral("ich");
+        const Run r = run(req);
+        QCOMPARE(r.outcome, TransferPipeline::Outcome::NoCloudCredentials);
+        QCOMPARE(r.messages, QStringList{QStringLiteral("Bitte Cloud Benutzername und Kennwort prüfen!")});
+        req.settings.cloudPassword = QStringLiteral("pw");
+        QCOMPARE(run(req).outcome, TransferPipeline::Outcome::CloudPath);
+    }
+
+    void waitsWithDotsUntilTheGatewayAnswers()
+    {
+        GatewaySim sim;
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        TransferRequest req = request(&sim);
+        auto pings = std::make_shared<std::atomic<int>>(0);
+        req.ping = [pings](const QString &host) { return host == QLatin1String("127.0.0.2") && ++*pings > 6; };
+        const Run r = run(req);
+        QVERIFY(r.finished);
+        QVERIFY(!r.failed);
+        QCOMPARE(r.labels.mid(0, 6), (QStringList{"Warten.", "Warten..", "Warten...", "Warten....", "Warten", "Warten."}));
+    }
+
+    void cancelDuringTheUpload()
+    {
+        GatewaySim sim({QStringLiteral("--fault"), QStringLiteral("/mpfsupload=silence")});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        TransferRequest req = request(&sim);
+        const Run r = run(req, [](TransferPipeline &p) {
+            connect(&p, &TransferPipeline::byteLabelChanged, &p, [&p](const QString &label) {
+                if (label.endsWith(QLatin1String("kBytes")))
+                    p.cancel();
+            });
+        });
+        QVERIFY(r.finished);
+        QVERIFY(r.failed);
+        QCOMPARE(r.numbers.value(0), 0);
+        QVERIFY2(r.messages.value(0).startsWith(QStringLiteral("Es konnten nicht alle Daten übertragen werden!\r\n\r\nOperation aborted. [")),
+                 qPrintable(r.messages.value(0)));
+    }
+
+    void masterSwitchBeforeGeneration()
+    {
+        GatewaySim sim;
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        TransferRequest req = request(&sim);
+        req.settings.extenderIP[0] = sim.hostWithPort();
+        req.settings.extenderIP[3] = QStringLiteral("127.0.0.77");
+        req.selectedEntry = QStringLiteral("127.0.0.77");
+        const Run r = run(req);
+        QCOMPARE(r.selectedWith, sim.hostWithPort());
+        QVERIFY(r.finished);
+        // The transfer went to the master (the extender's own push goes nowhere and fails).
+        QCOMPARE(sim.records(QStringLiteral("http")).size() >= 2, true);
+        QVERIFY(r.messages.value(0).endsWith(QStringLiteral("[") + sim.hostWithPort() + QStringLiteral("]")));
+    }
+
+    void lanWorkerWithoutCloudServiceSendsNothingThere()
+    {
+        GatewaySim sim;
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        FakeCloud cloud;
+        QVERIFY2(cloud.start(), qPrintable(cloud.error()));
+        TransferRequest req = request(&sim);
+        req.settings.cloudLogin = QStringLiteral("ich");
+        req.settings.cloudPassword = QStringLiteral("geheim");
+        const Run r = run(req);
+        QVERIFY(r.finished);
+        QVERIFY(!r.failed);
+        QVERIFY(cloud.requests().isEmpty());
+    }
+
+    void lanWorkerClearsTheCloudCopyWithoutCredentials()
+    {
+        GatewaySim sim;
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        FakeCloud cloud;
+        QVERIFY2(cloud.start(), qPrintable(cloud.error()));
+        TransferRequest req = request(&sim);
+        req.cloudBaseUrl = cloud.baseUrl();
+        const Run r = run(req);
+        QVERIFY(r.finished);
+        QVERIFY(!r.failed);
+        const QList<FakeCloudRequest> got = cloud.requests();
+        QCOMPARE(got.size(), 2);
+        QCOMPARE(got[0].path, QByteArray("/dashboard/index.php"));
+        QCOMPARE(got[0].contentType, QByteArray("application/x-www-form-urlencoded"));
+        QCOMPARE(got[0].body, QByteArray("login=&mac=0004a3a1b2c3&delete=1"));
+        QCOMPARE(got[1].path, QByteArray("/dashboard/uploadmpfs.php"));
+        QCOMPARE(got[1].contentType, MultipartContentType());
+        QCOMPARE(got[1].body, CloudImageBody("login=&password=", fileBytes(m_base.filePath("mpfs.bin")),
+                                             fileBytes(m_base.filePath("html_temp/config.hbc"))));
+    }
+
+    void lanWorkerRefreshesCloudAndVoiceAssistant_data()
+    {
+        QTest::addColumn<QByteArray>("imageAnswer");
+        QTest::addColumn<QByteArray>("skillAnswer");
+        QTest::addColumn<bool>("cloudTicked");
+        QTest::addColumn<bool>("skillTicked");
+        QTest::newRow("accepted") << QByteArray("ok") << QByteArray("save ok, 12 endpoints") << true << true;
+        QTest::newRow("login failed") << QByteArray("error: login failed") << QByteArray("error, save ok") << false << false;
+    }
+    void lanWorkerRefreshesCloudAndVoiceAssistant()
+    {
+        QFETCH(QByteArray, imageAnswer);
+        QFETCH(QByteArray, skillAnswer);
+        QFETCH(bool, cloudTicked);
+        QFETCH(bool, skillTicked);
+        GatewaySim sim;
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        FakeCloud cloud;
+        QVERIFY2(cloud.start(), qPrintable(cloud.error()));
+        cloud.setAnswer("/dashboard/uploadmpfs.php", 200, imageAnswer);
+        cloud.setAnswer("/alexa/getskillconfig.php", 200, skillAnswer);
+        TransferRequest req = request(&sim);
+        req.cloudBaseUrl = cloud.baseUrl();
+        req.settings.cloudLogin = QStringLiteral("Ich@X");
+        req.settings.cloudPassword = QStringLiteral("ge&heim");
+        req.settings.amzEmail = QStringLiteral("Max@Web.de");
+        LogCatcher log;
+        LinkLog::addSink(&log);
+        TransferHooks hooks;
+        QStringList messages;
+        hooks.message = [&messages](const QString &t, int) { messages << t; };
+        TransferPipeline p(hooks);
+        QSignalSpy done(&p, &TransferPipeline::finished);
+        QCOMPARE(p.start(req), TransferPipeline::Outcome::Started);
+        QVERIFY(done.wait(20000));
+        LinkLog::removeSink(&log);
+        QVERIFY(!p.failed()); // the cloud steps never fail the transfer
+        QCOMPARE(p.boxTicked(Transfer::BoxCloud), cloudTicked);
+        QCOMPARE(p.boxTicked(Transfer::BoxSkill), skillTicked);
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages[1], QStringLiteral("\"Alexa, suche nach neuen Geräten\", wenn Szenen oder Aktoren hinzugefügt wurden!"));
+
+        const QList<FakeCloudRequest> skill = cloud.requests("/alexa/getskillconfig.php");
+        QCOMPARE(skill.size(), 1);
+        QCOMPARE(skill[0].query, QByteArray("mac=0004a3a1b2c3&email=max%40web.de&save"));
+        QVERIFY(skill[0].body.startsWith("configuration=%7B%22endpoints%22%3A%20%5B"));
+        const QList<FakeCloudRequest> config = cloud.requests("/dashboard/index.php");
+        QCOMPARE(config.size(), 1);
+        const QByteArray body = config[0].body;
+        QVERIFY2(body.startsWith("login=Ich%40X&password=ge%26heim&version=5&hbx=9.4&fwversion=88&mac=0004a3a1b2c3"
+                                 "&chenabled=4095&chhead=0&z1="), body.left(200).constData());
+        QVERIFY(body.contains("&lon=13.4113&lat=52.5234&save=1&config="));
+        const QByteArray page = PercentEncode(QString::fromUtf8(fileBytes(m_base.filePath("cloud/index.htm")))).toUtf8();
+        QVERIFY(page.size() > 100);
+        QVERIFY(body.endsWith("&config=" + page));
+        QCOMPARE(cloud.requests("/dashboard/uploadmpfs.php").size(), 1);
+        QCOMPARE(cloud.requests("/dashboard/uploadmpfs.php")[0].body,
+                 CloudImageBody("login=Ich%40X&password=ge%26heim", fileBytes(m_base.filePath("mpfs.bin")),
+                                fileBytes(m_base.filePath("html_temp/config.hbc"))));
+        // The password never reaches the log.
+        for (const QString &line : log.lines)
+            QVERIFY2(!line.contains(QLatin1String("ge&heim")) && !line.contains(QLatin1String("ge%26heim")), qPrintable(line));
+    }
+
+    void cloudPath_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("okToUpdate");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QList<QByteArray>>("paths");
+        const QList<QByteArray> upload{"/dashboard/index.php", "/dashboard/index.php", "/dashboard/uploadmpfs.php", "/dashboard/5/setcmd.php"};
+        QTest::newRow("same firmware") << QByteArray("88,00-04-A3-12-34-56") << false << int(CloudPathOutcome::Done) << upload;
+        QList<QByteArray> withUpdate = upload;
+        withUpdate.insert(1, "/dashboard/5/setcmd.php");
+        QTest::newRow("older firmware, OK") << QByteArray("87,00-04-A3-12-34-56") << true << int(CloudPathOutcome::Done) << withUpdate;
+        QTest::newRow("older firmware, cancel") << QByteArray("87,00-04-A3-12-34-56") << false << int(CloudPathOutcome::Cancelled)
+                                                << QList<QByteArray>{"/dashboard/index.php"};
+        QTest::newRow("access denied") << QByteArray("access denied") << false << int(CloudPathOutcome::AccessDenied)
+                                       << QList<QByteArray>{"/dashboard/index.php"};
+    }
+    void cloudPath()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, okToUpdate);
+        QFETCH(int, outcome);
+        QFETCH(QList<QByteArray>, paths);
+        FakeCloud cloud;
+        QVERIFY2(cloud.start(), qPrintable(cloud.error()));
+        cloud.setAnswer("/dashboard/index.php", 200, answer);
+        QTemporaryDir base;
+        CloudPathRequest req;
+        req.cfg = &m_cfg;
+        req.settings.cloudLogin = QStringLiteral("ich");
+        req.settings.cloudPassword = QStringLiteral("pw");
+        req.cloudBaseUrl = cloud.baseUrl();
+        req.dnsDomain = QStringLiteral(".dyn.test");
+        req.baseFolder = base.path();
+        req.programFolder = qEnvironmentVariable("HARBIX_PROGRAM_DIR");
+        req.clock = &m_clock;
+        req.pauseMs = 0;
+        CloudPathHooks h;
+        QStringList asked, shown;
+        QString mac, dns;
+        QList<QPair<int, bool>> boxes;
+        h.message = [&shown](const QString &t, int) { shown << t; };
+        h.askOkCancel = [&asked, okToUpdate](const QString &q) { asked << q; return okToUpdate; };
+        h.showMac = [&](const QString &m, const QString &d) { mac = m; dns = d; };
+        h.box = [&boxes](int b, bool on) { boxes << qMakePair(b, on); };
+        QCOMPARE(int(RunCloudPath(req, h)), outcome);
+        QList<QByteArray> got;
+        for (const FakeCloudRequest &r : cloud.requests())
+            got << r.path;
+        QCOMPARE(got, paths);
+        QCOMPARE(cloud.requests().at(0).body, QByteArray("login=ich&password=pw&getfwversion=1"));
+        if (answer == "access denied") {
+            QCOMPARE(shown, QStringList{QStringLiteral("Der Zugriff wurde verweigert!")});
+            QVERIFY(!QFile::exists(base.filePath("mpfs.bin")));
+            return;
+        }
+        QCOMPARE(mac, QStringLiteral("00-04-A3-12-34-56"));
+        QCOMPARE(dns, QStringLiteral("http://0004a3123456.dyn.test"));
+        QCOMPARE(asked.size(), answer.startsWith("87") ? 1 : 0);
+        if (outcome != int(CloudPathOutcome::Done))
+            return;
+        const QList<FakeCloudRequest> cmds = cloud.requests("/dashboard/5/setcmd.php");
+        QCOMPARE(cmds.last().body, QByteArray("login=ich&password=pw&cmd=mpfsupd"));
+        if (okToUpdate)
+            QCOMPARE(cmds.first().body, QByteArray("login=ich&password=pw&cmd=firmupd=88"));
+        const QByteArray config = cloud.requests("/dashboard/index.php").last().body;
+        QVERIFY(config.startsWith("login=ich&password=pw&version=5&hbx=9.4&fwversion=88&chenabled=4095&chhead=0&z1="));
+        QVERIFY(config.contains("&cloudsave=1&config="));
+        QCOMPARE(boxes.last(), qMakePair(int(CloudBox::Finished), true));
+        QVERIFY(boxes.contains(qMakePair(int(CloudBox::Command), true)));
+        QVERIFY(!boxes.contains(qMakePair(int(CloudBox::Upload), false)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTransferPipeline)
+#include "test_transfer_pipeline.moc"
