@@ -400,6 +400,12 @@ void TestActionEditor::pagePerMake()
     const int firstCode = info->commands.first().code;
     auto *first = h.find<QRadioButton>(qPrintable(QStringLiteral("RB_") + info->prefix + QString::number(firstCode)));
     QCOMPARE(first->text(), firstCaption);
+    if (protocol == 15) {
+        // Renamed buttons get the room their new caption needs once the layout has run.
+        auto *turn = h.find<QRadioButton>("RB_GIRA4");
+        QCOMPARE(turn->text(), QStringLiteral("Wenden L"));
+        QTRY_VERIFY(turn->width() >= turn->sizeHint().width());
+    }
     // Exactly one command is chosen after choosing the actuator.
     int checked = 0;
     for (const CommandInfo &c : info->commands)
