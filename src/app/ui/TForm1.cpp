@@ -27,6 +27,7 @@
 #include "editor/ui/TriggerEditor.h"
 #include "link/AccessData.h"
 #include "link/DeviceEntry.h"
+#include "link/ConfigDownload.h"
 #include "link/DeviceList.h"
 #include "link/GatewayClient.h"
 #include "link/LinkHooks.h"
@@ -366,7 +367,8 @@ void TForm1::buildMenus()
             &TForm1::MI_SaveClick);
     connect(item(m_fileMenu, "MI_SaveAs", "Speichern unter...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)),
             &QAction::triggered, this, &TForm1::MI_SaveAsClick);
-    later(item(m_fileMenu, "MI_LoadFromDevice", "Von Domora laden", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)));
+    connect(item(m_fileMenu, "MI_LoadFromDevice", "Von Domora laden", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)),
+            &QAction::triggered, this, &TForm1::MI_LoadFromDeviceClick);
     m_fileMenu->addSeparator();
     connect(item(m_fileMenu, "MI_Print", "Drucken"), &QAction::triggered, this, &TForm1::MI_PrintClick);
     m_fileMenu->addSeparator();
@@ -865,6 +867,27 @@ bool TForm1::MI_SaveAsClick()
     updateCaption();
     addRecent(file);
     return true;
+}
+
+bool TForm1::MI_LoadFromDeviceClick()
+{
+    if (!querySaveChanges())
+        return false;
+    if (!DownloadConfiguration())
+        return false;
+    const QString file = DownloadedConfigurationPath();
+    // Already asked above; the copy replaces the configuration.
+    m_cfg.clearChanged();
+    if (!OpenConfiguration(file, false) || m_cfg.fileName.isEmpty())
+        return false;
+    // The name comes from the gateway: only its file-name part is used, so it cannot point
+    // outside the program folder.
+    QString name = QFileInfo(m_cfg.configName).fileName();
+    if (name.isEmpty())
+        name = QStringLiteral("config.hbc");
+    m_cfg.fileName = QDir(AppPaths::programFolder()).filePath(name);
+    updateCaption();
+    return MI_SaveClick();
 }
 
 // ---- other commands -------------------------------------------------------------------

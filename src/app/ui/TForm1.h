@@ -111,6 +111,8 @@ public slots:
     bool MI_SaveClick();
     bool MI_SaveAsClick();
     void MI_PrintClick();
+    // "Von Domora laden": the gateway's copy becomes the configuration and is saved at once.
+    bool MI_LoadFromDeviceClick();
     void BT_UpdateClick();
     void BT_BrowserClick();
     void MI_SysInfoClick();

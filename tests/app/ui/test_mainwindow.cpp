@@ -13,6 +13,8 @@
 #include "editor/MarkerLogic.h"
 #include "editor/ui/SceneTreeView.h"
 #include "editor/ui/TForm20.h"
+#include "link/AccessData.h"
+#include "link/DeviceList.h"
 #include "model/ConfigFile.h"
 #include "model/Configuration.h"
 #include "model/LargeFixture.h"
@@ -22,6 +24,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
+#include <QProcess>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QElapsedTimer>
 #include <QComboBox>
 #include <QPrinter>
@@ -642,6 +647,49 @@ private slots:
         QCoreApplication::processEvents();
         qInfo("large configuration shown and expanded in %lld ms", t.elapsed());
         QVERIFY(t.elapsed() < 5000);
+    }
+
+    void loadFromGateway()
+    {
+        const QString sim = qEnvironmentVariable("HARBIX_BIN_DIR") + QStringLiteral("/harbix-gateway-sim");
+        if (!QFileInfo(sim).isExecutable())
+            QSKIP("harbix-gateway-sim is not built");
+        QTemporaryDir dir;
+        Configuration sample;
+        BuildSampleConfiguration(sample);
+        const QString stored = dir.filePath("Wohnung.hbc");
+        sample.fileName = stored; // the copy carries its document's name
+        QVERIFY(SaveConfiguration(stored, sample));
+        QProcess gateway;
+        const int udp = 41000 + int(QCoreApplication::applicationPid() % 2000);
+        gateway.start(sim, {"--address", "127.0.0.2", "--http-port", "0", "--udp-port", QString::number(udp), "--config",
+                            stored});
+        QVERIFY(gateway.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(gateway.canReadLine(), 10000);
+        const QJsonObject ready = QJsonDocument::fromJson(gateway.readLine()).object();
+        QVERIFY(ready.value("ready").toBool());
+        const int http = ready.value("http").toInt();
+
+        QTemporaryDir program;
+        const QString keep = AppPaths::programFolder();
+        AppPaths::setProgramFolderForTesting(program.path());
+        makeForm();
+        DeviceListModel::instance().add(QStringLiteral("127.0.0.2"), true);
+        QVERIFY(DeviceListModel::instance().selectText(QStringLiteral("127.0.0.2")));
+        CurrentAccess::setPort(QString::number(http));
+        const bool loaded = form().MI_LoadFromDeviceClick();
+        AppPaths::setProgramFolderForTesting(keep);
+        DeviceListModel::instance().clear();
+        CurrentAccess::setPort(QStringLiteral("80"));
+        gateway.kill();
+        gateway.waitForFinished(3000);
+        QVERIFY(loaded);
+        QCOMPARE(cfg().scenes.childCount(), sample.scenes.childCount());
+        // Stored at once beside the program under the name the copy carries.
+        QCOMPARE(cfg().fileName, QDir(program.path()).filePath(QStringLiteral("Wohnung.hbc")));
+        QVERIFY(QFileInfo(cfg().fileName).isFile());
+        QVERIFY(!cfg().isChanged());
+        QCOMPARE(form().windowTitle(), QStringLiteral("Harbix - Wohnung.hbc"));
     }
 
     void screenshotsOfSample()
