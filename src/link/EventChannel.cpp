@@ -104,8 +104,7 @@ bool EventChannel::open(quint16 port, bool initialSweep)
 {
     if (port == 0)
         port = configuredPort();
-    const QHostAddress bindTo = NetworkGuard::loopbackOnly() ? QHostAddress(QHostAddress::LocalHost)
-                                                             : QHostAddress(QHostAddress::AnyIPv4);
+    const QHostAddress bindTo = NetworkGuard::listenAddress();
     if (!m_socket.bind(bindTo, port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
         m_error = m_socket.errorString();
         LinkLog::append(QStringLiteral("UDP: port %1 could not be opened: %2").arg(port).arg(m_error));

@@ -133,6 +133,11 @@ qint64 writeDatagram(QUdpSocket &socket, const QByteArray &data, const QHostAddr
     return socket.writeDatagram(data, to, port);
 }
 
+QHostAddress listenAddress()
+{
+    return loopbackOnly() ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::AnyIPv4);
+}
+
 bool connectToHost(QAbstractSocket &socket, const QString &host, quint16 port)
 {
     if (!allowHost(host))

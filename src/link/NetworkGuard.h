@@ -31,6 +31,11 @@ QString refusalText(const QString &destination);
 
 // Checked UDP send; returns -1 (and sends nothing) when refused.
 qint64 writeDatagram(QUdpSocket &socket, const QByteArray &data, const QHostAddress &to, quint16 port);
+// The address our servers bind (event channel, firmware FTP server): 127.0.0.1 in
+// loopback-only mode, any IPv4 address otherwise. Servers also check each peer with
+// allowAddress before they answer it.
+QHostAddress listenAddress();
+
 // Checked TCP connect; returns false (and does not connect) when refused.
 bool connectToHost(QAbstractSocket &socket, const QString &host, quint16 port);
 

@@ -74,6 +74,8 @@ private slots:
     void manualEntryConfirmed();
     void refusedKeys();
     void deviceListSorted();
+    void selectingEntries();
+    void retransferAskedOnce();
     void sweepFindsSimulator();
     void keepContact();
 
@@ -600,6 +602,51 @@ void TestEventChannel::deviceListSorted()
     QCOMPARE(list.currentText(), QStringLiteral("192.168.1.9"));
     QCOMPARE(list.selectedAddress(), QStringLiteral("192.168.1.9"));
     QVERIFY(!list.data(list.index(2), DeviceListModel::IsGatewayRole).toBool());
+}
+
+void TestEventChannel::selectingEntries()
+{
+    DeviceListModel &list = DeviceListModel::instance();
+    EventChannel channel(list);
+    list.ensureSpecialEntries();
+    list.add(QStringLiteral("127.0.0.2"), true);
+    QSignalSpy cloud(&channel, &EventChannel::cloudSelected);
+    QSignalSpy status(&channel, &EventChannel::statusReadRequested);
+    channel.selectEntry(DeviceListModel::cloudCaption());
+    QCOMPARE(cloud.size(), 1);
+    QCOMPARE(cloud.last().at(0).toBool(), true);
+    QCOMPARE(status.size(), 0);
+    QCOMPARE(DeviceListModel::lastDevice(IniFile::harbix()), QStringLiteral("Cloud Verbindung"));
+    channel.selectEntry(QStringLiteral("127.0.0.2"));
+    QCOMPARE(cloud.last().at(0).toBool(), false);
+    QCOMPARE(status.size(), 1);
+    QCOMPARE(status.first().at(0).toString(), QStringLiteral("127.0.0.2"));
+    QCOMPARE(status.first().at(1).toBool(), true); // with the WiFi list
+    QCOMPARE(DeviceListModel::lastDevice(IniFile::harbix()), QStringLiteral("127.0.0.2"));
+    // "Manuelle Eingabe": editable, the fixed entries go.
+    channel.chooseManualEntry();
+    QVERIFY(!list.contains(DeviceListModel::cloudCaption()));
+    QVERIFY(!list.contains(DeviceListModel::manualCaption()));
+    QCOMPARE(list.currentText(), QString());
+}
+
+void TestEventChannel::retransferAskedOnce()
+{
+    DeviceListModel &list = DeviceListModel::instance();
+    list.add(QStringLiteral("127.0.0.2"), true);
+    list.selectText(QStringLiteral("127.0.0.2"));
+    IniFile ini = IniFile::harbix();
+    DeviceListModel::storeLastDevice(ini, QStringLiteral("127.0.0.2"));
+    EventChannel channel(list);
+    QSignalSpy ask(&channel, &EventChannel::retransferSuggested);
+    channel.handleDatagram(kGateway, whoAmI(9).toLatin1());
+    QCOMPARE(ask.size(), 0);
+    channel.setFirmwareUpdateSucceeded();
+    channel.handleDatagram(kStranger, whoAmI(9).toLatin1()); // not the gateway that was updated
+    QCOMPARE(ask.size(), 0);
+    channel.handleDatagram(kGateway, whoAmI(9).toLatin1());
+    channel.handleDatagram(kGateway, whoAmI(9).toLatin1());
+    QCOMPARE(ask.size(), 1);
 }
 
 void TestEventChannel::sweepFindsSimulator()

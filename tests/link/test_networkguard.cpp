@@ -200,6 +200,7 @@ void TestNetworkGuard::inventory()
     QCOMPARE(list.size(), 1);
     QCOMPARE(list.first().address, QHostAddress(QStringLiteral("127.0.0.1")));
     QCOMPARE(list.first().netmask, QHostAddress(QStringLiteral("255.255.255.0")));
+    QCOMPARE(NetworkGuard::listenAddress(), QHostAddress(QHostAddress::LocalHost));
 }
 
 void TestNetworkGuard::outsideLoopbackModeAllows()
