@@ -1,6 +1,6 @@
 // harbix-cli mpfs-list IMAGE: the records of an MPFS2 image, one line each:
 // name, flags, length, hash, time (TAB-separated; an index record has an empty name).
-// Every gzip member is inflated as a check; a damaged image exits 1.
+// Every name hash is checked and every gzip member inflated; a damaged image exits 1.
 #include "cli/CliCommand.h"
 
 #include "app/Cp1252.h"
@@ -44,6 +44,10 @@ int mpfsList(const QStringList &args)
                    .arg(e.length)
                    .arg(QStringLiteral("%1").arg(e.hash, 4, 16, QLatin1Char('0')).toUpper())
                    .arg(time);
+        if (e.hash != MpfsNameHash(e.name)) {
+            cli::printError(QStringLiteral("%1: the name hash does not match").arg(Cp1252::toUnicode(e.name)));
+            damaged = true;
+        }
         if (e.flags & Mpfs::FlagGzip) {
             QByteArray plain;
             if (!MpfsGunzip(e.data, &plain, &error)) {

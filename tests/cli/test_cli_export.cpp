@@ -218,6 +218,15 @@ private slots:
         QVERIFY(r2.out.startsWith("index.htm\t1\t"));
         QVERIFY(r2.out.contains("\t2026-01-02 03:04:05\n"));
         QVERIFY(r2.err.contains("index.htm"));
+        // A wrong name hash is reported too.
+        image = BuildMpfsImage(src.path(), {}, clock).image;
+        image[8] = char(image[8] ^ 1);
+        QVERIFY(d.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        d.write(image);
+        d.close();
+        const Run r3 = runCli({QStringLiteral("mpfs-list"), damaged});
+        QCOMPARE(r3.exitCode, 1);
+        QVERIFY(r3.err.contains("hash"));
     }
 };
 
