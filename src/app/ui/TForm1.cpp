@@ -670,9 +670,13 @@ void TForm1::startUp(const CommandLine &commandLine)
     updateCaption();
 
     if (m_hidden) {
-        hide();
-        if (QSystemTrayIcon::isSystemTrayAvailable())
+        // Without a notification area a hidden window could never be brought back.
+        if (QSystemTrayIcon::isSystemTrayAvailable()) {
+            hide();
             m_tray->show();
+        } else {
+            showMinimized();
+        }
     } else {
         show();
     }

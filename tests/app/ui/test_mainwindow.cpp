@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
+#include <QSystemTrayIcon>
 #include <QProcess>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -511,8 +512,13 @@ private slots:
         QFETCH(bool, autostart);
         IniFile::harbix().writeBool("Config", "Autostart", autostart);
         makeForm(args);
-        QTEST(!form().isVisible(), "hidden");
-        QCOMPARE(form().startsHidden(), !form().isVisible());
+        QFETCH(bool, hidden);
+        QCOMPARE(form().startsHidden(), hidden);
+        // Hidden in the notification area, or minimised where there is none.
+        const bool outOfSight = !form().isVisible() || form().isMinimized();
+        QCOMPARE(outOfSight, hidden);
+        if (hidden && !QSystemTrayIcon::isSystemTrayAvailable())
+            QVERIFY(form().isMinimized());
     }
 
     void shortcutKeyNamesFollowLanguage()
