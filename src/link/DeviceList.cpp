@@ -117,10 +117,12 @@ void DeviceListModel::remove(const QString &text)
     beginRemoveRows({}, row, row);
     m_entries.removeAt(row);
     endRemoveRows();
-    if (m_selected == row)
+    if (m_selected == row) {
         m_selected = -1;
-    else if (m_selected > row)
+        emit selectionChanged(QString());
+    } else if (m_selected > row) {
         --m_selected;
+    }
 }
 
 void DeviceListModel::clear()
@@ -171,16 +173,22 @@ bool DeviceListModel::selectText(const QString &text)
 
 void DeviceListModel::clearSelection()
 {
+    const bool had = !currentText().isEmpty();
     m_selected = -1;
     m_editing = false;
     m_editText.clear();
+    if (had)
+        emit selectionChanged(QString());
 }
 
 void DeviceListModel::setEditText(const QString &text)
 {
+    const QString before = currentText();
     m_selected = -1;
     m_editing = true;
     m_editText = text;
+    if (before != text)
+        emit selectionChanged(text);
 }
 
 QString DeviceListModel::currentText() const

@@ -71,6 +71,7 @@ public:
     static void storeLastDevice(IniFile &ini, const QString &text);
 
 signals:
+    // The list's text changed (selection, typing, clearing).
     void selectionChanged(const QString &text);
 
 private:
