@@ -16,6 +16,7 @@
 #include "app/ui/TForm1.h"
 #include "app/ui/TForm2.h"
 #include "editor/ui/TriggerEditor.h"
+#include "transfer/ui/TransferUi.h"
 #include "link/AccessData.h"
 #include "link/DeviceList.h"
 #include "link/EventChannel.h"
@@ -88,6 +89,7 @@ int main(int argc, char **argv)
 
     Configuration configuration;
     TForm1 form(configuration);
+    InstallTransferUi();
     QObject::connect(&instance, &SingleInstance::commandLineReceived, &form, &TForm1::handleForwardedCommandLine);
     // The UDP event channel stays open for the whole run: gateway searches, received
     // sender codes and the selected gateway's self-description.
