@@ -1,0 +1,34 @@
+#pragma once
+// "Übertragen" of the main window: the LAN pipeline with its progress window TForm5, or
+// the cloud path with TForm24. Both windows and the pipeline exist once for the run.
+#include <QString>
+#include <functional>
+
+class TForm1;
+class TForm5;
+class TForm24;
+class TransferPipeline;
+
+// What the setup window shows that the transfer uses (its MAC and firmware labels, the
+// network chosen in its WLAN list). The setup window installs a provider; until then the
+// values are unknown ("-/-") and the network is the stored SSID.
+struct TransferSetupValues
+{
+    QString macLabel;
+    QString firmwareShown = QStringLiteral("-/-");
+    QString wlanSelected;
+    bool wlanKnown = false; // false: the stored SSID is used
+};
+void SetTransferSetupProvider(std::function<TransferSetupValues()> provider);
+// The cloud path shows the gateway's MAC and dynamic-DNS name in the setup window.
+void SetTransferMacSink(std::function<void(const QString &mac, const QString &dnsLabel)> sink);
+
+// BT_UpdateClick.
+void RunTransferFromMainWindow(TForm1 &main);
+// Installs RunTransferFromMainWindow as the main window's transfer (ShellHooks).
+void InstallTransferUi();
+
+// The run's single instances (created on first use; tests look at them).
+TransferPipeline &TransferPipelineInstance();
+TForm5 &TransferProgressWindow();
+TForm24 &CloudProgressWindow();

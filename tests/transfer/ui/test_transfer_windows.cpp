@@ -1,0 +1,132 @@
+// The progress windows: TForm5 follows a real transfer to the simulated gateway; its bar,
+// timers, cancel and close; TForm24's boxes and close timer.
+#include "GatewaySim.h"
+
+#include "model/Configuration.h"
+#include "model/LargeFixture.h"
+#include "transfer/CloudPath.h"
+#include "transfer/TransferPipeline.h"
+#include "transfer/ui/TForm24.h"
+#include "transfer/ui/TForm5.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+class TestTransferWindows : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_base;
+    Configuration m_cfg;
+
+    TransferRequest request(const GatewaySim &sim)
+    {
+        TransferRequest r;
+        r.cfg = &m_cfg;
+        r.selectedEntry = sim.address();
+        r.access.port = QString::number(sim.httpPort());
+        r.baseFolder = m_base.path();
+        r.programFolder = qEnvironmentVariable("HARBIX_PROGRAM_DIR");
+        r.stepPauseMs = 0;
+        r.timeoutMs = 5000;
+        r.ping = [](const QString &) { return true; };
+        return r;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_base.isValid());
+        BuildSampleConfiguration(m_cfg);
+    }
+
+    void followsATransfer()
+    {
+        GatewaySim sim;
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        QStringList messages;
+        TransferHooks hooks;
+        hooks.message = [&messages](const QString &t, int) { messages << t; };
+        TransferPipeline pipeline(hooks);
+        TForm5 w(pipeline);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Konfiguration übertragen"));
+        QCOMPARE(w.progressBar()->maximum(), 200);
+        QCOMPARE(w.progressTimer()->interval(), 30);
+        QCOMPARE(w.closeTimer()->interval(), 1500);
+        QVERIFY(!w.progressTimer()->isActive());
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(!w.box(i)->isEnabled());
+
+        QSignalSpy done(&pipeline, &TransferPipeline::finished);
+        QCOMPARE(pipeline.start(request(sim)), TransferPipeline::Outcome::Started);
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.addressLabel()->text(), QStringLiteral("[127.0.0.2]"));
+        QVERIFY(done.wait(20000));
+        QVERIFY(w.progressTimer()->isActive());
+        QVERIFY(w.bytesLabel()->text().endsWith(QStringLiteral(" kBytes")));
+        QVERIFY(w.box(Transfer::BoxParameters)->isChecked());
+        QVERIFY(w.box(Transfer::BoxConfiguration)->isChecked());
+        QVERIFY(!w.box(Transfer::BoxExtenders)->isChecked());
+        QVERIFY(w.box(Transfer::BoxFinished)->isChecked());
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages[0].startsWith(QStringLiteral("Die Daten wurden erfolgreich übertragen!")));
+
+        // The bar creeps to the maximum; then the close timer takes over.
+        w.progressTimer()->stop();
+        w.progressBar()->setValue(0);
+        w.progressTimer()->start();
+        while (w.progressBar()->value() < 200)
+            w.TI_ProgressTimer();
+        QVERIFY(!w.progressTimer()->isActive());
+        QVERIFY(w.closeTimer()->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 4000);
+        QCOMPARE(w.progressBar()->value(), 0);
+        QVERIFY(!pipeline.cancelled());
+    }
+
+    void cancelButton()
+    {
+        GatewaySim sim({QStringLiteral("--fault"), QStringLiteral("/mpfsupload=silence")});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        TransferPipeline pipeline(TransferHooks{});
+        TForm5 w(pipeline);
+        bool transferEnabled = false, browserEnabled = false;
+        w.enableTransferButton = [&] { transferEnabled = true; };
+        w.enableBrowserButton = [&] { browserEnabled = true; };
+        QSignalSpy started(&pipeline, &TransferPipeline::uploadStarted);
+        QSignalSpy done(&pipeline, &TransferPipeline::finished);
+        QCOMPARE(pipeline.start(request(sim)), TransferPipeline::Outcome::Started);
+        QVERIFY(started.wait(10000));
+        QTest::mouseClick(w.cancelButton(), Qt::LeftButton);
+        QVERIFY(pipeline.cancelled());
+        QVERIFY(!w.isVisible());
+        QVERIFY(transferEnabled);
+        QVERIFY(browserEnabled);
+        QVERIFY(done.wait(10000));
+        QVERIFY(pipeline.failed());
+    }
+
+    void cloudWindow()
+    {
+        TForm24 w;
+        w.showFor(QStringLiteral("ich@x"));
+        QCOMPARE(w.loginLabel()->text(), QStringLiteral("ich@x"));
+        QCOMPARE(w.box(CloudBox::Upload)->text(), QStringLiteral("Konfiguration in die Cloud hochladen"));
+        w.setBox(CloudBox::Generate, true);
+        QVERIFY(w.box(CloudBox::Generate)->isChecked());
+        QCOMPARE(w.closeTimer()->interval(), 2000);
+        w.startCloseTimer();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 4000);
+        w.showFor(QStringLiteral("ich@x"));
+        QVERIFY(!w.box(CloudBox::Generate)->isChecked());
+    }
+};
+
+QTEST_MAIN(TestTransferWindows)
+#include "test_transfer_windows.moc"
