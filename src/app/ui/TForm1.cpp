@@ -649,11 +649,9 @@ void TForm1::startUp(const CommandLine &commandLine)
     }
 
     if (commandLine.request()) {
-        settings.setCommandLineParameter(commandLine.text());
-        QTimer::singleShot(0, this, [this] {
-            const QString parameter = Settings().commandLineParameter();
-            sendRequestOf(parameter);
-        });
+        // The request is handed over in memory, never through the settings file: it may
+        // carry access data.
+        QTimer::singleShot(0, this, [this, text = commandLine.text()] { sendRequestOf(text); });
     }
 
     restoreGeometry();

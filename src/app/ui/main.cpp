@@ -63,8 +63,8 @@ int main(int argc, char **argv)
         QMessageBox::critical(nullptr, QStringLiteral("Harbix"), instance.errorString());
         return 1;
     case SingleInstance::Role::Secondary: {
-        // The running copy processes the command line; this copy ends.
-        Settings().setCommandLineParameter(commandLine.text());
+        // The running copy processes the command line (handed over on the local socket,
+        // not through the settings file, as a request may carry access data); this copy ends.
         return instance.sendToPrimary(commandLine.arguments()) ? 0 : 1;
     }
     case SingleInstance::Role::Primary:

@@ -406,7 +406,8 @@ private slots:
     {
         makeForm({QStringLiteral("harbix"), QStringLiteral("/request:ledonrf=1")});
         QTRY_COMPARE(m_sent, QStringList{"ledonrf=1"});
-        QCOMPARE(Settings().commandLineParameter(), QStringLiteral("harbix /request:ledonrf=1"));
+        // Nothing of the request lands in the settings file.
+        QVERIFY(!IniFile::harbix().hasKey(QStringLiteral("Command Line"), QStringLiteral("Parameter")));
         QTest::qWait(50);
         QCOMPARE(m_sent.size(), 1);
     }
