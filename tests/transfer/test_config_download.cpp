@@ -1,8 +1,15 @@
 // "Von Domora laden": the gzip reader of the gateway's copy and the cloud's plain answers.
 #include "FakeCloud.h"
+#include "GatewaySim.h"
+
+#include "app/AppPaths.h"
+#include "link/AccessData.h"
+#include "link/DeviceList.h"
+#include "link/LinkHooks.h"
 
 #include "link/ConfigDownload.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -144,6 +151,35 @@ private slots:
         } else {
             QVERIFY(!f.exists());
         }
+    }
+
+    void fromTheSelectedGateway()
+    {
+        QTemporaryDir dir;
+        const QString source = dir.filePath(QStringLiteral("stored.hbc"));
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("stored configuration bytes ").repeated(300));
+        f.close();
+        GatewaySim sim({QStringLiteral("--config"), source, QStringLiteral("--auth"), QStringLiteral("ich:pw")});
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        AppPaths::setSettingsFolderForTesting(dir.filePath(QStringLiteral("settings")));
+        QDir().mkpath(dir.filePath(QStringLiteral("settings")));
+        CurrentAccess::set(AccessData{QStringLiteral("ich"), QStringLiteral("pw"), QString::number(sim.httpPort())});
+        DeviceListModel::instance().setEditText(sim.address());
+        QStringList shown;
+        linkHooks().message = [&shown](const QString &t) { shown << t; };
+        QVERIFY(DownloadConfiguration());
+        QFile got(DownloadedConfigurationPath());
+        QVERIFY(got.open(QIODevice::ReadOnly));
+        QCOMPARE(got.readAll(), QByteArray("stored configuration bytes ").repeated(300));
+        QVERIFY(shown.isEmpty());
+
+        // Wrong access data: an error status, so nothing is found.
+        CurrentAccess::setPassword(QStringLiteral("falsch"));
+        QVERIFY(!DownloadConfiguration());
+        QCOMPARE(shown, QStringList{QStringLiteral("Die Datei wurde nicht gefunden!")});
+        linkHooks().message = nullptr;
     }
 
     void cloudNeedsHttps()

@@ -14,7 +14,11 @@
 #include "transfer/Multipart.h"
 #include "transfer/TransferPipeline.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -196,6 +200,73 @@ private slots:
         // The transfer went to the master (the extender's own push goes nowhere and fails).
         QCOMPARE(sim.records(QStringLiteral("http")).size() >= 2, true);
         QVERIFY(r.messages.value(0).endsWith(QStringLiteral("[") + sim.hostWithPort() + QStringLiteral("]")));
+    }
+
+    void serviceCheckInTheServiceNetwork_data()
+    {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("checks");
+        QTest::newRow("service network") << QStringLiteral("Domora-Service") << QStringLiteral("Domora-Service") << 1;
+        QTest::newRow("home network") << QStringLiteral("Domora-Service") << QStringLiteral("HomeNet") << 0;
+        QTest::newRow("no service name set") << QString() << QString() << 0;
+    }
+    void serviceCheckInTheServiceNetwork()
+    {
+        QFETCH(QString, service);
+        QFETCH(QString, chosen);
+        QFETCH(int, checks);
+        GatewaySim sim;
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        TransferRequest req = request(&sim);
+        req.serviceNetwork = service;
+        req.wlanSelected = chosen;
+        const Run r = run(req);
+        QVERIFY(r.finished);
+        int found = 0;
+        for (const QJsonObject &o : sim.records(QStringLiteral("http")))
+            if (o.value(QStringLiteral("method")).toString() == QLatin1String("GET")
+                && o.value(QStringLiteral("query")).toString() == QLatin1String("checktrans=1"))
+                ++found;
+        QCOMPARE(found, checks);
+    }
+
+    void imageTooLargeIsRefused()
+    {
+        // A theme with a picture that cannot be compressed pushes the image over 2 MiB.
+        QTemporaryDir program;
+        const QString shipped = qEnvironmentVariable("HARBIX_PROGRAM_DIR");
+        for (const QString &sub : {QStringLiteral("Theme 1"), QStringLiteral("MPFS"), QStringLiteral("cloud")}) {
+            QDirIterator it(shipped + QLatin1Char('/') + sub, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString from = it.next();
+                const QString to = program.filePath(QDir(shipped).relativeFilePath(from));
+                QDir().mkpath(QFileInfo(to).absolutePath());
+                QVERIFY(QFile::copy(from, to));
+            }
+        }
+        QFile big(program.filePath(QStringLiteral("Theme 1/pic/huge.jpg")));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QByteArray noise(2 * 1024 * 1024, '\0');
+        quint32 x = 12345;
+        for (char &c : noise) {
+            x = x * 1103515245u + 12345u;
+            c = char(x >> 24);
+        }
+        big.write(noise);
+        big.close();
+        GatewaySim sim;
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        TransferRequest req = request(&sim);
+        req.programFolder = program.path();
+        QTemporaryDir base;
+        req.baseFolder = base.path();
+        const Run r = run(req);
+        QCOMPARE(r.outcome, TransferPipeline::Outcome::TooLarge);
+        QCOMPARE(r.messages, QStringList{QStringLiteral("Die Daten übersteigen die Speicherkapazität. Bitte reduzieren Sie die Größe!")});
+        QVERIFY(QFileInfo(base.filePath(QStringLiteral("mpfs.bin"))).size() >= 2097152);
+        QTest::qWait(100);
+        QVERIFY(sim.records(QStringLiteral("http")).isEmpty());
     }
 
     void lanWorkerWithoutCloudServiceSendsNothingThere()
