@@ -2,10 +2,13 @@
 
 #include <QList>
 #include <QMutex>
+#include <QRecursiveMutex>
 #include <QRegularExpression>
 
 namespace {
-QMutex g_mutex;
+// Recursive: a sink may append again. Sinks are called under the lock, so one that is
+// being removed is never called after its removal.
+QRecursiveMutex g_mutex;
 QList<LinkLogSink *> &sinks()
 {
     static QList<LinkLogSink *> list;
@@ -35,17 +38,25 @@ bool active()
 
 void append(const QString &line)
 {
-    QList<LinkLogSink *> copy;
-    {
-        QMutexLocker lock(&g_mutex);
-        copy = sinks();
-    }
-    if (copy.isEmpty())
+    QMutexLocker lock(&g_mutex);
+    if (sinks().isEmpty())
         return;
     const QString masked = MaskSecrets(line);
+    const QList<LinkLogSink *> copy = sinks();
     for (LinkLogSink *s : copy)
-        s->linkLog(masked);
+        if (sinks().contains(s))
+            s->linkLog(masked);
 }
+}
+
+LinkLogRelay::LinkLogRelay(QObject *parent) : QObject(parent)
+{
+    LinkLog::addSink(this);
+}
+
+LinkLogRelay::~LinkLogRelay()
+{
+    LinkLog::removeSink(this);
 }
 
 QString MaskSecrets(const QString &text)

@@ -44,6 +44,7 @@ private slots:
     void timeout();
     void commandCap();
     void passwordsMasked();
+    void logRelayFromWorker();
     void basicAuthentication();
     void nestedRequests();
     void requireDevice();
@@ -199,6 +200,26 @@ void TestGatewayClient::passwordsMasked()
     // The gateway itself gets the real value.
     QCOMPARE(sim.records(QStringLiteral("http")).first()[QStringLiteral("params")].toObject()[QStringLiteral("LOGINPASS")].toString(),
              QStringLiteral("geheim1"));
+}
+
+void TestGatewayClient::logRelayFromWorker()
+{
+    QStringList lines;
+    {
+        LinkLogRelay relay;
+        connect(&relay, &LinkLogRelay::lineAppended, this, [&lines](const QString &l) {
+            QCOMPARE(QThread::currentThread(), qApp->thread());
+            lines << l;
+        });
+        QVERIFY(LinkLog::active());
+        QThread *worker = QThread::create([] { LinkLog::append(QStringLiteral("x&LOGINPASS=w1")); });
+        worker->start();
+        QTRY_COMPARE(lines.size(), 1);
+        worker->wait();
+        delete worker;
+    }
+    QVERIFY(!LinkLog::active());
+    QCOMPARE(lines.first(), QStringLiteral("x&LOGINPASS=***"));
 }
 
 void TestGatewayClient::basicAuthentication()
