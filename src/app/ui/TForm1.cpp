@@ -40,6 +40,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -180,6 +181,11 @@ TForm1::TForm1(Configuration &cfg, QWidget *parent) : QMainWindow(parent), m_cfg
     m_balloonCount = settings.showBalloonCount();
     m_mode433 = settings.mode433();
     m_mode868 = settings.mode868();
+    // Restored without being sent to the gateway.
+    if (auto *list = m_triggers->findChild<QComboBox *>(QStringLiteral("cb_mode433")))
+        list->setCurrentIndex(qBound(0, m_mode433, list->count() - 1));
+    if (auto *list = m_triggers->findChild<QComboBox *>(QStringLiteral("cb_mode868")))
+        list->setCurrentIndex(qBound(0, m_mode868, list->count() - 1));
     connect(m_triggers, &TriggerEditor::receiverModeChanged, this, [this](int m433, int m868) {
         m_mode433 = m433;
         m_mode868 = m868;

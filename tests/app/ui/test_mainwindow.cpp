@@ -13,6 +13,7 @@
 #include "editor/MarkerLogic.h"
 #include "editor/ui/SceneTreeView.h"
 #include "editor/ui/TForm20.h"
+#include "editor/ui/TriggerEditor.h"
 #include "link/AccessData.h"
 #include "link/DeviceList.h"
 #include "model/ConfigFile.h"
@@ -498,6 +499,26 @@ private slots:
         QCOMPARE(Settings().showBalloonCount(), 10);
     }
 
+    void receiverModesRestoredAndStored()
+    {
+        {
+            Settings s;
+            s.setMode433(1);
+            s.setMode868(2);
+        }
+        makeForm();
+        auto *m433 = form().findChild<QComboBox *>(QStringLiteral("cb_mode433"));
+        auto *m868 = form().findChild<QComboBox *>(QStringLiteral("cb_mode868"));
+        QVERIFY(m433 && m868);
+        QCOMPARE(m433->currentIndex(), 1);
+        QCOMPARE(m868->currentIndex(), 2);
+        QVERIFY(m_sent.isEmpty()); // restoring sends nothing
+        emit form().triggerEditor()->receiverModeChanged(0, 1);
+        QVERIFY(form().close());
+        QCOMPARE(Settings().mode433(), 0);
+        QCOMPARE(Settings().mode868(), 1);
+    }
+
     void hiddenStart_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -705,6 +726,12 @@ private slots:
         BuildSampleConfiguration(cfg());
         form().configurationReplaced();
         form().tree()->expandAllNodes();
+        // A node with a marker condition, so the status strip shows it.
+        for (int i = 0; i < cfg().scenes.childCount(); ++i)
+            if (cfg().scenes.child(i)->data.hasMarkerCondition()) {
+                form().tree()->setFocusedNode(cfg().scenes.child(i));
+                break;
+            }
         QVERIFY(form().grab().save(shot("main_window_sample_de.png")));
         form().chooseLanguage(QStringLiteral("English"));
         QVERIFY(form().grab().save(shot("main_window_sample_en.png")));
