@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
@@ -456,6 +457,14 @@ void SceneTreeView::contextMenuEvent(QContextMenuEvent *e)
 {
     updateMenuState(false);
     m_menu->exec(e->globalPos());
+}
+
+void SceneTreeView::resizeEvent(QResizeEvent *e)
+{
+    QTreeView::resizeEvent(e);
+    // With the window, column 0 becomes half the tree's width + 20; column 1 fills the rest.
+    if (e->oldSize().width() != e->size().width())
+        setColumnWidth(0, width() / 2 + 20);
 }
 
 void SceneTreeView::updateGeometries()

@@ -132,6 +132,7 @@ protected:
     void dropEvent(QDropEvent *e) override;
     void startDrag(Qt::DropActions actions) override;
     void paintEvent(QPaintEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
     void updateGeometries() override;
     bool viewportEvent(QEvent *e) override;
 
