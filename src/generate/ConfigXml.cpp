@@ -257,11 +257,14 @@ QString BuildCommandEntry(const QString &name, const QString &command, const TTr
     const QString ip = ctx.extenderRoute(a.Extender);
     const QString X = ip.isEmpty() ? QString() : QStringLiteral("ext,") + ip + QLatin1Char(',');
     const QString P = name.contains(QLatin1Char('%')) ? QStringLiteral("dim") : name;
+    // Most command slots already start with the extender prefix; the entry puts it in
+    // front of the name instead, so a command is routed once, as every scene line is.
+    const QString C = (!X.isEmpty() && command.startsWith(X)) ? command.mid(X.size()) : command;
     Xml x;
     x.line(QStringLiteral("<command>"));
     x.line(QStringLiteral("<name>") + XmlEscape(name) + QStringLiteral("</name>"));
     x.line(QStringLiteral("<param>")
-           + XmlEscape(QStringLiteral("cmd=") + X + P + QLatin1Char(',') + command + QStringLiteral("&id=")
+           + XmlEscape(QStringLiteral("cmd=") + X + P + QLatin1Char(',') + C + QStringLiteral("&id=")
                        + QString::number(a.Index))
            + QStringLiteral("</param>"));
     x.line(QStringLiteral("</command>"));

@@ -16,7 +16,9 @@ QByteArray GenerateConfigXml(const Configuration &cfg, const DeviceSettings &set
 QString CharRefEscape(const QString &text);
 // &, ", ', < and > as entities (one pass).
 QString XmlEscape(const QString &text);
-// One <command> element (four lines).
+// One <command> element (four lines). For an actuator behind an extender the parameter
+// reads "cmd=ext,ADDRESS,NAME,COMMAND&id=INDEX", with the prefix once even when the command
+// slot carries it already.
 QString BuildCommandEntry(const QString &name, const QString &command, const TTreeDataAktor &a,
                           const EncoderContext &ctx);
 

@@ -40,8 +40,13 @@ TwilightPair TwilightTimes(int N, bool summerTime, double latitude, double longi
     }
     R += settings.gmt - 1;
     S += settings.gmt - 1;
-    if (R >= 24) R -= 24;
-    if (S >= 24) S -= 24;
+    // Into 0..24 h. One day's correction is all that ordinary places need; a far western
+    // longitude with an eastern time zone and a large shift can go past 48 h, and the
+    // remainder keeps those inside the day as well (the same result wherever one step does).
+    if (!std::isfinite(R) || !std::isfinite(S))
+        return last;
+    R = std::fmod(R, 24.0L);
+    S = std::fmod(S, 24.0L);
     if (R < 0) R += 24;
     if (S < 0) S += 24;
     last = TwilightPair{double(R), double(S)};

@@ -220,6 +220,9 @@ void TestCommandEncoding::commandSlots_data()
     QTest::newRow("som my long") << som << none << 132 << sh + "acmd,3,seq,40";
     QTest::newRow("som prog") << som << none << 130 << sh + "acmd,4,seq,40";
     QTest::newRow("som up+down") << som << none << 133 << sh + "acmd,5,seq,3";
+    QTest::newRow("som my up") << som << none << 134 << sh + "acmd,6,seq,3";
+    QTest::newRow("som my down") << som << none << 135 << sh + "acmd,7,seq,3";
+    QTest::newRow("som sun on") << som << none << 136 << sh + "acmd,8,seq,3";
     QTest::newRow("som sun off") << som << none << 137 << sh + "acmd,9,seq,3";
     QTest::newRow("som blind R/L not swapped")
         << act(ActProto::Somfy, ActSwitch::BlindRL, 0x10, 4) << none << 0 << sh + "acmd,1,seq,3";
@@ -484,6 +487,39 @@ void TestCommandEncoding::extenderPrefix()
     QVERIFY(s3.at(0).startsWith(p));
     QVERIFY(!s3.at(122).startsWith(p));
     QVERIFY(!s3.at(144).startsWith(p));
+
+    // Learned, LAN and Hue commands take it too, in front of the finished (encoded) text;
+    // the slots outside 0..3, 6..26, 111..119 never do.
+    TTreeDataAktor lan = act(ActProto::Lan, 17, 0, 12);
+    lan.Url1 = QStringLiteral("AA");
+    lan.Method1 = 5;
+    lan.Extender = 2;
+    QCOMPARE(EncodeActuator(lan, ctx).at(0), p + QStringLiteral("typ%2Cwol%2Curi%2CAA"));
+    TTreeDataAktor ir = act(ActProto::IR, 13, 0, 12);
+    ir.Code1 = QStringLiteral("1A");
+    ir.Repeats = 2;
+    ir.Extender = 2;
+    QCOMPARE(EncodeActuator(ir, ctx).at(0), p + QStringLiteral("typ,ir,seq,2,dta,1A"));
+    TTreeDataAktor hue = hueLamp();
+    hue.Extender = 2;
+    const TCmdSet sh = EncodeActuator(hue, CommandParams{0, 0, 0xFF, 300}, ctx);
+    for (int slot : {0, 1, 6, 7, 8, 9, 10, 26})
+        QVERIFY2(sh.at(slot).startsWith(p + QStringLiteral("typ,put,uri,")), qPrintable(QString::number(slot)));
+    for (int slot : {27, 110, 140, 141, 142, 143})
+        QVERIFY2(sh.at(slot).startsWith(QStringLiteral("typ,put,uri,")), qPrintable(QString::number(slot)));
+    TTreeDataAktor rom = act(ActProto::Romotec, ActSwitch::BlindLR, 0x21, 2);
+    rom.Extender = 2;
+    const TCmdSet sr = EncodeActuator(rom, ctx);
+    QCOMPARE(sr.at(2), p + QStringLiteral("typ,rom,did,21,acmd,0,seq,4"));
+    QCOMPARE(sr.at(119), p + QStringLiteral("typ,rom,did,21,acmd,1,seq,4"));
+    for (int slot : {4, 5, 120, 129})
+        QVERIFY2(sr.at(slot).startsWith(QStringLiteral("typ,rom,")), qPrintable(QString::number(slot)));
+    TTreeDataAktor som = act(ActProto::Somfy, 0, 0x10, 4);
+    som.Extender = 2;
+    const TCmdSet ss = EncodeActuator(som, ctx);
+    QVERIFY(ss.at(111).startsWith(p));
+    for (int slot = Slot::Prog; slot <= Slot::SunOff; ++slot)
+        QVERIFY2(ss.at(slot).startsWith(QStringLiteral("typ,som,")), qPrintable(QString::number(slot)));
 
     // Same address as the selected gateway, empty address, out of range: no prefix.
     for (int n : {3, 4, 0, 9, -1}) {

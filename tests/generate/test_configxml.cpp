@@ -84,6 +84,7 @@ private slots:
     void commandLists_data();
     void commandLists();
     void levelEntries();
+    void extenderEntries();
     void camera_data();
     void camera();
     void writesFourFiles();
@@ -150,15 +151,15 @@ void TestConfigXml::wholeFile()
         "<commandlist>\n"
         "<command>\n"
         "<name>on</name>\n"
-        "<param>cmd=ext,192.168.1.60,on,ext,192.168.1.60,typ,it,did,974500,aid,3,acmd,1,seq,6&amp;id=3</param>\n"
+        "<param>cmd=ext,192.168.1.60,on,typ,it,did,974500,aid,3,acmd,1,seq,6&amp;id=3</param>\n"
         "</command>\n"
         "<command>\n"
         "<name>toggle</name>\n"
-        "<param>cmd=ext,192.168.1.60,toggle,ext,192.168.1.60,typ,it,did,974500,aid,3,acmd,2,seq,6&amp;id=3</param>\n"
+        "<param>cmd=ext,192.168.1.60,toggle,typ,it,did,974500,aid,3,acmd,2,seq,6&amp;id=3</param>\n"
         "</command>\n"
         "<command>\n"
         "<name>off</name>\n"
-        "<param>cmd=ext,192.168.1.60,off,ext,192.168.1.60,typ,it,did,974500,aid,3,acmd,0,seq,6&amp;id=3</param>\n"
+        "<param>cmd=ext,192.168.1.60,off,typ,it,did,974500,aid,3,acmd,0,seq,6&amp;id=3</param>\n"
         "</command>\n"
         "</commandlist>\n"
         "</actuator>\n"
@@ -316,6 +317,40 @@ void TestConfigXml::levelEntries()
     QVERIFY(sel.contains(entry("37%", "cmd=dim,typ,son,cmd,vol,lvl,37,ip,1.2.3.4,aid,4&amp;id=4")));
     QVERIFY(sel.contains(entry("on", "cmd=on,typ,son,cmd,play,ip,1.2.3.4,aid,4&amp;id=4")));
     QVERIFY(sel.contains(entry("vol -", "cmd=vol -,typ,son,cmd,voldn,lvl,0,ip,1.2.3.4,aid,4&amp;id=4")));
+}
+
+void TestConfigXml::extenderEntries()
+{
+    // Behind an extender every entry reads "cmd=ext,ADDRESS,NAME,COMMAND": the prefix stands
+    // once, before the name, whether the command slot carried it or not.
+    DeviceSettings s;
+    s.selectedDevice = QStringLiteral("192.168.1.50 Domora");
+    s.extenderIP[2] = QStringLiteral("192.168.1.60");
+    s.extenderIP[3] = QStringLiteral("192.168.1.50");
+
+    TTreeDataAktor rom = node(2, ActProto::Romotec, 10, QStringLiteral("R"));
+    rom.DeviceId = 0x21;
+    rom.Extender = 2;
+    const QByteArray r = actuatorElement(rom, s);
+    QVERIFY(r.contains(entry("up", "cmd=ext,192.168.1.60,up,typ,rom,did,21,acmd,0,seq,4&amp;id=2")));     // slot 2
+    QVERIFY(r.contains(entry("stop", "cmd=ext,192.168.1.60,stop,typ,rom,did,21,acmd,1,seq,4&amp;id=2"))); // slot 119
+    QVERIFY(r.contains(entry("up long", "cmd=ext,192.168.1.60,up long,typ,rom,did,21,acmd,5,seq,4&amp;id=2"))); // slot 4
+    QVERIFY(r.contains(entry("center", "cmd=ext,192.168.1.60,center,typ,rom,did,21,acmd,7,seq,4&amp;id=2")));
+    QCOMPARE(r.count("ext,"), 6);
+
+    TTreeDataAktor ir = node(8, ActProto::IR, 13, QStringLiteral("TV"));
+    ir.Code1 = QStringLiteral("1A");
+    ir.Repeats = 1;
+    ir.Extender = 2;
+    const QByteArray i = actuatorElement(ir, s);
+    QVERIFY(i.contains(entry("on", "cmd=ext,192.168.1.60,on,typ,ir,seq,1,dta,1A&amp;id=8")));
+    QVERIFY(i.contains(entry("toggle", "cmd=ext,192.168.1.60,toggle,toggle&amp;id=8")));
+    QCOMPARE(i.count("ext,"), 3);
+
+    // Extender 3 is the selected gateway itself: no prefix anywhere.
+    rom.Extender = 3;
+    QVERIFY(!actuatorElement(rom, s).contains("ext,"));
+    QVERIFY(actuatorElement(rom, s).contains(entry("up", "cmd=up,typ,rom,did,21,acmd,0,seq,4&amp;id=2")));
 }
 
 void TestConfigXml::camera_data()

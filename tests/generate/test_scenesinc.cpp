@@ -104,6 +104,8 @@ private slots:
     void percentDecoding_data();
     void percentDecoding();
     void codeList();
+    void everySenderType_data();
+    void everySenderType();
     void sampleConfigurationsShape();
 };
 
@@ -146,6 +148,9 @@ void TestScenesInc::triggerLines_data()
     QTest::newRow("temperature negative rising") << with(trigger(nkTemperatureTrigger), [](auto &d) {
         d.threshold = -30; d.sensorChannel = 4; d.compare = 1;
     }) << QByteArray("scn,tmp,lvl,-30,ch,4,dir,rs");
+    QTest::newRow("temperature alarm mail after direction") << with(trigger(nkTemperatureTrigger), [](auto &d) {
+        d.threshold = 0; d.sensorChannel = 11; d.compare = 2; d.emailFlags = 2; d.text = QStringLiteral("Frost!");
+    }) << QByteArray("scn,tmp,lvl,0,ch,11,dir,fl,eml,2,sub,Frost%21");
     QTest::newRow("humidity with marker before direction") << with(trigger(nkHumidityTrigger), [](auto &d) {
         d.threshold = 60; d.sensorChannel = 11; d.compare = 1;
         d.markerSelectLow = 2; d.markerValueLow = 0;
@@ -412,6 +417,19 @@ void TestScenesInc::extenderPrefixOnce()
     TTreeDataAktor fs = act(ActProto::FS20, 0, 0x10, 7);
     fs.Extender = 2;
     addActuator(cfg, fs);
+    TTreeDataAktor hue = act(ActProto::Hue, 1, 0x55, 8);
+    hue.Url1 = QStringLiteral("h");
+    hue.HueUser = QStringLiteral("u");
+    hue.Extender = 2;
+    addActuator(cfg, hue);
+    TTreeDataAktor lan = act(ActProto::Lan, 17, 0, 9);
+    lan.Method1 = 5;
+    lan.Url1 = QStringLiteral("AA");
+    lan.Extender = 2;
+    addActuator(cfg, lan);
+    TTreeDataAktor pc = act(ActProto::PcCommand, 31, 0, 10);
+    pc.Extender = 2;
+    addActuator(cfg, pc);
     SceneNode *s = cfg.scenes.appendChild(manual(1));
     s->appendChild(command(3, 1));     // slot 0 carries the prefix already
     s->appendChild(command(3, 6));     // slot 122 does not
@@ -420,6 +438,10 @@ void TestScenesInc::extenderPrefixOnce()
     s->appendChild(command(5, 1));
     s->appendChild(command(6, 0));     // learned code: the prefix comes with the slot
     s->appendChild(command(7, 1));     // composed body
+    s->appendChild(command(8, 1));     // Hue on: slot 0 carries it
+    s->appendChild(with(command(8, 7), [](auto &d) { d.hueColor = 0xFF; })); // Hue colour: slot 142 does not
+    s->appendChild(command(9, 0));     // LAN: the prefix comes with the slot
+    s->appendChild(command(10, 1));    // PC command: slot 1 carries it
 
     const QByteArray expected = crlf("scn,man,1\n"
                                      "tf,a,ext,192.168.1.60,typ,in,did,ABCDEF,hc,0,ch,0,acmd,1,seq,4\n"
@@ -429,6 +451,11 @@ void TestScenesInc::extenderPrefixOnce()
                                      "tf,a,typ,it,did,974500,aid,5,acmd,1,seq,6\n"
                                      "tf,a,ext,192.168.1.60,typ,ir,seq,1,dta,1A\n"
                                      "tf,a,ext,192.168.1.60,typ,fs,did,10,acmd,1,del,0,seq,3\n"
+                                     "tf,a,ext,192.168.1.60,typ,put,uri,h/api/u/lights/0/state,dta,{\"on\": true}\n"
+                                     "tf,a,ext,192.168.1.60,typ,put,uri,h/api/u/lights/0/state,dta,"
+                                     "{\"on\": true, \"xy\": [0.7006,0.2993], \"bri\": 254}\n"
+                                     "tf,a,ext,192.168.1.60,typ,wol,uri,AA\n"
+                                     "tf,a,ext,192.168.1.60,typ,pc,aid,10,acmd,0\n"
                                      "\n");
     QCOMPARE(GenerateScenesInc(cfg, settingsFixture()), expected);
 }
@@ -501,6 +528,44 @@ void TestScenesInc::codeList()
                                      ",10\n"
                                      "rfgr,0\n");
     QCOMPARE(GenerateCodesInc(cfg), expected);
+}
+
+void TestScenesInc::everySenderType_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("triggerLine");
+    QTest::addColumn<QByteArray>("codeLine");
+    const struct { int type; const char *prefix; const char *word; } types[] = {
+        {3, "scn,rffs,", "rffs"}, {4, "scn,rfit,", "rfit"}, {6, "", "rfik"},  {15, "scn,rfin,", "rfin"},
+        {16, "scn,rffa,", "rffa"}, {18, "scn,rfro,", "rfro"}, {21, "scn,rfne,", "rfne"}, {22, "scn,rfol,", "rfol"},
+        {23, "", "rfsi"}, {24, "scn,rfso,", "rfso"}, {25, "scn,rfhm,", "rfhm"}, {26, "scn,rfke,", "rfke"},
+        {27, "", "rfol"}, {30, "scn,rfgr,", "rfgr"}, {0, "", ""}, {5, "", ""},
+    };
+    for (const auto &t : types) {
+        // Types without a trigger prefix write neither prefix nor code; the marker part and
+        // the e-mail part still follow.
+        const QByteArray head = *t.prefix ? QByteArray(t.prefix) + "BEEF" : QByteArray();
+        QTest::addRow("type %d", t.type) << t.type << head + ",mks,1,mkm,0,mko,1,eml,1,sub,T%C3%BCr"
+                                         << QByteArray(t.word) + ",BEEF\r\n";
+    }
+}
+
+void TestScenesInc::everySenderType()
+{
+    QFETCH(int, type);
+    QFETCH(QByteArray, triggerLine);
+    QFETCH(QByteArray, codeLine);
+    Configuration cfg;
+    cfg.scenes.appendChild(with(trigger(nkSenderTrigger), [&](auto &d) {
+        d.senderType = type;
+        d.senderCode = 0xBEEF;
+        d.markerSelectLow = 1;
+        d.markerOr = true;
+        d.emailFlags = 1;
+        d.text = QStringLiteral("Tür");
+    }));
+    QCOMPARE(GenerateScenesInc(cfg, settingsFixture()), triggerLine + "\r\n\r\n");
+    QCOMPARE(GenerateCodesInc(cfg), codeLine);
 }
 
 void TestScenesInc::sampleConfigurationsShape()

@@ -95,6 +95,15 @@ void TestAstro::shiftsAndWrap()
     QVERIFY(qAbs(late.evening - 0.2298662320152438) < 1e-9);
     QVERIFY(late.evening >= 0 && late.evening < 24);
 
+    // Far west with an eastern time zone and both shifts at +6 h: S comes to 50.46 h and
+    // still lands inside the day (one subtraction of 24 h would leave 26.46 h).
+    const TwilightPair west = TwilightTimes(172, false, kBerlinLat, -170.0, AstroSettings{24, 24, 12});
+    QVERIFY(qAbs(west.morning - 8.262663725790269) < 1e-9);
+    QVERIFY(qAbs(west.evening - 2.4572862320152424) < 1e-9);
+    // A longitude that is no number leaves the previous result.
+    TwilightPair last{1.5, 2.5};
+    QCOMPARE(TwilightTimes(172, false, kBerlinLat, qInf(), AstroSettings{}, last), (TwilightPair{1.5, 2.5}));
+
     // A negative result wraps to the previous evening's hours.
     const TwilightPair neg = TwilightTimes(172, false, kBerlinLat, kBerlinLon, AstroSettings{-24, 0, 0});
     QVERIFY(qAbs(neg.morning - (2.035243725790268 - 6 + 24)) < 1e-9);
@@ -142,9 +151,12 @@ void TestAstro::againstReference_data()
     QTest::addColumn<int>("gmt");
     QTest::addColumn<int>("day");
     QTest::addColumn<double>("toleranceMinutes");
-    // The approximation divides by a fixed cos(-0.30677) instead of cos(declination): it is
-    // closest near the equinoxes and drifts by up to about ten minutes at midsummer in
-    // northern Germany.
+    // The approximation divides by a fixed cos(-0.30677) instead of cos(declination), and
+    // its equation of time and declination are short series. It stays within a few minutes
+    // of the reference for most of the year; around the June solstice it drifts by up to
+    // about ten minutes at 52-54 degrees north (Berlin 9.9, Hamburg 10.7 minutes on day
+    // 172), less further south. The gateway expects exactly this formula, so the tolerance
+    // follows the season rather than the formula being improved.
     const struct { const char *name; double lat, lon; int gmt; } places[] = {
         {"Berlin", kBerlinLat, kBerlinLon, 1},
         {"Munich", 48.1374, 11.5755, 1},
@@ -154,8 +166,10 @@ void TestAstro::againstReference_data()
     };
     for (const auto &p : places) {
         for (int day : {1, 45, 80, 120, 172, 200, 266, 300, 355}) {
-            const bool nearEquinox = day == 45 || day == 80 || day == 266 || day == 300;
-            QTest::addRow("%s day %d", p.name, day) << p.lat << p.lon << p.gmt << day << (nearEquinox ? 4.0 : 12.0);
+            // Worst case over the five places: midsummer 10.7, winter solstice and New
+            // Year 5.5, the rest at most 4.3 minutes.
+            const double tolerance = day == 172 ? 11.0 : (day == 1 || day == 355) ? 6.0 : 4.5;
+            QTest::addRow("%s day %d", p.name, day) << p.lat << p.lon << p.gmt << day << tolerance;
         }
     }
 }
