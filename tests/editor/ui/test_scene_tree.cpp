@@ -347,7 +347,17 @@ void TestSceneTree::descriptionEditing()
     QTRY_VERIFY(!h.tree->isEditingDescription());
     QCOMPARE(s->data.text, QStringLiteral("Vom Klipp"));
     QVERIFY(h.cfg.isChanged());
+    // A click into the empty description of a trigger starts editing at once.
+    SceneNode *empty = addScene(h.cfg, 2);
+    h.tree->reload();
+    QTest::qWait(0);
+    const QRect cell = h.tree->visualRect(h.tree->sceneModel()->indexFromNode(empty, 1));
+    QTest::mouseClick(h.tree->viewport(), Qt::LeftButton, {}, cell.center());
+    QTRY_VERIFY(h.tree->isEditingDescription());
+    h.tree->endDescriptionEdit();
+    QVERIFY(empty->data.text.isEmpty());
     // "Aktualisieren" ends a running description edit and keeps what was typed.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // closed editors go away
     h.tree->startDescriptionEdit(s);
     ed = h.tree->findChild<QLineEdit *>(QStringLiteral("ED_Description"));
     QVERIFY(ed);
