@@ -63,7 +63,12 @@ QVector<Entry> commandEntries(const TTreeDataAktor &a, const TCmdSet &c)
     switch (a.Protocol) {
     case ActProto::FS20:
     case ActProto::IT:
-        if (isBlind(a)) {
+        if (isBlind(a) && a.Protocol == ActProto::IT) {
+            // A Trust blind has its up and down commands only in slots 0 and 1 (the FS20
+            // blind's slots 2 and 3 repeat those texts); slots 2 and 3 would be empty.
+            e.append({QStringLiteral("up"), c[Slot::On]});
+            e.append({QStringLiteral("down"), c[Slot::Off]});
+        } else if (isBlind(a)) {
             e.append({QStringLiteral("up"), c[Slot::Up]});
             e.append({QStringLiteral("down"), c[Slot::Down]});
         } else {

@@ -224,6 +224,12 @@ void TestConfigXml::commandLists_data()
             + entry("up", "cmd=up,typ,fs,did,10,acmd,1,seq,3&amp;id=4")
             + entry("down", "cmd=down,typ,fs,did,10,acmd,0,seq,3&amp;id=4") + "</commandlist>\r\n</actuator>\r\n";
 
+    // A Trust blind drives up and down with its slots 0 and 1 (R/L already swapped there).
+    QTest::newRow("trust blind R/L") << with(node(4, ActProto::IT, ActSwitch::BlindRL, QStringLiteral("J")), [](auto &a) { a.DeviceId = 0x974500; })
+                                     << QByteArray("<actuator>\r\n<name>J</name>\r\n<type>trust</type>\r\n<steps>0</steps>\r\n<commandlist>\r\n")
+            + entry("up", "cmd=up,typ,it,did,974500,aid,4,acmd,0,seq,6&amp;id=4")
+            + entry("down", "cmd=down,typ,it,did,974500,aid,4,acmd,1,seq,6&amp;id=4") + "</commandlist>\r\n</actuator>\r\n";
+
     QTest::newRow("ir: fixed toggle") << with(node(8, ActProto::IR, 13, QStringLiteral("TV")), [](auto &a) {
         a.Code1 = QStringLiteral("1A");
         a.Code2 = QStringLiteral("2B");
