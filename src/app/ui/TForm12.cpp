@@ -57,6 +57,7 @@ TForm12::TForm12(QWidget *parent) : QDialog(parent)
 
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
+    m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, &QDialog::accept);
 }
 
