@@ -37,7 +37,9 @@ struct DeviceSettings
     std::array<QString, 9> extenderName; // [0] unused
 
     // The address that replaces "myip" (cameras) and "http://myip" (pages): the dynamic-DNS
-    // name the setup window shows, empty when the DNS service is off or unknown.
+    // name the setup window shows, empty when the DNS service is off or unknown. It is not a
+    // stored setting (the setup window builds it from the gateway's MAC and DNS-service flag
+    // and the [Cloud] "DNS Domain" setting), so LoadDeviceSettings leaves it empty.
     QString dynDnsAddress;
 
     // --- Web options ([Wifi] "Show Fuel", "No Animations"; [Config] "Theme") -----------
@@ -61,7 +63,8 @@ struct DeviceSettings
     // --- Program-wide values ----------------------------------------------------------
     // [Config] "Olympia ID" (0..65535; read with default 0).
     int olympiaId = 0;
-    // [Config] "EchoFilter" (remote-control window, "Echofilter für Wireless Extender").
+    // [Config] "EchoFilter" (remote-control window, "Echofilter für Wireless Extender"),
+    // default false. None of the description files carries it; it travels with the transfer.
     bool echoFilter = false;
     // [Hue] "Username": bridge user for Hue actuators without their own HueUser. A secret:
     // never log it.
