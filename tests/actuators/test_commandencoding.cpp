@@ -236,6 +236,12 @@ void TestCommandEncoding::commandSlots_data()
     QTest::newRow("remote off") << remote << none << 1 << "typ,ol,did,0ABCDE,acmd,2";
     QTest::newRow("remote home") << remote << none << 138 << "typ,ol,did,0ABCDE,acmd,4";
     QTest::newRow("remote sos") << remote << none << 139 << "typ,ol,did,0ABCDE,acmd,5";
+    const TTreeDataAktor remoteM = with(remote, [](auto &a) { a.Marker = 64; });
+    QTest::newRow("remote on m1") << remoteM << none << 0 << "typ,ol,did,0ABCDE,acmd,3,smk,63,1";
+    QTest::newRow("remote off m0") << remoteM << none << 1 << "typ,ol,did,0ABCDE,acmd,2,smk,63,0";
+    QTest::newRow("remote home m1") << remoteM << none << 138 << "typ,ol,did,0ABCDE,acmd,4,smk,63,1";
+    QTest::newRow("remote sos m0") << remoteM << none << 139 << "typ,ol,did,0ABCDE,acmd,5,smk,63,0";
+    QTest::newRow("remote has no toggle") << remoteM << none << 111 << "";
 
     // Sonos
     const TTreeDataAktor son = with(act(ActProto::Sonos, 12, 0, 9), [](auto &a) { a.SonosIP = QStringLiteral("192.168.1.20"); });
