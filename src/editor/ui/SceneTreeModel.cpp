@@ -69,11 +69,32 @@ SceneNode *SceneTreeModel::nodeFromIndex(const QModelIndex &index) const
     return static_cast<SceneNode *>(index.internalPointer());
 }
 
+int SceneTreeModel::rowOf(const SceneNode *node) const
+{
+    const SceneNode *p = node->parent();
+    if (!p)
+        return -1;
+    auto it = m_rows.find(node);
+    if (it != m_rows.end() && p->child(it->second) == node)
+        return it->second;
+    // Fill in the whole sibling list at once: the next look-ups are direct.
+    if (m_rows.size() > m_rowLimit)
+        m_rows.clear(); // entries of deleted nodes pile up otherwise
+    int found = -1;
+    for (int i = 0; i < p->childCount(); ++i) {
+        const SceneNode *c = p->child(i);
+        m_rows[c] = i;
+        if (c == node)
+            found = i;
+    }
+    return found;
+}
+
 QModelIndex SceneTreeModel::indexFromNode(const SceneNode *node, int column) const
 {
     if (!node || node->isRoot())
         return {};
-    const int row = node->indexInParent();
+    const int row = rowOf(node);
     if (row < 0)
         return {};
     return createIndex(row, column, const_cast<SceneNode *>(node));
@@ -126,6 +147,8 @@ void SceneTreeModel::reload()
 {
     beginResetModel();
     m_updating = nullptr;
+    m_rows.clear();
+    m_rowLimit = 4 * size_t(m_cfg.scenes.totalCount()) + 100000;
     endResetModel();
 }
 

@@ -5,6 +5,7 @@
 #include <QAbstractItemModel>
 #include <QIcon>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 #include "editor/SceneEditing.h"
 #include "model/Tree.h"
@@ -82,6 +83,11 @@ signals:
 private:
     class Ops;
     QIcon iconFor(quint8 kind) const;
+    // The node's row among its siblings; remembered, and checked on every use, so that
+    // large sibling lists are not searched again for each index.
+    int rowOf(const SceneNode *node) const;
+    mutable std::unordered_map<const SceneNode *, int> m_rows;
+    size_t m_rowLimit = 100000;
     std::unique_ptr<SceneTreeOps> m_ops;
     int m_highlightKind = 0;
     int m_highlightTarget = -1;
