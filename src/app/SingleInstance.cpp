@@ -128,9 +128,12 @@ void SingleInstance::onNewConnection()
             if (r == 1) {
                 socket->write(&kAck, 1);
                 socket->flush();
-                emit commandLineReceived(args);
             }
             socket->disconnectFromServer();
+            // Handlers may run a nested event loop (a gateway request); by then the socket
+            // may be gone, so they run after this handler has finished with it.
+            if (r == 1)
+                QMetaObject::invokeMethod(this, [this, args] { emit commandLineReceived(args); }, Qt::QueuedConnection);
         });
     }
 }

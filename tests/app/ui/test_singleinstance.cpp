@@ -3,6 +3,8 @@
 
 #include <QLocalSocket>
 #include <QProcess>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -142,6 +144,70 @@ private slots:
         const QStringList args = received.at(0).at(0).toStringList();
         QCOMPARE(args.size(), 2);
         QCOMPARE(*CommandLine(args).request(), QString("setled=1"));
+    }
+
+    // Two real copies of the program and a simulated gateway: the second start ends at
+    // once and the running copy sends its request to the gateway exactly once.
+    void requestReachesTheGatewayOnce()
+    {
+        const QString bin = qEnvironmentVariable("HARBIX_BIN_DIR");
+        const QString program = bin + QStringLiteral("/harbix");
+        const QString sim = bin + QStringLiteral("/harbix-gateway-sim");
+        if (!QFileInfo(program).isExecutable() || !QFileInfo(sim).isExecutable())
+            QSKIP("harbix or harbix-gateway-sim is not built");
+        QTemporaryDir dir;
+        const QString record = dir.filePath("record.jsonl");
+        const QString udp = QString::number(42000 + QCoreApplication::applicationPid() % 2000);
+        QProcess gateway;
+        gateway.start(sim, {"--address", "127.0.0.2", "--http-port", "0", "--udp-port", udp, "--record", record});
+        QVERIFY(gateway.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(gateway.canReadLine(), 10000);
+        const QByteArray ready = gateway.readLine();
+        const int http = QJsonDocument::fromJson(ready).object().value("http").toInt();
+        QVERIFY(http > 0);
+
+        const QString name = uniqueName();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HARBIX_INSTANCE_NAME", name);
+        env.insert("HARBIX_APPDATA", dir.filePath("appdata"));
+        env.insert("HARBIX_LOOPBACK_ONLY", "1");
+        env.insert("HARBIX_UDP_PORT", udp);
+        env.insert("HARBIX_DEVICE", QStringLiteral("127.0.0.2:") + QString::number(http));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess first, second;
+        first.setProcessEnvironment(env);
+        second.setProcessEnvironment(env);
+        first.start(program, {"/minimize"});
+        QVERIFY(first.waitForStarted(5000));
+        // Running once its socket answers.
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            QLocalSocket probe;
+            probe.connectToServer(name);
+            return probe.waitForConnected(100);
+        }(), 10000);
+
+        second.start(program, {"/request:setled=7"});
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 0);
+
+        auto controlsWithRequest = [&] {
+            QFile f(record);
+            int n = 0;
+            if (f.open(QIODevice::ReadOnly))
+                for (const QByteArray &line : f.readAll().split('\n'))
+                    if (line.contains("\"path\":\"/control\"") && line.contains("setled=7"))
+                        ++n;
+            return n;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(controlsWithRequest(), 1, 10000);
+        QTest::qWait(300);
+        QCOMPARE(controlsWithRequest(), 1);
+        QVERIFY2(first.state() == QProcess::Running,
+                 qPrintable(QString::number(first.exitCode()) + QLatin1Char(' ') + QString::fromLocal8Bit(first.readAllStandardError().right(2000))));
+        first.kill();
+        gateway.kill();
+        first.waitForFinished(3000);
+        gateway.waitForFinished(3000);
     }
 
     void endedCopyFreesTheName()
