@@ -35,13 +35,10 @@ QString toUnicode(const QByteArray &bytes)
     return toUnicode(bytes.constData(), bytes.size());
 }
 
-QByteArray fromUnicode(const QString &text)
+void fromUnicode(const QChar *text, qsizetype size, char *dst)
 {
-    QByteArray out;
-    out.resize(text.size());
-    char *dst = out.data();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i].unicode();
         char b = '?';
         if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
             b = char(c);
@@ -55,6 +52,13 @@ QByteArray fromUnicode(const QString &text)
         }
         dst[i] = b;
     }
+}
+
+QByteArray fromUnicode(const QString &text)
+{
+    QByteArray out;
+    out.resize(text.size());
+    fromUnicode(text.constData(), text.size(), out.data());
     return out;
 }
 

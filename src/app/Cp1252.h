@@ -9,5 +9,7 @@ QString toUnicode(const QByteArray &bytes);
 QString toUnicode(const char *data, qsizetype size);
 // Characters outside the code page become '?'.
 QByteArray fromUnicode(const QString &text);
+// The same into a buffer of at least `size` bytes (one byte per character).
+void fromUnicode(const QChar *text, qsizetype size, char *out);
 QChar charFor(unsigned char byte);
 }

@@ -4,23 +4,6 @@
 
 #include <cstring>
 
-bool ByteReader::peekUInt32(quint32 &v) const
-{
-    if (m_failed || m_size - m_pos < 4)
-        return false;
-    const auto *p = reinterpret_cast<const unsigned char *>(m_data + m_pos);
-    v = quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
-    return true;
-}
-
-bool ByteReader::tryUInt32(quint32 &v)
-{
-    if (!peekUInt32(v))
-        return false;
-    m_pos += 4;
-    return true;
-}
-
 QString ByteReader::text()
 {
     if (m_failed)
@@ -79,10 +62,21 @@ const char *ByteReader::peek(qsizetype n) const
 
 void ByteWriter::text(const QString &s)
 {
-    const QByteArray b = Cp1252::fromUnicode(s);
-    uint32(quint32(b.size() + 1));
-    raw(b);
-    m_out.push_back('\0');
+    // Straight into the buffer: length, one byte per character, the 0 byte.
+    const qsizetype n = s.size();
+    char *p = grow(4 + n + 1);
+    qToLittleEndian<quint32>(quint32(n + 1), p);
+    Cp1252::fromUnicode(s.constData(), n, p + 4);
+    p[4 + n] = '\0';
+}
+
+void ByteWriter::utf16le(const QString &s)
+{
+    char *p = grow(s.size() * 2);
+    for (QChar ch : s) {
+        qToLittleEndian<quint16>(ch.unicode(), p);
+        p += 2;
+    }
 }
 
 qsizetype ByteWriter::reserveUInt32()
@@ -94,6 +88,5 @@ qsizetype ByteWriter::reserveUInt32()
 
 void ByteWriter::patchUInt32(qsizetype at, quint32 v)
 {
-    for (int i = 0; i < 4; ++i)
-        m_out[size_t(at + i)] = char((v >> (8 * i)) & 0xFF);
+    qToLittleEndian<quint32>(v, m_buf.data() + at);
 }

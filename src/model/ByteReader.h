@@ -7,7 +7,9 @@
 #include <QtEndian>
 #include <QtGlobal>
 
-#include <vector>
+#include <algorithm>
+#include <cstring>
+
 
 class ByteReader
 {
@@ -39,8 +41,20 @@ public:
     bool bool8() { return le(1) != 0; }
 
     // Strict forms for framing: false (and nothing consumed) when too few bytes remain.
-    bool tryUInt32(quint32 &v);
-    bool peekUInt32(quint32 &v) const;
+    bool tryUInt32(quint32 &v)
+    {
+        if (!peekUInt32(v))
+            return false;
+        m_pos += 4;
+        return true;
+    }
+    bool peekUInt32(quint32 &v) const
+    {
+        if (m_failed || m_size - m_pos < 4)
+            return false;
+        v = qFromLittleEndian<quint32>(m_data + m_pos);
+        return true;
+    }
 
     // A length-prefixed Windows-1252 text (length = bytes + 1, a 0 byte after the text);
     // the text ends at the first 0 byte. No bytes left at all: empty text. A length that
@@ -90,35 +104,53 @@ private:
 class ByteWriter
 {
 public:
-    // A copy of what was written so far.
-    QByteArray bytes() const { return QByteArray(m_out.data(), qsizetype(m_out.size())); }
-    qsizetype pos() const { return qsizetype(m_out.size()); }
-    void reserve(qsizetype n) { m_out.reserve(size_t(n)); }
+    // What was written so far (shares the buffer; no copy).
+    QByteArray bytes() const
+    {
+        m_buf.resize(m_len);
+        return m_buf;
+    }
+    qsizetype pos() const { return m_len; }
+    void reserve(qsizetype n)
+    {
+        if (n > m_buf.size())
+            m_buf.resize(n);
+    }
     // Drops the last n bytes.
-    void chop(qsizetype n) { m_out.resize(n < pos() ? m_out.size() - size_t(n) : 0); }
+    void chop(qsizetype n) { m_len = n < m_len ? m_len - n : 0; }
 
-    void int32(qint32 v) { le(quint64(quint32(v)), 4); }
-    void uint32(quint32 v) { le(v, 4); }
-    void int64(qint64 v) { le(quint64(v), 8); }
-    void uint16(quint16 v) { le(v, 2); }
-    void byte8(quint8 v) { m_out.push_back(char(v)); }
-    void byte32(quint8 v) { le(v, 4); }
-    void bool8(bool v) { m_out.push_back(v ? char(1) : char(0)); }
+    void int32(qint32 v) { qToLittleEndian<quint32>(quint32(v), grow(4)); }
+    void uint32(quint32 v) { qToLittleEndian<quint32>(v, grow(4)); }
+    void int64(qint64 v) { qToLittleEndian<quint64>(quint64(v), grow(8)); }
+    void uint16(quint16 v) { qToLittleEndian<quint16>(v, grow(2)); }
+    void byte8(quint8 v) { *grow(1) = char(v); }
+    void byte32(quint8 v) { qToLittleEndian<quint32>(v, grow(4)); }
+    void bool8(bool v) { *grow(1) = v ? char(1) : char(0); }
     // Windows-1252 bytes, length + 1 in front, a 0 byte after them.
     void text(const QString &s);
-    void raw(const QByteArray &b) { m_out.insert(m_out.end(), b.constData(), b.constData() + b.size()); }
-    void raw(const char *p, qsizetype n) { m_out.insert(m_out.end(), p, p + n); }
+    // The characters as UTF-16LE, without length or terminator.
+    void utf16le(const QString &s);
+    void raw(const QByteArray &b) { raw(b.constData(), b.size()); }
+    void raw(const char *p, qsizetype n)
+    {
+        if (n > 0)
+            std::memcpy(grow(n), p, size_t(n));
+    }
     // Writes a 4-byte placeholder and returns its position.
     qsizetype reserveUInt32();
     void patchUInt32(qsizetype at, quint32 v);
 
 private:
-    void le(quint64 v, int n)
+    // Room for n more bytes at the end; returns where they go.
+    char *grow(qsizetype n)
     {
-        char b[8];
-        for (int i = 0; i < n; ++i)
-            b[i] = char((v >> (8 * i)) & 0xFF);
-        m_out.insert(m_out.end(), b, b + n);
+        if (m_len + n > m_buf.size())
+            m_buf.resize(std::max<qsizetype>(m_len + n, 2 * m_buf.size() + 256));
+        char *p = m_buf.data() + m_len;
+        m_len += n;
+        return p;
     }
-    std::vector<char> m_out;
+    // The bytes are m_buf[0, m_len); the rest is room for more.
+    mutable QByteArray m_buf;
+    qsizetype m_len = 0;
 };

@@ -282,8 +282,26 @@ LoadResult LoadConfigurationFromBytes(const QByteArray &bytes, Configuration &cf
 bool ReadFileBounded(QIODevice &in, QByteArray &out)
 {
     out.clear();
-    if (in.size() > kMaxConfigFileSize)
+    const qint64 size = in.size();
+    if (size > kMaxConfigFileSize)
         return false;
+    if (!in.isSequential() && size > 0) {
+        // A file of known size: one buffer, one read (no growing copies).
+        out.resize(qsizetype(size));
+        qint64 got = 0;
+        while (got < size) {
+            const qint64 n = in.read(out.data() + got, size - got);
+            if (n < 0)
+                return false;
+            if (n == 0)
+                break; // the file shrank while being read
+            got += n;
+        }
+        out.resize(qsizetype(got));
+        // A file that grew meanwhile is read on below, still bounded.
+        if (in.atEnd())
+            return true;
+    }
     constexpr qint64 kStep = 1 << 20;
     QByteArray buf;
     buf.resize(qsizetype(kStep));

@@ -219,13 +219,19 @@ DeleteResult DeleteSceneNodes(Configuration &cfg, const std::vector<SceneNode *>
 
 void RenumberDuplicateManualScenes(Configuration &cfg)
 {
+    // How many top-level nodes carry each number (the same test as FindSceneByNumber
+    // with the node itself excepted, without a search per node).
+    std::array<int, 256> uses{};
+    for (const auto &n : cfg.scenes.children())
+        ++uses[n->data.sceneNumber];
     for (const auto &n : cfg.scenes.children()) {
-        if (n->data.kind != nkManual)
+        if (n->data.kind != nkManual || uses[n->data.sceneNumber] < 2)
             continue;
-        if (FindSceneByNumber(cfg, n->data.sceneNumber, n.get())) {
-            const int next = NextFreeSceneNumber(cfg);
-            if (next > 0)
-                n->data.sceneNumber = quint8(next);
+        const int next = NextFreeSceneNumber(cfg);
+        if (next > 0) {
+            --uses[n->data.sceneNumber];
+            n->data.sceneNumber = quint8(next);
+            ++uses[size_t(next)];
         }
     }
 }

@@ -114,6 +114,8 @@ public:
     // Detaches this node from its parent.
     Ptr takeFromParent() { return m_parent ? m_parent->takeChild(indexInParent()) : nullptr; }
     void removeChild(int i) { takeChild(i); }
+    // Room for n children (an allocation hint only).
+    void reserveChildren(qsizetype n) { m_children.reserve(size_t(std::max<qsizetype>(n, 0))); }
     void clearChildren() { m_children.clear(); }
     // Exchanges the children of two nodes (for example a tree read into a scratch root
     // replacing the current one in one step).

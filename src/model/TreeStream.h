@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -96,7 +97,9 @@ bool readNode(ByteReader &r, TreeNode<D> &parent, int depth, int version, const 
                 node->state.checkType = c.byte8();
             }
             // Every child needs at least a chunk header, so a huge stored count runs
-            // out of bytes after a few steps instead of looping or allocating.
+            // out of bytes after a few steps instead of looping or allocating; room is
+            // reserved only for as many children as the bytes can hold.
+            node->reserveChildren(qsizetype(std::min<quint64>(childCount, quint64(c.remaining()) / 8)));
             for (quint32 i = 0; i < childCount; ++i)
                 if (!readNode(c, *node, depth + 1, version, hooks))
                     return false;
@@ -146,8 +149,7 @@ void writeNode(ByteWriter &w, const TreeNode<D> &node, const WriteHooks<D> &hook
         if (!cap.isEmpty()) {
             w.uint32(CaptionChunk);
             w.uint32(quint32(cap.size() * 2));
-            for (QChar ch : cap)
-                w.uint16(ch.unicode());
+            w.utf16le(cap);
         }
     }
     w.patchUInt32(nodeSize, quint32(w.pos() - nodeSize - 4));
@@ -176,6 +178,8 @@ bool readTree(ByteReader &r, TreeNode<D> &root, const ReadHooks<D> &hooks, int *
         quint32 count = 0;
         if (!r.tryUInt32(count))
             ok = false;
+        else
+            root.reserveChildren(qsizetype(root.childCount() + std::min<quint64>(count, quint64(r.remaining()) / 8)));
         for (quint32 i = 0; ok && i < count; ++i)
             ok = detail::readNode(r, root, 0, version, hooks);
     } else {
