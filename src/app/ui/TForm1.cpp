@@ -910,22 +910,24 @@ void TForm1::BT_UpdateClick()
     ShowMessageBox(QStringLiteral("Die Übertragung steht in dieser Version noch nicht zur Verfügung!"));
 }
 
-void TForm1::BT_BrowserClick()
+QString TForm1::browserUrl() const
 {
     const ShellHooks::CloudAccess cloud = ShellHooks::cloudAccess();
-    QString url;
-    if (!cloud.login.isEmpty() && cloud.hasPassword) {
-        url = cloud.startPage;
-        if (url.isEmpty())
-            return;
-    } else {
-        if (!RequireDevice())
-            return;
-        const QString host = DeviceHost(DeviceListModel::instance().currentText(), true);
-        if (host.isEmpty())
-            return;
-        url = QStringLiteral("http://") + host + QStringLiteral("/index.htm");
-    }
+    if (!cloud.login.isEmpty() && cloud.hasPassword)
+        return cloud.startPage;
+    if (!RequireDevice())
+        return QString();
+    const QString host = DeviceHost(DeviceListModel::instance().currentText(), true);
+    if (host.isEmpty())
+        return QString();
+    return QStringLiteral("http://") + host + QStringLiteral("/index.htm");
+}
+
+void TForm1::BT_BrowserClick()
+{
+    const QString url = browserUrl();
+    if (url.isEmpty())
+        return;
     const QUrl u(url);
     QString why;
     if (!NetworkGuard::allowHost(u.host(), &why)) {

@@ -101,6 +101,10 @@ public:
     // The program went to the notification area: true when the balloon is shown this time.
     bool noteMinimised();
 
+    // What "Browser" opens: the cloud start page with cloud access data, else the selected
+    // gateway's start page; empty when there is neither.
+    QString browserUrl() const;
+
     // Renders the scene tree onto a printer (or any paint device of that size).
     void printTree(QPrinter &printer);
 

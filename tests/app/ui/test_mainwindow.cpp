@@ -677,6 +677,23 @@ private slots:
         QVERIFY(t.elapsed() < 5000);
     }
 
+    void browserAddress()
+    {
+        makeForm();
+        DeviceListModel::instance().add(QStringLiteral("127.0.0.2"), true);
+        QVERIFY(DeviceListModel::instance().selectText(QStringLiteral("127.0.0.2")));
+        CurrentAccess::setPort(QStringLiteral("80"));
+        QCOMPARE(form().browserUrl(), QStringLiteral("http://127.0.0.2/index.htm"));
+        CurrentAccess::setPort(QStringLiteral("8080"));
+        QCOMPARE(form().browserUrl(), QStringLiteral("http://127.0.0.2:8080/index.htm"));
+        // Cloud access data win over the gateway.
+        ShellHooks::setCloudAccess([] { return ShellHooks::CloudAccess{"user", true, "https://127.0.0.1/"}; });
+        QCOMPARE(form().browserUrl(), QStringLiteral("https://127.0.0.1/"));
+        ShellHooks::setCloudAccess({});
+        DeviceListModel::instance().clear();
+        CurrentAccess::setPort(QStringLiteral("80"));
+    }
+
     void loadFromGateway()
     {
         const QString sim = qEnvironmentVariable("HARBIX_BIN_DIR") + QStringLiteral("/harbix-gateway-sim");
