@@ -100,9 +100,13 @@ void TMyThread::stepUpload()
     m_shared->bytesSent = 0;
     LinkLog::append(QStringLiteral("Upload: %1 bytes").arg(total));
     emit uploadStarted(total);
-    call.uploadProgress = [this](qint64 sent, qint64) {
+    // The most that went out in one attempt (the network layer may start a request again
+    // after a close and then counts from 0).
+    qint64 mostSent = 0;
+    call.uploadProgress = [this, &mostSent](qint64 sent, qint64) {
         if (cancelled())
             return; // the request's cancel watch aborts it
+        mostSent = qMax(mostSent, sent);
         LinkLog::append(QString::number(sent));
         m_shared->bytesSent = sent;
         emit notice(TransferNotice::Upload, sent);
@@ -115,11 +119,9 @@ void TMyThread::stepUpload()
     QString error = r.error;
     bool ok = tolerated(r);
     // A close before the whole image went out is a cut connection, not an answer.
-    if (r.kind == HttpAnswer::GracefulClose && m_shared->bytesSent.load() < total) {
+    if (r.kind == HttpAnswer::GracefulClose && mostSent < total) {
         ok = false;
-        error = QStringLiteral("Connection closed during the upload (%1 of %2 bytes sent).")
-                    .arg(m_shared->bytesSent.load())
-                    .arg(total);
+        error = QStringLiteral("Connection closed before the whole image was sent.");
     }
     LinkLog::append(a + QStringLiteral(": ") + error);
     if (!ok) {

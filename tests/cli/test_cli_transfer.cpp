@@ -182,6 +182,9 @@ private slots:
             << QStringList{QStringLiteral("[ ] Konfiguration übertragen")}
             << QStringList{QStringLiteral("Es konnten nicht alle Daten übertragen werden!\r\n\r\nHTTP/1.1 503"), QStringLiteral(" [ADDR]")}
             << 1;
+        QTest::newRow("orderly close after the whole upload")
+            << QStringList{QStringLiteral("--fault"), QStringLiteral("/mpfsupload=close")} << 0
+            << QStringList{QStringLiteral("[x] Konfiguration übertragen")} << QStringList{QStringLiteral("erfolgreich")} << -1;
         QTest::newRow("other firmware")
             << QStringList{QStringLiteral("--firmware"), QStringLiteral("8.7")} << 1 << QStringList{}
             << QStringList{QStringLiteral("Bitte führen Sie ein Firmware-Update des Domoras durch!")} << 0;
@@ -208,15 +211,21 @@ private slots:
             t.replace(QStringLiteral("ADDR"), sim.hostWithPort());
             QVERIFY2(err.contains(t), qPrintable(t + QStringLiteral(" not in:\n") + err));
         }
-        QCOMPARE(httpRecords(sim, QStringLiteral("/mpfsupload")).size(), uploads);
+        if (uploads >= 0)
+            QCOMPARE(httpRecords(sim, QStringLiteral("/mpfsupload")).size(), uploads);
     }
 
     void connectionCutDuringUpload()
     {
-        CutUploadServer gateway(8 * 1024);
+        const int how = int(CutUploadServer::Cut::Abort);
+        // An image much larger than what the sockets can buffer, cut after its first 8 KiB.
+        QTemporaryDir program;
+        QVERIFY(MakeProgramFolderWithNoise(program.path(), 1536 * 1024));
+        CutUploadServer gateway(8 * 1024, CutUploadServer::Cut(how));
         QVERIFY(gateway.start());
-        const QString folder = appData(QStringLiteral("cut"));
-        const CliRun run = RunHarbixCli({QStringLiteral("transfer"), m_config, gateway.hostWithPort()}, folder);
+        const QString folder = appData(QStringLiteral("cut%1").arg(how));
+        const CliRun run = RunHarbixCli({QStringLiteral("transfer"), m_config, gateway.hostWithPort()}, folder, 60000,
+                                        program.path());
         QVERIFY(run.finished);
         const QString err = QString::fromUtf8(run.err);
         QVERIFY2(run.exitCode == 1, qPrintable(QString::fromUtf8(run.out) + err));

@@ -1,11 +1,20 @@
 #include "TransferSupport.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QTcpSocket>
 
-CliRun RunHarbixCli(const QStringList &args, const QString &appData, int timeoutMs)
+CliRun RunHarbixCli(const QStringList &args, const QString &appData, int timeoutMs, const QString &programDir)
 {
     CliRun run;
     QProcess p;
@@ -13,6 +22,8 @@ CliRun RunHarbixCli(const QStringList &args, const QString &appData, int timeout
     env.insert(QStringLiteral("HARBIX_LOOPBACK_ONLY"), QStringLiteral("1"));
     env.insert(QStringLiteral("HARBIX_APPDATA"), appData);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!programDir.isEmpty())
+        env.insert(QStringLiteral("HARBIX_PROGRAM_DIR"), programDir);
     p.setProcessEnvironment(env);
     p.start(qEnvironmentVariable("HARBIX_BIN_DIR") + QStringLiteral("/harbix-cli"), args);
     if (!p.waitForStarted(10000))
@@ -37,11 +48,55 @@ CliRun RunHarbixCli(const QStringList &args, const QString &appData, int timeout
     return run;
 }
 
-CutUploadServer::CutUploadServer(qint64 cutAfter, QObject *parent) : QTcpServer(parent), m_cutAfter(cutAfter) {}
+bool MakeProgramFolderWithNoise(const QString &to, qint64 bytes)
+{
+    const QString shipped = qEnvironmentVariable("HARBIX_PROGRAM_DIR");
+    for (const QString &sub : {QStringLiteral("Theme 1"), QStringLiteral("MPFS"), QStringLiteral("cloud")}) {
+        QDirIterator it(shipped + QLatin1Char('/') + sub, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString from = it.next();
+            const QString target = QDir(to).filePath(QDir(shipped).relativeFilePath(from));
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            if (!QFile::exists(target) && !QFile::copy(from, target))
+                return false;
+        }
+    }
+    QFile noise(QDir(to).filePath(QStringLiteral("Theme 1/pic/noise.jpg")));
+    if (!noise.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray data(bytes, '\0');
+    quint32 x = 12345;
+    for (char &c : data) {
+        x = x * 1103515245u + 12345u;
+        c = char(x >> 24);
+    }
+    return noise.write(data) == bytes;
+}
+
+CutUploadServer::CutUploadServer(qint64 cutAfter, Cut how, QObject *parent)
+    : QTcpServer(parent), m_cutAfter(cutAfter), m_how(how)
+{
+}
 
 bool CutUploadServer::start()
 {
-    return listen(QHostAddress::LocalHost, 0);
+    // A small receive buffer set before listening (accepted sockets inherit it), so the
+    // client cannot hand a large body to the kernel and call it sent.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    const int small = 4096, on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sa.sin_port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) != 0 || ::listen(fd, 16) != 0) {
+        ::close(fd);
+        return false;
+    }
+    return setSocketDescriptor(fd);
 }
 
 QString CutUploadServer::hostWithPort() const
@@ -57,8 +112,6 @@ void CutUploadServer::incomingConnection(qintptr handle)
         return;
     }
     ++m_connections;
-    // Small receive buffer, so the client cannot hand the whole body to the kernel.
-    s->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
     auto *buf = new QByteArray;
     connect(s, &QTcpSocket::disconnected, s, [s, buf] {
         delete buf;
@@ -80,7 +133,12 @@ void CutUploadServer::incomingConnection(qintptr handle)
             s->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nOK");
             s->disconnectFromHost();
         } else if (have >= m_cutAfter) {
-            s->abort();
+            if (m_how == Cut::Abort) {
+                s->abort();
+            } else if (!s->property("shut").toBool()) {
+                s->setProperty("shut", true);
+                ::shutdown(int(s->socketDescriptor()), SHUT_WR);
+            }
         }
     });
 }

@@ -15,8 +15,14 @@ struct CliRun
     QByteArray err;
 };
 
-// Runs HARBIX_BIN_DIR/harbix-cli with HARBIX_APPDATA=appData (loopback only, offscreen).
-CliRun RunHarbixCli(const QStringList &args, const QString &appData, int timeoutMs = 60000);
+// Runs HARBIX_BIN_DIR/harbix-cli with HARBIX_APPDATA=appData (loopback only, offscreen);
+// programDir replaces HARBIX_PROGRAM_DIR when given.
+CliRun RunHarbixCli(const QStringList &args, const QString &appData, int timeoutMs = 60000,
+                    const QString &programDir = {});
+
+// A copy of the shipped data (Theme 1, MPFS, cloud) in `to` whose theme carries an extra
+// picture "pic/noise.jpg" of `bytes` incompressible bytes: images of a chosen size.
+bool MakeProgramFolderWithNoise(const QString &to, qint64 bytes);
 
 // Accepts connections on 127.0.0.1; answers requests with a body of at most cutAfter
 // bytes with 200 OK, and aborts larger ones after cutAfter bytes of the body (no answer).
@@ -24,7 +30,10 @@ class CutUploadServer : public QTcpServer
 {
     Q_OBJECT
 public:
-    explicit CutUploadServer(qint64 cutAfter, QObject *parent = nullptr);
+    // Abort: the connection is reset. Close: the server ends its side in an orderly way
+    // (FIN) and reads on.
+    enum class Cut { Abort, Close };
+    explicit CutUploadServer(qint64 cutAfter, Cut how = Cut::Abort, QObject *parent = nullptr);
     bool start();
     QString hostWithPort() const;
     int connections() const { return m_connections; }
@@ -34,5 +43,6 @@ protected:
 
 private:
     qint64 m_cutAfter;
+    Cut m_how;
     int m_connections = 0;
 };

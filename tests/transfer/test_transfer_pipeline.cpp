@@ -3,6 +3,7 @@
 // LAN worker and of the cloud path against a fake cloud service over HTTPS.
 #include "FakeCloud.h"
 #include "GatewaySim.h"
+#include "TransferSupport.h"
 
 #include "app/Clock.h"
 #include "generate/DeviceSettings.h"
@@ -235,26 +236,7 @@ private slots:
     {
         // A theme with a picture that cannot be compressed pushes the image over 2 MiB.
         QTemporaryDir program;
-        const QString shipped = qEnvironmentVariable("HARBIX_PROGRAM_DIR");
-        for (const QString &sub : {QStringLiteral("Theme 1"), QStringLiteral("MPFS"), QStringLiteral("cloud")}) {
-            QDirIterator it(shipped + QLatin1Char('/') + sub, QDir::Files, QDirIterator::Subdirectories);
-            while (it.hasNext()) {
-                const QString from = it.next();
-                const QString to = program.filePath(QDir(shipped).relativeFilePath(from));
-                QDir().mkpath(QFileInfo(to).absolutePath());
-                QVERIFY(QFile::copy(from, to));
-            }
-        }
-        QFile big(program.filePath(QStringLiteral("Theme 1/pic/huge.jpg")));
-        QVERIFY(big.open(QIODevice::WriteOnly));
-        QByteArray noise(2 * 1024 * 1024, '\0');
-        quint32 x = 12345;
-        for (char &c : noise) {
-            x = x * 1103515245u + 12345u;
-            c = char(x >> 24);
-        }
-        big.write(noise);
-        big.close();
+        QVERIFY(MakeProgramFolderWithNoise(program.path(), 2 * 1024 * 1024));
         GatewaySim sim;
         QVERIFY2(sim.start(), qPrintable(sim.error()));
         TransferRequest req = request(&sim);
