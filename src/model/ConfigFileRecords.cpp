@@ -13,6 +13,18 @@ QString percentDecoded(const QString &s)
     return Cp1252::toUnicode(QByteArray::fromPercentEncoding(Cp1252::fromUnicode(s)));
 }
 
+// Files of version 80 and older keep the marker condition only in the legacy mask:
+// select bits in its upper, value bits in its lower half.
+void conditionFromLegacyMask(TTreeData &d)
+{
+    const quint64 m = quint64(d.legacyMarkerMask);
+    d.markerSelectLow = quint32(m >> 32);
+    d.markerValueLow = quint32(m & 0xFFFFFFFFu);
+    d.markerSelectHigh = 0;
+    d.markerValueHigh = 0;
+    d.markerOr = false;
+}
+
 } // namespace
 
 void WriteSceneRecord(ByteWriter &w, const TTreeData &d)
@@ -101,8 +113,13 @@ void ReadSceneRecord(ByteReader &r, TTreeData &d, const RecordReadContext &ctx)
             d.legacyMarkerMask = g;
         }
     }
-    if (c)
-        return; // nothing more in such files; the rest keeps its zero defaults
+    if (c) {
+        // Nothing more in such files; the rest keeps its zero defaults, except the marker
+        // condition: it is the one the mask holds (otherwise every condition of the old
+        // file would silently vanish from the scenes).
+        conditionFromLegacyMask(d);
+        return;
+    }
     if (v >= 60) {
         d.senderCode = v <= 67 ? qint64(r.uint32()) : r.int64();
         d.senderType = r.int32();
@@ -113,12 +130,7 @@ void ReadSceneRecord(ByteReader &r, TTreeData &d, const RecordReadContext &ctx)
     if (v > 78)
         d.fastRepeat = r.bool8();
     if (v <= 80) {
-        const quint64 m = quint64(d.legacyMarkerMask);
-        d.markerSelectLow = quint32(m >> 32);
-        d.markerValueLow = quint32(m & 0xFFFFFFFFu);
-        d.markerSelectHigh = 0;
-        d.markerValueHigh = 0;
-        d.markerOr = false;
+        conditionFromLegacyMask(d);
     } else {
         d.markerSelectLow = r.uint32();
         d.markerSelectHigh = r.uint32();

@@ -406,13 +406,80 @@ private slots:
 
         // A ".cbl" file in today's format: Byte32 value and threshold, old compare and
         // marker command codes, the 8-bit mask, and nothing after it (the rest of the
-        // user data is ignored).
+        // user data is ignored). The marker condition comes from the mask: marker 2
+        // takes part.
         e = {};
         e.kind = 8; e.command = 1; e.target = 1; e.value = 9; e.threshold = 10; e.compare = 6;
-        e.legacyMarkerMask = 1 | (qint64(2) << 32);
+        e.legacyMarkerMask = 1 | (qint64(2) << 32); e.markerSelectLow = 2; e.markerValueLow = 1;
         QTest::newRow("cbl 88") << 88 << QStringLiteral("ALT.CBL") << QByteArray(Bytes().by32(8).text("").by32(0)
             .by32(1).by32(9).by32(0).by32(0).by32(0).by32(0).by32(20).by32(1).b8(false).b8(false).b8(false).i32(0)
             .i64(0x21).i64(77).i32(3).by32(1).b8(true)) << e;
+
+        // The boundaries of the fields added over the versions. A trailing byte stands
+        // where the next, not yet stored field would be: a reader that takes it too early
+        // shows it (the rest of a user chunk is ignored).
+        auto from66 = [](quint8 kind, quint8 num, bool active) {
+            return Bytes().by32(kind).text("").by32(num).by32(0).i32(0).by32(0).by32(0).by32(0).by32(0).i32(0)
+                .by32(0).b8(false).b8(false).b8(active).i32(0);
+        };
+        e = {};
+        e.kind = 8; e.command = 3; e.target = 5; e.compare = 5; e.sensorChannel = 7;
+        QTest::newRow("60 marker command as stored") << 60 << QString() << QByteArray(Bytes().by32(8).text("")
+            .by32(0).by32(3).by32(0).by32(0).by32(0).by32(0).by32(0).by32(0).by32(0).b8(false).b8(false).b8(false)
+            .i32(5).i32(0).u32(0).i32(0).by32(0)) << e;
+        e = {};
+        e.kind = 9; e.active = true; e.senderCode = 4294967294LL; e.senderType = 4; e.emailFlags = 2;
+        e.sensorChannel = 9;
+        QTest::newRow("67 sender code UInt32") << 67 << QString() << QByteArray(from66(9, 0, true).i32(0)
+            .u32(0xFFFFFFFEu).i32(4).by32(2).b8(true)) << e;
+        e = {};
+        e.kind = 0; e.sceneNumber = 3; e.senderCode = 0x1122334455667788LL; e.senderType = 4; e.emailFlags = 1;
+        e.sensorChannel = 9;
+        const QByteArray int64Code = from66(0, 3, false).i32(0).i64(0x1122334455667788LL).i32(4).by32(1).b8(true);
+        QTest::newRow("68 sender code Int64") << 68 << QString() << int64Code << e;
+        QTest::newRow("69 no hideWeb") << 69 << QString() << int64Code << e;
+        e.hideWeb = true;
+        QTest::newRow("70 hideWeb") << 70 << QString() << QByteArray(from66(0, 3, false).i32(0)
+            .i64(0x1122334455667788LL).i32(4).by32(1).b8(true).b8(true)) << e;
+        e = {};
+        e.kind = 9; e.active = true; e.senderCode = 5; e.senderType = 24; e.sensorChannel = 9;
+        const QByteArray sender78 = from66(9, 0, true).i64(0).i64(5).i32(24).by32(0).b8(false).b8(true);
+        QTest::newRow("78 no fastRepeat") << 78 << QString() << sender78 << e;
+        e.fastRepeat = true;
+        QTest::newRow("79 fastRepeat") << 79 << QString() << sender78 << e;
+        e = {};
+        e.kind = 1; e.legacyMarkerMask = (qint64(3) << 32) | 1; e.markerSelectLow = 0x10; e.markerSelectHigh = 0x20;
+        e.markerValueLow = 0x30; e.markerValueHigh = 0x40; e.markerOr = true; e.sensorChannel = 9;
+        const QByteArray stored81 = from66(1, 0, false).i64((qint64(3) << 32) | 1).i64(0).i32(0).by32(0)
+            .b8(false).b8(false).u32(0x10).u32(0x20).u32(0x30).u32(0x40).b8(true).b8(true);
+        QTest::newRow("81 stored marker condition") << 81 << QString() << stored81 << e;
+        QTest::newRow("83 no hideAlexa") << 83 << QString() << stored81 << e;
+        e = {};
+        e.kind = 0; e.sceneNumber = 2; e.hideAlexa = true; e.sensorChannel = 9;
+        QTest::newRow("84 hideAlexa, no groupLock") << 84 << QString() << QByteArray(from66(0, 2, false).i64(0)
+            .i64(0).i32(0).by32(0).b8(false).b8(false).u32(0).u32(0).u32(0).u32(0).b8(false).b8(true).b8(true)
+            .i32(11)) << e;
+        auto upTo87 = [&](quint8 kind, quint8 num, qint32 channel) {
+            return from66(kind, num, false).i64(0).i64(0).i32(0).by32(0).b8(false).b8(false).u32(0).u32(0)
+                .u32(0).u32(0).b8(false).b8(false).b8(false).i32(channel);
+        };
+        e = {};
+        e.kind = 1; e.sensorChannel = 3;
+        QTest::newRow("88 no Hue fields") << 88 << QString() << QByteArray(upTo87(1, 0, 3).i32(100).i32(5)
+            .i32(200)) << e;
+        e = {};
+        e.kind = 0; e.sceneNumber = 4; e.hueBrightness = 1; e.hueColor = 2; e.hueMired = 3;
+        QTest::newRow("90 no group partner") << 90 << QString() << QByteArray(upTo87(0, 4, 0).i32(1).i32(2).i32(3)
+            .i32(7)) << e;
+
+        // A ".cbl" file of an early version: the mask is an Int32 with 4 value and 4
+        // select bits, and the condition comes from it; the sensor channel stays 0.
+        e = {};
+        e.kind = 2; e.hour = 7; e.minute = 30; e.dayMask = 0x7F; e.compare = 5; e.active = true;
+        e.legacyMarkerMask = 0xB | (qint64(4) << 32); e.markerSelectLow = 4; e.markerValueLow = 0xB;
+        QTest::newRow("cbl 40") << 40 << QStringLiteral("alt.Cbl") << QByteArray(Bytes().by32(2).text("")
+            .by32(0).by32(0).by32(0).by32(0).by32(7).by32(30).by32(0x7F).by32(0).by32(0).b8(false).b8(false)
+            .b8(true).i32(0).i32(0x4B).u32(0x77).i32(3)) << e;
     }
     void sceneRecordOfVersion()
     {
