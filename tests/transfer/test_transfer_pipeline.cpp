@@ -352,6 +352,49 @@ private slots:
             QVERIFY2(!line.contains(QLatin1String("ge&heim")) && !line.contains(QLatin1String("ge%26heim")), qPrintable(line));
     }
 
+    void cloudPicturesOfTheZones()
+    {
+        FakeCloud cloud;
+        QVERIFY2(cloud.start(), qPrintable(cloud.error()));
+        QTemporaryDir program, base;
+        QDir().mkpath(program.filePath(QStringLiteral("cloud/pic")));
+        auto put = [](const QString &path, const QByteArray &bytes) {
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        };
+        QVERIFY(put(program.filePath(QStringLiteral("cloud/pic/back.jpg")), "BACK"));
+        QVERIFY(put(program.filePath(QStringLiteral("cloud/pic/wohn.jpg")), "WOHN"));
+        QVERIFY(put(program.filePath(QStringLiteral("secret.txt")), "SECRET"));
+        CloudUploadInputs in;
+        in.account.baseUrl = cloud.baseUrl();
+        in.account.login = QStringLiteral("ich");
+        in.account.password = QStringLiteral("pw");
+        in.account.macLabel = QStringLiteral("00-04-A3-12-34-56");
+        in.baseFolder = base.path();
+        in.programFolder = program.path();
+        // Names are trimmed; empty, missing and path-like names are left out.
+        in.pictureNames = QStringList{QStringLiteral("back.jpg"), QStringLiteral(" wohn.jpg "), QStringLiteral("  "),
+                                      QStringLiteral("fehlt.jpg"), QStringLiteral("../secret.txt")};
+        LogCatcher log;
+        LinkLog::addSink(&log);
+        QCOMPARE(CloudConfigurationUpload(in, true), QString());
+        LinkLog::removeSink(&log);
+        QVERIFY(log.lines.contains(QStringLiteral("cloud index.htm missing!")));
+        const QList<FakeCloudRequest> pics = cloud.requests("/dashboard/upload.php");
+        QCOMPARE(pics.size(), 1);
+        QCOMPARE(pics[0].contentType, MultipartContentType());
+        QCOMPARE(pics[0].body, CloudPictureBody("login=ich&password=pw&version=5&mac=0004a3123456",
+                                                CloudPicturePart(0, QStringLiteral("back.jpg"), "BACK")
+                                                    + CloudPicturePart(1, QStringLiteral("wohn.jpg"), "WOHN")));
+        // The configuration went first, with an empty page.
+        QCOMPARE(cloud.requests().at(0).path, QByteArray("/dashboard/index.php"));
+        QVERIFY(cloud.requests().at(0).body.endsWith("&cloudsave=1&config="));
+
+        // A failed request is the result.
+        cloud.setAnswer("/dashboard/upload.php", 500, "no");
+        QVERIFY(CloudConfigurationUpload(in, true).contains(QStringLiteral("500")));
+    }
+
     void cloudPath_data()
     {
         QTest::addColumn<QByteArray>("answer");
