@@ -22,6 +22,8 @@ QChar charFor(unsigned char b)
 
 QString toUnicode(const char *data, qsizetype size)
 {
+    if (size <= 0)
+        return {}; // no allocation for the many empty texts of a file
     QString out;
     out.resize(size);
     QChar *dst = out.data();
