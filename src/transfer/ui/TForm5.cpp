@@ -21,6 +21,7 @@ TForm5::TForm5(TransferPipeline &pipeline, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(Translate(QStringLiteral("Konfiguration übertragen")));
+    setMinimumWidth(280);
     auto *lay = new QVBoxLayout(this);
     m_ip = new QLabel(this);
     m_ip->setObjectName(QStringLiteral("LB_IP"));

@@ -10,6 +10,7 @@
 #include "transfer/ui/TForm5.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -74,6 +75,9 @@ private slots:
         QVERIFY(w.box(Transfer::BoxConfiguration)->isChecked());
         QVERIFY(!w.box(Transfer::BoxExtenders)->isChecked());
         QVERIFY(w.box(Transfer::BoxFinished)->isChecked());
+        const QString shots = qEnvironmentVariable("HARBIX_BUILD_DIR") + QStringLiteral("/screenshots");
+        QDir().mkpath(shots);
+        w.grab().save(shots + QStringLiteral("/TForm5.png"));
         QCOMPARE(messages.size(), 1);
         QVERIFY(messages[0].startsWith(QStringLiteral("Die Daten wurden erfolgreich übertragen!")));
 
@@ -120,6 +124,7 @@ private slots:
         QCOMPARE(w.box(CloudBox::Upload)->text(), QStringLiteral("Konfiguration in die Cloud hochladen"));
         w.setBox(CloudBox::Generate, true);
         QVERIFY(w.box(CloudBox::Generate)->isChecked());
+        w.grab().save(qEnvironmentVariable("HARBIX_BUILD_DIR") + QStringLiteral("/screenshots/TForm24.png"));
         QCOMPARE(w.closeTimer()->interval(), 2000);
         w.startCloseTimer();
         QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 4000);
