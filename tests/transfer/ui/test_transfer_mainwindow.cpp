@@ -1,0 +1,102 @@
+// "Übertragen" in the main window: the installed transfer runs the pipeline against the
+// simulated gateway, shows the progress window and the result message, and gives the
+// buttons back; the cloud entry without a password only shows its message.
+#include "GatewaySim.h"
+
+#include "app/AppPaths.h"
+#include "app/CommandLine.h"
+#include "app/CredentialStore.h"
+#include "app/IniFile.h"
+#include "app/Language.h"
+#include "app/ui/TForm1.h"
+#include "link/AccessData.h"
+#include "link/DeviceList.h"
+#include "model/Configuration.h"
+#include "model/LargeFixture.h"
+#include "transfer/TransferPipeline.h"
+#include "transfer/ui/TForm5.h"
+#include "transfer/ui/TransferUi.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+class TestTransferMainWindow : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_settings;
+    MemoryCredentialStore m_store;
+    QStringList m_boxes;
+    QTimer m_closer;
+
+private slots:
+    void initTestCase()
+    {
+        AppPaths::setSettingsFolderForTesting(m_settings.path());
+        CredentialStore::setInstanceForTesting(&m_store);
+        Language::instance().setFilePathForTesting(AppPaths::inProgram(QStringLiteral("Language.ini")));
+        Language::instance().load(Language::german());
+        InstallTransferUi();
+        // Every modal message box is read and closed.
+        connect(&m_closer, &QTimer::timeout, this, [this] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                if (auto *l = d->findChild<QLabel *>(QStringLiteral("LB_Message")))
+                    m_boxes << l->text();
+                else
+                    m_boxes << d->windowTitle();
+                d->accept();
+            }
+        });
+        m_closer.start(20);
+    }
+
+    void transferButton()
+    {
+        GatewaySim sim;
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        Configuration cfg;
+        TForm1 main(cfg);
+        main.startUp(CommandLine({QStringLiteral("harbix")}));
+        BuildSampleConfiguration(cfg);
+        CurrentAccess::set(AccessData{QString(), QString(), QString::number(sim.httpPort())});
+        DeviceListModel::instance().setEditText(sim.address());
+        m_boxes.clear();
+
+        QSignalSpy done(&TransferPipelineInstance(), &TransferPipeline::finished);
+        QTest::mouseClick(main.transferButton(), Qt::LeftButton);
+        QVERIFY(TransferProgressWindow().isVisible());
+        QVERIFY(!main.transferButton()->isEnabled());
+        QVERIFY(!main.browserButton()->isEnabled());
+        QVERIFY(done.wait(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(main.transferButton()->isEnabled(), 5000);
+        QVERIFY(main.browserButton()->isEnabled());
+        QCOMPARE(main.transferButton()->toolTip(), sim.hostWithPort());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_boxes.isEmpty(), 5000);
+        QVERIFY2(m_boxes.first().startsWith(QStringLiteral("Die Daten wurden erfolgreich übertragen!")), qPrintable(m_boxes.first()));
+        QVERIFY(sim.waitForRecord([](const QJsonObject &r) { return r.value(QStringLiteral("path")).toString() == QLatin1String("/mpfsupload"); }).value(QStringLiteral("upload")).toObject().value(QStringLiteral("accepted")).toBool());
+        cfg.clearChanged();
+    }
+
+    void cloudEntryWithoutPassword()
+    {
+        Configuration cfg;
+        TForm1 main(cfg);
+        main.startUp(CommandLine({QStringLiteral("harbix")}));
+        DeviceListModel::instance().setEditText(DeviceListModel::cloudCaption());
+        QFile::remove(AppPaths::inSettings(QStringLiteral("mpfs.bin")));
+        m_boxes.clear();
+        QTest::mouseClick(main.transferButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_boxes.isEmpty(), 5000);
+        QCOMPARE(m_boxes.first(), QStringLiteral("Bitte Cloud Benutzername und Kennwort prüfen!"));
+        QVERIFY(!QFile::exists(AppPaths::inSettings(QStringLiteral("mpfs.bin"))));
+        cfg.clearChanged();
+    }
+};
+
+QTEST_MAIN(TestTransferMainWindow)
+#include "test_transfer_mainwindow.moc"
