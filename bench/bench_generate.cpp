@@ -136,9 +136,13 @@ void BM_PagesOnly(benchmark::State &state)
     in.programFolder = f.options.programFolder;
     in.encoder = ToEncoderContext(f.settings);
     PageRunState pages;
-    for (auto _ : state)
+    for (auto _ : state) {
+        // As in a transfer: the four pages share the command sets.
+        QHash<const TTreeDataAktor *, TCmdSet> cache;
+        in.encodeCache = &cache;
         for (int i = 0; i < 4; ++i)
             benchmark::DoNotOptimize(FillPageText(templ, 1, f.cfg, in, pages).size());
+    }
 }
 
 void BM_DescriptionTexts(benchmark::State &state)
@@ -159,9 +163,9 @@ void BM_ConfigCopyBytes(benchmark::State &state)
         benchmark::DoNotOptimize(SaveConfigurationToBytes(f.cfg).size());
 }
 
-BENCHMARK(BM_PagesOnly)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DescriptionTexts)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConfigCopyBytes)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PagesOnly)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DescriptionTexts)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConfigCopyBytes)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibBaseline)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImageOnly)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateContent)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);

@@ -21,21 +21,35 @@ namespace {
 
 QString native(const QString &p) { return QDir::toNativeSeparators(p); }
 
-// Copies src over dst; false when src exists but the copy fails.
+// Copies src over dst; false when src exists but the copy fails. The working copies are
+// rebuilt on every transfer, so they are written directly (QFile::copy would flush each one
+// to disk, which costs more than the whole page filling).
 bool copyOver(const QString &src, const QString &dst, QString *error)
 {
+    QFile in(src);
     if (!QFileInfo(src).isFile())
         return true;
-    if (QFileInfo::exists(dst) && !QFile::remove(dst)) {
-        *error = QStringLiteral("Cannot overwrite \"%1\"").arg(native(dst));
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Cannot open file \"%1\". %2").arg(native(src), in.errorString());
         return false;
     }
-    if (!QFile::copy(src, dst)) {
-        *error = QStringLiteral("Cannot copy \"%1\" to \"%2\"").arg(native(src), native(dst));
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("Read error in \"%1\". %2").arg(native(src), in.errorString());
         return false;
     }
-    // Shipped files may be read-only; the working copies are rewritten in place.
-    QFile::setPermissions(dst, QFile::permissions(dst) | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+    QFile out(dst);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        // A read-only copy left behind: replace it.
+        if (!QFile::remove(dst) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            *error = QStringLiteral("Cannot copy \"%1\" to \"%2\"").arg(native(src), native(dst));
+            return false;
+        }
+    }
+    if (out.write(bytes) != bytes.size() || !out.flush()) {
+        *error = QStringLiteral("Cannot write \"%1\". %2").arg(native(dst), out.errorString());
+        return false;
+    }
     return true;
 }
 

@@ -90,6 +90,67 @@ bool isCompressible(const QString &name, qsizetype size, bool hasVariables)
     return ext != QLatin1String("inc") && ext != QLatin1String("jpg");
 }
 
+// Deflate of one piece of a file. A large file is cut into pieces that are compressed on
+// several threads, each primed with the 32 KiB before it (so matches reach back as in one
+// stream) and ended with a sync flush; the pieces joined give one valid deflate stream.
+constexpr qsizetype kPieceSize = 128 * 1024;
+constexpr qsizetype kWindow = 32 * 1024;
+
+struct GzipPiece
+{
+    QByteArray deflated;
+    quint32 crc = 0;
+    qsizetype length = 0;
+    bool ok = false;
+};
+
+GzipPiece deflatePiece(const QByteArray &data, qsizetype from, qsizetype length, bool last)
+{
+    GzipPiece piece;
+    piece.length = length;
+    z_stream zs{};
+    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return piece;
+    const auto *bytes = reinterpret_cast<const Bytef *>(data.constData());
+    if (from > 0) {
+        const qsizetype dict = std::min(from, kWindow);
+        deflateSetDictionary(&zs, bytes + from - dict, uInt(dict));
+    }
+    // Room for the worst case plus the empty block of the sync flush.
+    piece.deflated.resize(qsizetype(deflateBound(&zs, uLong(length))) + 16);
+    zs.next_in = const_cast<Bytef *>(bytes + from);
+    zs.avail_in = uInt(length);
+    zs.next_out = reinterpret_cast<Bytef *>(piece.deflated.data());
+    zs.avail_out = uInt(piece.deflated.size());
+    const int rc = deflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH);
+    const bool done = last ? rc == Z_STREAM_END : (rc == Z_OK && zs.avail_in == 0 && zs.avail_out > 0);
+    piece.deflated.resize(qsizetype(zs.total_out));
+    deflateEnd(&zs);
+    piece.crc = quint32(crc32(0L, bytes + from, uInt(length)));
+    piece.ok = done;
+    return piece;
+}
+
+// The gzip member of the gateway: fixed header, the pieces' deflate data, CRC-32, length.
+QByteArray gzipMember(const std::vector<GzipPiece> &pieces, qsizetype total)
+{
+    static const char header[10] = {'\x1F', '\x8B', '\x08', 0, 0, 0, 0, 0, 0, 0};
+    qsizetype size = 18;
+    for (const GzipPiece &p : pieces)
+        size += p.deflated.size();
+    QByteArray out;
+    out.reserve(size);
+    out.append(header, 10);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (const GzipPiece &p : pieces) {
+        out.append(p.deflated);
+        crc = crc32_combine(crc, p.crc, z_off_t(p.length));
+    }
+    putU32(out, quint32(crc));
+    putU32(out, quint32(total));
+    return out;
+}
+
 } // namespace
 
 quint16 MpfsNameHash(const QByteArray &name)
@@ -104,32 +165,10 @@ quint16 MpfsNameHash(const QByteArray &name)
 
 QByteArray MpfsGzip(const QByteArray &data)
 {
-    QByteArray out;
-    out.reserve(data.size() / 2 + 64);
-    static const char header[10] = {'\x1F', '\x8B', '\x08', 0, 0, 0, 0, 0, 0, 0};
-    out.append(header, 10);
-
-    z_stream zs{};
-    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+    GzipPiece piece = deflatePiece(data, 0, data.size(), true);
+    if (!piece.ok)
         return {};
-    const uLong bound = deflateBound(&zs, uLong(data.size()));
-    const qsizetype start = out.size();
-    out.resize(start + qsizetype(bound));
-    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    zs.avail_in = uInt(data.size());
-    zs.next_out = reinterpret_cast<Bytef *>(out.data() + start);
-    zs.avail_out = uInt(bound);
-    const int rc = deflate(&zs, Z_FINISH);
-    const qsizetype produced = qsizetype(zs.total_out);
-    deflateEnd(&zs);
-    if (rc != Z_STREAM_END)
-        return {};
-    out.resize(start + produced);
-    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(data.constData()),
-                            uInt(data.size()));
-    putU32(out, quint32(crc));
-    putU32(out, quint32(data.size()));
-    return out;
+    return gzipMember({piece}, data.size());
 }
 
 bool MpfsGunzip(const QByteArray &member, QByteArray *out, QString *error, qint64 maxSize)
@@ -251,60 +290,84 @@ MpfsBuildResult BuildMpfsImage(const QString &sourceFolder, const QList<QByteArr
     const QStringList files = MpfsCollectFiles(sourceFolder);
     const QDir src(sourceFolder);
 
-    // Loading, scanning and compressing are independent per file: they run on a few
-    // threads, largest files first. The records are assembled in order afterwards.
+    // Files are loaded and scanned in order; the compression then runs on a few threads in
+    // pieces (largest first), so one large file (the configuration copy) does not keep the
+    // other cores idle. The records are assembled in order afterwards.
     struct Prepared
     {
         QByteArray bytes;
         QByteArray varIndex;
         quint16 flags = 0;
         QString error;
+        std::vector<GzipPiece> pieces;
     };
     std::vector<Prepared> prepared(size_t(files.size()));
-    std::vector<std::pair<qint64, qsizetype>> order;
-    order.reserve(size_t(files.size()));
-    for (qsizetype i = 0; i < files.size(); ++i)
-        order.emplace_back(QFileInfo(src.filePath(files[i])).size(), i);
-    std::sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    struct Task
+    {
+        size_t file;
+        size_t piece;
+        qsizetype from;
+        qsizetype length;
+    };
+    std::vector<Task> tasks;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString &rel = files[i];
+        Prepared &p = prepared[size_t(i)];
+        QFile f(src.filePath(rel));
+        if (!f.open(QIODevice::ReadOnly)) {
+            result.error = QStringLiteral("Cannot open file \"%1\". %2")
+                               .arg(QDir::toNativeSeparators(f.fileName()), f.errorString());
+            return result;
+        }
+        p.bytes = f.readAll();
+        if (f.error() != QFileDevice::NoError) {
+            result.error = QStringLiteral("Read error in \"%1\". %2")
+                               .arg(QDir::toNativeSeparators(f.fileName()), f.errorString());
+            return result;
+        }
+        const QString ext = QFileInfo(rel).suffix().toLower();
+        if (ext == QLatin1String("htm") || ext == QLatin1String("json"))
+            p.varIndex = MpfsVariableIndex(p.bytes, variables);
+        if (!p.varIndex.isEmpty())
+            p.flags |= Mpfs::FlagHasIndex;
+        if (isCompressible(rel, p.bytes.size(), !p.varIndex.isEmpty())) {
+            p.flags |= Mpfs::FlagGzip;
+            const qsizetype count = std::max<qsizetype>(1, (p.bytes.size() + kPieceSize - 1) / kPieceSize);
+            p.pieces.resize(size_t(count));
+            for (qsizetype k = 0; k < count; ++k) {
+                const qsizetype from = k * kPieceSize;
+                tasks.push_back({size_t(i), size_t(k), from, std::min(kPieceSize, p.bytes.size() - from)});
+            }
+        }
+    }
+    std::stable_sort(tasks.begin(), tasks.end(), [](const Task &a, const Task &b) { return a.length > b.length; });
     std::atomic<size_t> next{0};
     auto work = [&] {
-        for (size_t k = next++; k < order.size(); k = next++) {
-            const qsizetype i = order[k].second;
-            const QString &rel = files[i];
-            Prepared &p = prepared[size_t(i)];
-            QFile f(src.filePath(rel));
-            if (!f.open(QIODevice::ReadOnly)) {
-                p.error = QStringLiteral("Cannot open file \"%1\". %2")
-                              .arg(QDir::toNativeSeparators(f.fileName()), f.errorString());
-                continue;
-            }
-            p.bytes = f.readAll();
-            if (f.error() != QFileDevice::NoError) {
-                p.error = QStringLiteral("Read error in \"%1\". %2")
-                              .arg(QDir::toNativeSeparators(f.fileName()), f.errorString());
-                continue;
-            }
-            const QString ext = QFileInfo(rel).suffix().toLower();
-            if (ext == QLatin1String("htm") || ext == QLatin1String("json"))
-                p.varIndex = MpfsVariableIndex(p.bytes, variables);
-            if (!p.varIndex.isEmpty())
-                p.flags |= Mpfs::FlagHasIndex;
-            if (isCompressible(rel, p.bytes.size(), !p.varIndex.isEmpty())) {
-                p.bytes = MpfsGzip(p.bytes);
-                if (p.bytes.isEmpty())
-                    p.error = QStringLiteral("Compression of \"%1\" failed").arg(rel);
-                p.flags |= Mpfs::FlagGzip;
-            }
+        for (size_t k = next++; k < tasks.size(); k = next++) {
+            const Task &t = tasks[k];
+            Prepared &p = prepared[t.file];
+            p.pieces[t.piece] = deflatePiece(p.bytes, t.from, t.length, t.piece + 1 == p.pieces.size());
         }
     };
     const unsigned threads = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()),
-                                                unsigned(std::min<size_t>(order.size(), 8)));
+                                                unsigned(std::min<size_t>(tasks.size(), 8)));
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < threads; ++t)
         pool.emplace_back(work);
     work();
     for (std::thread &t : pool)
         t.join();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        Prepared &p = prepared[size_t(i)];
+        if (!(p.flags & Mpfs::FlagGzip))
+            continue;
+        for (const GzipPiece &piece : p.pieces)
+            if (!piece.ok)
+                p.error = QStringLiteral("Compression of \"%1\" failed").arg(files[i]);
+        const qsizetype total = p.bytes.size();
+        p.bytes = gzipMember(p.pieces, total);
+        p.pieces.clear();
+    }
 
     for (qsizetype i = 0; i < files.size(); ++i) {
         Prepared &p = prepared[size_t(i)];

@@ -67,6 +67,26 @@ bool isPlainFileName(const QString &name)
         && !name.contains(QLatin1Char(':'));
 }
 
+// A missing or unreadable picture is not reported: the page then shows the zone without it.
+// Written directly: the working folder is rebuilt on every transfer, and QFile::copy would
+// flush every copy to disk.
+void copyPicture(const QString &src, const QString &dst)
+{
+    QFile in(src);
+    if (!QFileInfo(src).isFile() || !in.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return;
+    QFile out(dst);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        QFile::remove(dst);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return;
+    }
+    out.write(bytes);
+}
+
 QString noUiSliderLine(const QString &id, int start, int min, int max)
 {
     return QStringLiteral("$('#") + id + QStringLiteral("').noUiSlider({start: ") + num(start)
@@ -383,10 +403,7 @@ struct ZoneWriter
             if (isPlainFileName(d.Background) && !in.workFolder.isEmpty()) {
                 const QString src = QDir(in.programFolder).filePath(QStringLiteral("Theme 2/pic/") + d.Background);
                 const QString dst = QDir(in.workFolder).filePath(d.Background);
-                if (QFileInfo(src).isFile()) {
-                    QFile::remove(dst);
-                    QFile::copy(src, dst);
-                }
+                copyPicture(src, dst);
             }
         }
         out += QStringLiteral("><div></div><div class=\"zoneTitle\">") + HtmlEscape(ZoneDisplayName(d))

@@ -303,6 +303,45 @@ private slots:
         }
     }
 
+    // Large files are compressed in pieces on several threads; the member must still be one
+    // valid stream, and the pieces must see the text before them (repeats across a piece
+    // boundary stay cheap).
+    void largeFilesCompressInPieces_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("one piece exactly") << 128 * 1024;
+        QTest::newRow("one byte into the second") << 128 * 1024 + 1;
+        QTest::newRow("many pieces") << 900 * 1000;
+    }
+    void largeFilesCompressInPieces()
+    {
+        QFETCH(int, size);
+        // Random 20 kB blocks, each written twice in a row: only a match reaching back
+        // across the piece boundary compresses the second copy.
+        quint32 seed = 777;
+        auto rnd = [&] { seed = seed * 1103515245u + 12345u; return seed >> 16; };
+        QByteArray text;
+        while (text.size() < size) {
+            QByteArray block;
+            for (int k = 0; k < 20000; ++k)
+                block.append(char(rnd()));
+            text += block + block;
+        }
+        text.truncate(size);
+        QTemporaryDir dir;
+        writeFile(dir.filePath("config.hbc"), text);
+        const auto r = BuildMpfsImage(dir.path(), kVars, m_clock);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        const QList<Rec> recs = parseImage(r.image);
+        QCOMPARE(recs.size(), 1);
+        QCOMPARE(recs[0].flags, quint16(1));
+        QCOMPARE(gunzip(recs[0].data), text);
+        // About what one stream gives (random bytes: about half the size for the repeats).
+        const qsizetype single = MpfsGzip(text).size();
+        QVERIFY2(recs[0].data.size() <= single + single / 50 + 64,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(recs[0].data.size()).arg(single)));
+    }
+
     void readerRejectsDamagedImages()
     {
         QTemporaryDir dir;
