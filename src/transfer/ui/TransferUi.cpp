@@ -20,6 +20,7 @@
 #include "transfer/ui/TForm5.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace {
@@ -82,7 +83,9 @@ TransferPipeline &TransferPipelineInstance()
 
 TForm5 &TransferProgressWindow()
 {
-    static TForm5 *w = [] {
+    // Owned by the main window; made again should a later main window need it.
+    static QPointer<TForm5> w;
+    if (!w) {
         auto *f = new TForm5(TransferPipelineInstance(), g_main);
         f->enableTransferButton = [] {
             if (g_main && g_main->transferButton())
@@ -92,20 +95,25 @@ TForm5 &TransferProgressWindow()
             if (g_main && g_main->browserButton())
                 g_main->browserButton()->setEnabled(true);
         };
-        return f;
-    }();
+        w = f;
+    }
     return *w;
 }
 
 TForm24 &CloudProgressWindow()
 {
-    static TForm24 *w = new TForm24(g_main);
+    static QPointer<TForm24> w;
+    if (!w)
+        w = new TForm24(g_main);
     return *w;
 }
 
 void RunTransferFromMainWindow(TForm1 &main)
 {
-    g_main = &main;
+    if (g_main != &main) {
+        g_main = &main;
+        QObject::connect(&main, &QObject::destroyed, [] { g_main = nullptr; });
+    }
     TransferProgressWindow(); // exists before the pipeline reports
     const IniFile ini = IniFile::harbix();
     TransferRequest req;
