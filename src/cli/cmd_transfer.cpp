@@ -94,6 +94,12 @@ int transfer(const QStringList &args)
         ++shownMessages;
         cli::printError(text);
     };
+    // HOST is an extender: the transfer goes to its master, as in the program.
+    hooks.selectEntryContaining = [](const QString &master) {
+        cli::printOut(QStringLiteral("Master: %1\n").arg(master));
+        DeviceListModel::instance().setEditText(master);
+        return master;
+    };
     linkHooks().message = [](const QString &text) { cli::printError(text); };
     TransferPipeline pipeline(hooks);
     QString lastLabel;

@@ -395,6 +395,25 @@ private slots:
         QVERIFY(CloudConfigurationUpload(in, true).contains(QStringLiteral("500")));
     }
 
+    void cloudPathWithoutServiceAddress()
+    {
+        CloudPathRequest req;
+        req.cfg = &m_cfg;
+        req.settings.cloudLogin = QStringLiteral("ich");
+        req.settings.cloudPassword = QStringLiteral("pw");
+        QTemporaryDir base;
+        req.baseFolder = base.path();
+        CloudPathHooks h;
+        QStringList shown;
+        bool windowShown = false;
+        h.message = [&shown](const QString &t, int) { shown << t; };
+        h.showWindow = [&windowShown](const QString &) { windowShown = true; };
+        QCOMPARE(RunCloudPath(req, h), CloudPathOutcome::NotConfigured);
+        QCOMPARE(shown, QStringList{QStringLiteral("Der Cloud-Dienst ist nicht eingerichtet!")});
+        QVERIFY(!windowShown);
+        QVERIFY(!QFile::exists(base.filePath(QStringLiteral("mpfs.bin"))));
+    }
+
     void cloudPath_data()
     {
         QTest::addColumn<QByteArray>("answer");
