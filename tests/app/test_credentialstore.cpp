@@ -1,3 +1,4 @@
+#include "app/AppPaths.h"
 #include "app/CredentialStore.h"
 #include "app/IniFile.h"
 #include "app/Secrets.h"
@@ -123,6 +124,26 @@ private slots:
         QCOMPARE(result.failed, QStringList{Secrets::kWifiPassphrase});
         QCOMPARE(store.read(Secrets::kWifiPassphrase), std::nullopt);
         QVERIFY(ini.hasKey("Wifi", "Passphrase Sec"));
+    }
+
+    void migrationAtStartWorksOnHarbixIni()
+    {
+        // What the program runs at start: Harbix.ini of the settings folder and the
+        // program's store.
+        QTemporaryDir settings;
+        QVERIFY(settings.isValid());
+        AppPaths::setSettingsFolderForTesting(settings.path());
+        IniFile ini = IniFile::harbix();
+        QVERIFY(ini.writeString("Wifi", "Login Name", "admin"));
+        QVERIFY(ini.writeString("Wifi", "Login Pass", "start1"));
+        MemoryCredentialStore store;
+        CredentialStore::setInstanceForTesting(&store);
+        const auto result = Secrets::migrateAtStart();
+        CredentialStore::setInstanceForTesting(nullptr);
+        QCOMPARE(result.moved, QStringList{Secrets::kLoginPass});
+        QCOMPARE(store.read(Secrets::kLoginPass), std::optional<QString>("start1"));
+        QVERIFY(!IniFile::harbix().hasKey("Wifi", "Login Pass"));
+        QCOMPARE(IniFile::harbix().readString("Wifi", "Login Name"), QStringLiteral("admin"));
     }
 };
 
