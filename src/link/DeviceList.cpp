@@ -198,6 +198,14 @@ QString DeviceListModel::currentText() const
     return m_selected >= 0 ? m_entries.at(m_selected).text : QString();
 }
 
+bool DeviceListModel::hasGatewayEntry() const
+{
+    for (const DeviceEntry &e : m_entries)
+        if (!isSpecial(e.text))
+            return true;
+    return false;
+}
+
 QString DeviceListModel::selectedAddress() const
 {
     return DeviceHost(currentText(), false, QStringLiteral("80"));

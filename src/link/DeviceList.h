@@ -63,6 +63,10 @@ public:
     void clearSelection();
     void setEditText(const QString &text);
     QString currentText() const;
+    // The user is typing into the list (manual entry).
+    bool editing() const { return m_editing; }
+    // Whether the list holds a gateway entry (anything but the two fixed captions).
+    bool hasGatewayEntry() const;
     // The selected gateway's address (DeviceHost without port of the current text).
     QString selectedAddress() const;
 

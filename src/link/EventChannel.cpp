@@ -10,7 +10,6 @@
 #include "link/LinkLog.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 
 QList<QHostAddress> SweepTargets(const QHostAddress &address, const QHostAddress &mask)
 {
@@ -26,6 +25,24 @@ QList<QHostAddress> SweepTargets(const QHostAddress &address, const QHostAddress
             out << QHostAddress(prefix | third << 8 | h);
     }
     return out;
+}
+
+namespace {
+// The first run of digits after the first occurrence of key; 0 when there is none.
+int firstDigitsAfter(const QString &text, const QString &key)
+{
+    const qsizetype k = text.indexOf(key);
+    if (k < 0)
+        return 0;
+    qsizetype p = k + key.size();
+    auto digit = [&text](qsizetype i) { return text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); };
+    while (p < text.size() && !digit(p))
+        ++p;
+    QString digits;
+    while (p < text.size() && digit(p) && digits.size() < 9)
+        digits += text[p++];
+    return digits.toInt();
+}
 }
 
 QByteArray SsdpSearchText()
@@ -58,8 +75,10 @@ EventChannel::EventChannel(DeviceListModel &list, QObject *parent) : QObject(par
         }
     });
     m_refreshTimer.setInterval(RefreshMs);
+    // The search adds the two fixed entries first, so "the list is empty" means: no
+    // gateway has been found, and the user has not chosen an entry (such as the cloud).
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] {
-        if (m_list.rowCount() == 0) {
+        if (!m_list.hasGatewayEntry() && m_list.currentText().isEmpty()) {
             m_searching = false; // the refresh starts a new search even while the animation runs
             startSearch();
         }
@@ -254,15 +273,8 @@ void EventChannel::handleDatagram(const QHostAddress &senderAddr, const QByteArr
     const bool fromOurs = !sender.isEmpty()
         && ((!selected.isEmpty() && sender == selected) || (!m_master.isEmpty() && sender == m_master));
 
-    if (text.contains(QLatin1String("typ,pc,")) && fromOurs) {
-        static const QRegularExpression aid(QStringLiteral("aid,(\\d+)"));
-        static const QRegularExpression acmd(QStringLiteral("acmd,(\\d+)"));
-        const auto ma = aid.match(text);
-        const auto mc = acmd.match(text);
-        const int id = ma.hasMatch() ? ma.captured(1).left(9).toInt() : 0;
-        const int cmd = mc.hasMatch() ? mc.captured(1).left(9).toInt() : 0;
-        emit pcCommand(id, cmd);
-    }
+    if (text.contains(QLatin1String("typ,pc,")) && fromOurs)
+        emit pcCommand(firstDigitsAfter(text, QStringLiteral("aid,")), firstDigitsAfter(text, QStringLiteral("acmd,")));
     if (!fromOurs)
         return;
 
@@ -306,12 +318,15 @@ void EventChannel::handleWhoAmI(const QHostAddress &senderAddr, const QString &t
         emit gatewayFound(sender);
     }
 
-    const IniFile ini(m_iniPath.isEmpty() ? IniFile::harbix().path() : m_iniPath);
-    const QString last = DeviceListModel::lastDevice(ini);
-    if (!last.isEmpty() && m_list.contains(last) && m_list.currentText() != last)
-        m_list.selectText(last);
-    if (m_list.currentText().isEmpty() && m_list.rowCount() > 0)
-        m_list.select(0);
+    // While the user types a manual entry the reply must not replace the typed text.
+    if (!m_list.editing()) {
+        const IniFile ini(m_iniPath.isEmpty() ? IniFile::harbix().path() : m_iniPath);
+        const QString last = DeviceListModel::lastDevice(ini);
+        if (!last.isEmpty() && m_list.contains(last) && m_list.currentText() != last)
+            m_list.selectText(last);
+        if (m_list.currentText().isEmpty() && m_list.rowCount() > 0)
+            m_list.select(0);
+    }
 
     emit selectedEntryShown(m_list.currentText());
 
@@ -403,6 +418,10 @@ bool EventChannel::confirmManualEntry(const QString &text)
         }
         m_list.add(address, false);
         m_list.selectText(address);
+        // The confirmed entry is the user's choice: the next reply must not switch back to
+        // an older "Last Device".
+        IniFile ini(m_iniPath.isEmpty() ? IniFile::harbix().path() : m_iniPath);
+        DeviceListModel::storeLastDevice(ini, address);
     }
     const QString a = selectedAddress();
     sendHello(a);

@@ -247,7 +247,7 @@ QString PostDevicePath(const QString &hostAndPath, const QString &body, bool sho
     call.timeoutMs = GatewayTimeouts::status();
     call.maxAnswerBytes = 4 * 1024 * 1024;
     const HttpAnswer a = PerformHttp(call);
-    if (!a.ok() && a.kind != HttpAnswer::GracefulClose && !a.error.contains(QLatin1String("404")) && showErrors)
+    if (!a.deliveredToGateway() && showErrors)
         runOnUi([&] { ShowLinkMessage(failureMessage(a.error)); });
     // A 404 carries the gateway's error page, not an answer.
     const QString text = (a.ok() || a.kind == HttpAnswer::GracefulClose) ? Cp1252::toUnicode(a.body) : QString();

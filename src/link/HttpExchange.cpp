@@ -6,7 +6,326 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTcpSocket>
 #include <QTimer>
+
+#include <zlib.h>
+
+namespace {
+
+struct ParsedHead
+{
+    bool complete = false; // "\r\n\r\n" seen
+    qsizetype bodyStart = 0;
+    int status = 0;
+    QByteArray reason;
+    qint64 contentLength = -1;
+    bool chunked = false;
+    bool gzip = false;
+};
+
+ParsedHead parseHead(const QByteArray &in)
+{
+    ParsedHead h;
+    qsizetype start = 0;
+    // Interim answers (100 Continue) come before the real one.
+    for (int guard = 0; guard < 8; ++guard) {
+        const qsizetype end = in.indexOf("\r\n\r\n", start);
+        if (end < 0)
+            return h;
+        const QList<QByteArray> lines = in.mid(start, end - start).split('\n');
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        bool ok = false;
+        const int status = first.value(1).toInt(&ok);
+        if (!ok || !first.value(0).startsWith("HTTP/")) {
+            h.complete = true;
+            h.bodyStart = end + 4;
+            return h; // status 0: not an HTTP answer
+        }
+        if (status >= 100 && status < 200) {
+            start = end + 4;
+            continue;
+        }
+        h.complete = true;
+        h.bodyStart = end + 4;
+        h.status = status;
+        h.reason = lines.value(0).trimmed().split(' ').mid(2).join(' ');
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines[i].trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon <= 0)
+                continue;
+            const QByteArray key = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed().toLower();
+            if (key == "content-length") {
+                const qint64 n = value.toLongLong(&ok);
+                if (ok && n >= 0)
+                    h.contentLength = n;
+            } else if (key == "transfer-encoding") {
+                h.chunked = value.contains("chunked");
+            } else if (key == "content-encoding") {
+                h.gzip = value.contains("gzip");
+            }
+        }
+        return h;
+    }
+    return h;
+}
+
+// Decodes a chunked body as far as it goes; false on malformed input.
+bool decodeChunked(const QByteArray &data, QByteArray *out, bool *complete)
+{
+    *complete = false;
+    out->clear();
+    qsizetype pos = 0;
+    while (true) {
+        const qsizetype eol = data.indexOf("\r\n", pos);
+        if (eol < 0)
+            return true;
+        QByteArray sizeText = data.mid(pos, eol - pos);
+        const qsizetype semi = sizeText.indexOf(';');
+        if (semi >= 0)
+            sizeText.truncate(semi);
+        sizeText = sizeText.trimmed();
+        bool ok = false;
+        const qint64 size = sizeText.size() <= 15 ? sizeText.toLongLong(&ok, 16) : -1;
+        if (!ok || size < 0)
+            return false;
+        if (size == 0) {
+            *complete = true; // trailers are not read
+            return true;
+        }
+        if (size > data.size() - (eol + 2) - 2)
+            return true; // not all there yet
+        out->append(data.constData() + eol + 2, qsizetype(size));
+        pos = eol + 2 + qsizetype(size) + 2;
+    }
+}
+
+// gzip-encoded answers, bounded by the answer limit.
+bool gunzip(const QByteArray &in, qint64 limit, QByteArray *out)
+{
+    z_stream zs{};
+    if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK)
+        return false;
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
+    zs.avail_in = uInt(in.size());
+    out->clear();
+    char buf[65536];
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        zs.next_out = reinterpret_cast<Bytef *>(buf);
+        zs.avail_out = sizeof buf;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END)
+            break;
+        out->append(buf, qsizetype(sizeof buf - zs.avail_out));
+        if (out->size() > limit) {
+            rc = Z_MEM_ERROR;
+            break;
+        }
+        if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0)
+            break; // truncated member
+    }
+    inflateEnd(&zs);
+    return rc == Z_STREAM_END;
+}
+
+HttpAnswer performPlainHttp(const HttpCall &call)
+{
+    HttpAnswer answer;
+    const QString host = call.url.host();
+    const int port = call.url.port(80);
+    QString why;
+    if (!NetworkGuard::allowHost(host, &why)) {
+        answer.kind = HttpAnswer::Refused;
+        answer.error = why.isEmpty() ? NetworkGuard::refusalText(host) : why;
+        return answer;
+    }
+
+    QByteArray target = call.url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty())
+        target = "/";
+    if (call.url.hasQuery())
+        target += '?' + call.url.query(QUrl::FullyEncoded).toLatin1();
+    const bool hostIsV6 = host.contains(QLatin1Char(':'));
+    QByteArray hostHeader = (hostIsV6 ? '[' + host.toLatin1() + ']' : QUrl::toAce(host));
+    if (port != 80)
+        hostHeader += ':' + QByteArray::number(port);
+    QByteArray head = call.method + ' ' + target + " HTTP/1.1\r\nHost: " + hostHeader + "\r\nConnection: close\r\n";
+    const bool hasBody = call.method == "POST" || call.method == "PUT" || !call.body.isEmpty();
+    if (!call.contentType.isEmpty())
+        head += "Content-Type: " + call.contentType + "\r\n";
+    else if (call.method == "POST" || call.method == "PUT")
+        head += "Content-Type: application/x-www-form-urlencoded\r\n";
+    if (hasBody)
+        head += "Content-Length: " + QByteArray::number(call.body.size()) + "\r\n";
+    if (call.basicAuth) {
+        const QByteArray cred = (call.access.login + QLatin1Char(':') + call.access.password).toUtf8();
+        head += "Authorization: Basic " + cred.toBase64() + "\r\n";
+    }
+    for (const auto &h : call.headers)
+        head += h.first + ": " + h.second + "\r\n";
+    head += "\r\n";
+    const qint64 bodySize = call.body.size();
+    const qint64 requestSize = head.size() + bodySize;
+
+    enum End { Running, Done, Closed, Failed, TimedOut, Cancelled, TooLarge };
+    End end = Running;
+    QTcpSocket sock;
+    QEventLoop loop;
+    QTimer stall;
+    stall.setSingleShot(true);
+    stall.setInterval(call.timeoutMs);
+    QByteArray in;
+    qint64 written = 0;
+    bool connected = false;
+    auto finish = [&](End e) {
+        if (end == Running)
+            end = e;
+        loop.quit();
+    };
+    QObject::connect(&stall, &QTimer::timeout, &loop, [&] { finish(TimedOut); });
+    QObject::connect(&sock, &QTcpSocket::connected, &loop, [&] {
+        connected = true;
+        stall.start();
+        sock.write(head);
+        if (!call.body.isEmpty())
+            sock.write(call.body);
+    });
+    QObject::connect(&sock, &QTcpSocket::bytesWritten, &loop, [&](qint64 n) {
+        written += n;
+        stall.start();
+        if (call.uploadProgress && bodySize > 0)
+            call.uploadProgress(qBound<qint64>(0, written - head.size(), bodySize), bodySize);
+    });
+    QObject::connect(&sock, &QTcpSocket::readyRead, &loop, [&] {
+        in += sock.readAll();
+        stall.start();
+        if (in.size() > call.maxAnswerBytes + 65536) {
+            finish(TooLarge);
+            return;
+        }
+        const ParsedHead h = parseHead(in);
+        if (!h.complete)
+            return;
+        if (call.method == "HEAD" || h.status == 204 || h.status == 304)
+            finish(Done);
+        else if (h.chunked) {
+            QByteArray body;
+            bool complete = false;
+            if (!decodeChunked(in.mid(h.bodyStart), &body, &complete) || complete)
+                finish(Done);
+        } else if (h.contentLength >= 0 && in.size() - h.bodyStart >= h.contentLength) {
+            finish(Done);
+        }
+    });
+    QObject::connect(&sock, &QTcpSocket::disconnected, &loop, [&] { finish(Closed); });
+    QObject::connect(&sock, &QAbstractSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError e) {
+        // A reset looks the same as an orderly close here.
+        finish(e == QAbstractSocket::RemoteHostClosedError ? Closed : Failed);
+    });
+    QTimer cancelPoll;
+    if (call.cancel) {
+        QObject::connect(&cancelPoll, &QTimer::timeout, &loop, [&] {
+            if (call.cancel->load())
+                finish(Cancelled);
+        });
+        cancelPoll.start(50);
+    }
+    if (!NetworkGuard::connectToHost(sock, host, quint16(port))) {
+        answer.kind = HttpAnswer::Refused;
+        answer.error = NetworkGuard::refusalText(host);
+        return answer;
+    }
+    stall.start();
+    if (end == Running)
+        loop.exec();
+    stall.stop();
+    cancelPoll.stop();
+    if (sock.bytesAvailable() > 0 && end != TooLarge)
+        in += sock.readAll();
+    const QString socketError = sock.errorString();
+    sock.abort();
+
+    switch (end) {
+    case TimedOut:
+        answer.kind = HttpAnswer::Timeout;
+        answer.error = connected ? QStringLiteral("Read timed out.") : QStringLiteral("Connect timed out.");
+        return answer;
+    case Cancelled:
+        answer.kind = HttpAnswer::Cancelled;
+        answer.error = QStringLiteral("Operation aborted.");
+        return answer;
+    case TooLarge:
+        answer.kind = HttpAnswer::TooLarge;
+        answer.error = QStringLiteral("The answer is too large.");
+        return answer;
+    case Failed:
+        if (!connected) {
+            answer.kind = HttpAnswer::ConnectionFailed;
+            answer.error = socketError;
+            return answer;
+        }
+        break; // an error after connecting: judged like a close below
+    default:
+        break;
+    }
+
+    const ParsedHead h = parseHead(in);
+    if (!h.complete) {
+        if (end == Failed || written < requestSize) {
+            // Cut before the whole request reached the gateway: not delivered.
+            answer.kind = HttpAnswer::ConnectionFailed;
+            answer.error = QStringLiteral("Connection closed before the request was sent completely.");
+        } else {
+            answer.kind = HttpAnswer::GracefulClose;
+            answer.error = QStringLiteral("Connection Closed Gracefully.");
+        }
+        return answer;
+    }
+    answer.status = h.status;
+    QByteArray body = in.mid(h.bodyStart);
+    bool bodyComplete = true;
+    if (h.chunked) {
+        QByteArray decoded;
+        decodeChunked(body, &decoded, &bodyComplete);
+        body = decoded;
+    } else if (h.contentLength >= 0) {
+        bodyComplete = body.size() >= h.contentLength;
+        body.truncate(qsizetype(qMin<qint64>(body.size(), h.contentLength)));
+    }
+    if (body.size() > call.maxAnswerBytes) {
+        answer.kind = HttpAnswer::TooLarge;
+        answer.error = QStringLiteral("The answer is too large.");
+        return answer;
+    }
+    if (h.gzip && bodyComplete && !body.isEmpty()) {
+        QByteArray plain;
+        if (!gunzip(body, call.maxAnswerBytes, &plain)) {
+            answer.kind = HttpAnswer::ConnectionFailed;
+            answer.error = QStringLiteral("The answer could not be decompressed.");
+            return answer;
+        }
+        body = plain;
+    }
+    answer.body = body;
+    if (h.status == 0) {
+        answer.kind = HttpAnswer::ConnectionFailed;
+        answer.error = QStringLiteral("The answer is not HTTP.");
+    } else if (h.status >= 300 || h.status < 200) {
+        answer.kind = HttpAnswer::HttpStatus;
+        answer.error = QStringLiteral("HTTP/1.1 %1 %2").arg(h.status).arg(QString::fromLatin1(h.reason)).trimmed();
+    } else if (!bodyComplete) {
+        // The gateway closed in the middle of its answer.
+        answer.kind = HttpAnswer::GracefulClose;
+        answer.error = QStringLiteral("Connection Closed Gracefully.");
+    } else {
+        answer.kind = HttpAnswer::Ok;
+    }
+    return answer;
+}
+}
 
 HttpAnswer PerformHttp(const HttpCall &call)
 {
@@ -16,6 +335,8 @@ HttpAnswer PerformHttp(const HttpCall &call)
         answer.error = QStringLiteral("Host not found: %1").arg(call.url.toString());
         return answer;
     }
+    if (call.url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 && !call.followRedirects)
+        return performPlainHttp(call);
     GuardedNetworkAccessManager nam;
     QNetworkRequest req(call.url);
     req.setTransferTimeout(call.timeoutMs);

@@ -42,11 +42,20 @@ struct HttpAnswer
     QString error;       // the error message ("HTTP/1.1 404 Not Found", "Read timed out.", ...)
 
     bool ok() const { return kind == Ok; }
-    // The gateway's judgement: success, a graceful close, or an error whose message
-    // contains "404" (the gateway answers some accepted commands with 404).
-    bool deliveredToGateway() const { return kind == Ok || kind == GracefulClose || error.contains(QLatin1String("404")); }
+    // The gateway's judgement: success, a graceful close, or an error status whose message
+    // contains "404" (the gateway answers some accepted commands with 404). Refused
+    // connections and time-outs are failures whatever their text holds.
+    bool deliveredToGateway() const
+    {
+        return kind == Ok || kind == GracefulClose || (kind == HttpStatus && error.contains(QLatin1String("404")));
+    }
 };
 
+// Plain "http" requests without redirects (everything the gateway gets) run over our own
+// socket: each request is sent exactly once, also when the peer closes without an answer
+// (Qt's HTTP layer would send it again). A close counts as GracefulClose only after the
+// whole request went out; a close before that is a ConnectionFailed. HTTPS and requests
+// that follow redirects go through the guarded QNetworkAccessManager.
 HttpAnswer PerformHttp(const HttpCall &call);
 
 // The value of a key in a gateway's JSON answer, found by scanning rather than parsing:

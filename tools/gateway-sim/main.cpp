@@ -46,7 +46,11 @@ Faults
   --fault PATH=MODE      for PATH ("/control", "/mpfsupload", ..., "*" for all):
                          404, status=NNN, close (close without answer), reset,
                          delay=MS, silence (never answer), none
-  --down-ms MS           the HTTP port opens only after MS milliseconds
+  --down-ms MS           the HTTP port opens only after MS milliseconds. Until then
+                         connections are refused, so pings (in loopback-only mode a TCP
+                         probe of the HTTP port) and requests get no answer: a gateway
+                         that answers only after some pings. "http down" / "http up"
+                         do the same at any time.
   --fw-invalid           report "FW Invalid" after a firmware download
 
 Commands (one per line on stdin or the control port; the reply is "ok" or "error ...")
@@ -61,7 +65,7 @@ Commands (one per line on stdin or the control port; the reply is "ok" or "error
   set KEY VALUE          mac firmware hardware port login password ssid kind temperature
                          lines silent
   fault PATH MODE        add a fault; clear-faults removes all
-  http down|up           stop or start listening on the HTTP port
+  http down|up           stop or start listening on the HTTP port (same port again)
   stats                  counters as JSON
   quit
 
