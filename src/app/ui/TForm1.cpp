@@ -542,6 +542,8 @@ void TForm1::installHooks()
     });
     EditorHooks::setRequireDevice([] { return RequireDevice(); });
     EditorHooks::setSendControl([](const QString &text) { return SendControl(text, false); });
+    // "Test" encodes for the selected gateway (an extender's routes differ from the master's).
+    EditorHooks::setSelectedHost([] { return DeviceListModel::instance().selectedAddress(); });
     LinkHooks &hooks = linkHooks();
     hooks.message = [](const QString &text) { TForm12::instance()->showMessage(text, 0); };
     hooks.httpBusy = [this](bool busy) { startHttpProgress(busy); };
@@ -793,7 +795,7 @@ void TForm1::MI_NeuClick()
 void TForm1::afterLoad()
 {
     m_tree->reload();
-    m_actions->rebuildActuatorList();
+    m_actions->rebuildActuatorList(ActionEditor::ChooseFirst);
     m_actions->rebuildMarkerList();
     m_triggers->rebuildChannelList();
     m_triggers->setCoordinates(m_cfg.latitude, m_cfg.longitude);

@@ -94,9 +94,9 @@ int main(int argc, char **argv)
     // The UDP event channel stays open for the whole run: gateway searches, received
     // sender codes and the selected gateway's self-description.
     EventChannel events(DeviceListModel::instance());
-    QObject::connect(&events, &EventChannel::senderCode, &form, [&form](const SenderCode &code) {
-        form.triggerEditor()->receiveSenderCode(qint64(code.value), code.senderType);
-    });
+    // Received sender codes fill the sender page; the channel holds them back while an
+    // "Aktualisieren" runs.
+    form.triggerEditor()->attachEventChannel(&events);
     QObject::connect(&events, &EventChannel::selectedGatewayReply, &form, [&form](const WhoAmIReply &reply) {
         form.systemInfo()->setDeviceInfo(reply.firmware.value_or(QString()), reply.hardware.value_or(QString()),
                                          reply.macFormatted.value_or(QString()));

@@ -366,6 +366,8 @@ void ActionEditor::showCommandPage(const QString &name)
         if (me)
             m_pages->setCurrentIndex(i);
     }
+    // Without any page the control would go on showing its last page's contents.
+    m_pages->setVisible(!name.isEmpty());
     m_prefix.clear();
     for (const CommandPageInfo &p : CommandPages())
         if (p.name == name)
@@ -413,7 +415,7 @@ int ActionEditor::chosenActuatorIndex() const
     return m_aktor->itemData(row, IndexRole).toInt();
 }
 
-void ActionEditor::rebuildActuatorList()
+void ActionEditor::rebuildActuatorList(ListRule rule)
 {
     const int keep = chosenActuatorIndex();
     const QSignalBlocker b(m_aktor);
@@ -421,6 +423,8 @@ void ActionEditor::rebuildActuatorList()
     model->clear();
     int zonePos = 0;
     auto addActuator = [&](const ActuatorNode &a) {
+        if (a.data.Protocol == ActProto::IPCamera) // cameras take no commands
+            return;
         auto *it = new QStandardItem(ActuatorDisplayName(a.data));
         it->setData(a.data.Index, IndexRole);
         it->setData(false, ZoneRole);
@@ -441,10 +445,22 @@ void ActionEditor::rebuildActuatorList()
         }
     }
     m_aktor->setCurrentIndex(-1);
-    if (keep)
-        chooseActuator(keep);
-    else
-        actuatorChosen(-1);
+    bool kept = false;
+    if (rule == KeepChoice && keep)
+        for (int i = 0; i < m_aktor->count() && !kept; ++i)
+            if (m_aktor->itemData(i, IndexRole).toInt() == keep) {
+                m_aktor->setCurrentIndex(i);
+                actuatorChosen(i);
+                kept = true;
+            }
+    if (!kept) {
+        // A rebuilt list chooses its entry 1: the first zone's first actuator (a zone
+        // there moves the choice on to the actuator below it).
+        const int row = m_aktor->count() > 1 ? 1 : m_aktor->count() - 1;
+        m_aktor->setCurrentIndex(row);
+        m_upArrow = false;
+        actuatorChosen(row);
+    }
     if (m_aktor->count() > 0) {
         m_redBlink->stop();
         m_red->hide();
@@ -506,8 +522,12 @@ void ActionEditor::applyAvailability()
 {
     const TTreeDataAktor *a = chosenActuator();
     if (!a) {
-        // TS_New explains an empty registry; with actuators but no choice no page is shown.
-        showCommandPage(m_aktor->count() == 0 ? QStringLiteral("TS_New") : QString());
+        // TS_New explains a registry without actuators; with actuators but no choice no
+        // page is shown.
+        bool anyActuator = false;
+        for (int i = 0; i < m_aktor->count() && !anyActuator; ++i)
+            anyActuator = !m_aktor->itemData(i, ZoneRole).toBool();
+        showCommandPage(anyActuator ? QString() : QStringLiteral("TS_New"));
         return;
     }
     const CommandAvailability av = AvailabilityFor(*a);

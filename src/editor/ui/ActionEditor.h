@@ -35,7 +35,10 @@ public:
     QPushButton *updateButton() const { return m_update; }
 
     // Rebuilds CB_Aktor from the registry (after open, "Neu", actuator manager changes).
-    void rebuildActuatorList();
+    // The rebuilt list chooses entry 1 (ChooseFirst), or keeps the chosen actuator while
+    // the registry still has it (KeepChoice: language change, undo).
+    enum ListRule { KeepChoice, ChooseFirst };
+    void rebuildActuatorList(ListRule rule = KeepChoice);
     // Rewrites the 64 marker entries (after open, marker renames); keeps the choice.
     void rebuildMarkerList();
     // Chooses the entry carrying this Index (zones move on to their first actuator).

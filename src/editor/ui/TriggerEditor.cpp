@@ -142,7 +142,7 @@ void TriggerEditor::buildButtonPage()
     auto *l = new QHBoxLayout;
     outer->addLayout(l);
     outer->addStretch();
-    auto *cap = new QLabel(QStringLiteral("Nummer:"), page);
+    auto *cap = new QLabel(QStringLiteral("Szene"), page);
     m_nummer = new QLineEdit(QStringLiteral("1"), page);
     m_nummer->setObjectName(QStringLiteral("ED_Nummer"));
     m_nummer->setMaxLength(3);

@@ -698,7 +698,7 @@ private slots:
     {
         const QString sim = qEnvironmentVariable("HARBIX_BIN_DIR") + QStringLiteral("/harbix-gateway-sim");
         if (!QFileInfo(sim).isExecutable())
-            QSKIP("harbix-gateway-sim is not built");
+            QFAIL("harbix-gateway-sim is not built (the test target depends on it)");
         QTemporaryDir dir;
         Configuration sample;
         BuildSampleConfiguration(sample);

@@ -95,11 +95,34 @@ private slots:
 
     void timedBoxClosesItself()
     {
+        // The box must be up, modal, with the text, while the time runs; it closes by
+        // itself after three seconds. The lower bound holds on any load (the timer is
+        // precise and never fires early); the upper bound only catches a box that stays.
+        bool upDuringWait = false;
+        QTimer::singleShot(200, this, [&] {
+            upDuringWait = QApplication::activeModalWidget() == m_box && m_box->isVisible()
+                           && m_box->textLabel()->text() == QStringLiteral("Bitte aktivieren Sie nun den Lernmodus am Aktor!");
+        });
         QElapsedTimer t;
         t.start();
         ShowMessageBoxTimed(QStringLiteral("Bitte aktivieren Sie nun den Lernmodus am Aktor!"), 0);
-        QVERIFY(t.elapsed() >= 2900);
+        const qint64 ms = t.elapsed();
+        QVERIFY(upDuringWait);
+        QVERIFY2(ms >= 3000, qPrintable(QString::number(ms)));
+        QVERIFY2(ms < 20000, qPrintable(QString::number(ms)));
         QVERIFY(!m_box->isVisible());
+    }
+
+    void timedBoxClosedEarlyLeavesNoTimer()
+    {
+        // OK before the three seconds: the pending close must not hit the next box.
+        answerNextBox(false);
+        ShowMessageBoxTimed(QStringLiteral("Bitte aktivieren Sie nun den Lernmodus am Aktor!"), 0);
+        QCOMPARE(m_seen, 1);
+        const auto timers = m_box->findChildren<QTimer *>();
+        QVERIFY(!timers.isEmpty());
+        for (const QTimer *timer : timers)
+            QVERIFY(!timer->isActive());
     }
 };
 

@@ -121,7 +121,7 @@ private slots:
     {
         const QString program = qEnvironmentVariable("HARBIX_BIN_DIR") + QStringLiteral("/harbix");
         if (!QFileInfo(program).isExecutable())
-            QSKIP("harbix is not built");
+            QFAIL("harbix is not built (the test target depends on it)");
         const QString name = uniqueName();
         SingleInstance first(name);
         QCOMPARE(first.start(), SingleInstance::Role::Primary);
@@ -154,7 +154,7 @@ private slots:
         const QString program = bin + QStringLiteral("/harbix");
         const QString sim = bin + QStringLiteral("/harbix-gateway-sim");
         if (!QFileInfo(program).isExecutable() || !QFileInfo(sim).isExecutable())
-            QSKIP("harbix or harbix-gateway-sim is not built");
+            QFAIL("harbix or harbix-gateway-sim is not built (the test target depends on them)");
         QTemporaryDir dir;
         const QString record = dir.filePath("record.jsonl");
         const QString udp = QString::number(42000 + QCoreApplication::applicationPid() % 2000);
