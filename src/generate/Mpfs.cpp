@@ -457,6 +457,10 @@ bool ReadMpfsImage(const QByteArray &image, QList<MpfsEntry> *entries, QString *
         return false;
     }
     entries->reserve(n);
+    // Names and data of different records never share bytes, so together they fit in what
+    // follows the table; this also bounds what is copied out of a crafted image.
+    const qint64 room = size - tableEnd;
+    qint64 used = 0;
     for (quint32 i = 0; i < n; ++i) {
         MpfsEntry e;
         e.hash = quint16(getU16(p + 8 + 2 * i));
@@ -476,12 +480,17 @@ bool ReadMpfsImage(const QByteArray &image, QList<MpfsEntry> *entries, QString *
             *error = QStringLiteral("record %1: name is not terminated").arg(i);
             return false;
         }
-        e.name = image.mid(e.nameOffset, nameEnd - e.nameOffset);
         if (qint64(e.dataOffset) + qint64(e.length) > size || e.dataOffset < tableEnd) {
             *error = QStringLiteral("record %1: data (%2 bytes at %3) outside the image")
                          .arg(i).arg(e.length).arg(e.dataOffset);
             return false;
         }
+        used += (nameEnd - e.nameOffset) + 1 + qint64(e.length);
+        if (used > room) {
+            *error = QStringLiteral("record %1: names and data overlap").arg(i);
+            return false;
+        }
+        e.name = image.mid(e.nameOffset, nameEnd - e.nameOffset);
         e.data = image.mid(e.dataOffset, e.length);
         entries->append(std::move(e));
     }

@@ -226,7 +226,10 @@ struct ZoneWriter
             tiles = 0;
             return;
         }
+        // The next control group shown decides: hidden actuators give no cell.
         const ActuatorNode *next = node.nextSibling();
+        while (next && (next->data.HideWeb || next->data.isZone()))
+            next = next->nextSibling();
         if (next && next->data.Protocol == ActProto::IPCamera)
             return;
         for (int i = tiles; i < 3; ++i)

@@ -355,21 +355,28 @@ private slots:
         QTest::addColumn<int>("cameras");
         QTest::addColumn<bool>("tiles");
         QTest::addColumn<QStringList>("rows"); // per table: number of camera cells + padding cells
-        QTest::newRow("three tiled") << 3 << true << QStringList({"3+0"});
-        QTest::newRow("four tiled") << 4 << true << QStringList({"3+0", "1+2"});
-        QTest::newRow("two tiled") << 2 << true << QStringList({"2+1"});
-        QTest::newRow("untiled") << 2 << false << QStringList({"1+0", "1+0"});
+        QTest::addColumn<int>("hidden");       // camera left out of the web interface, or -1
+        QTest::newRow("three tiled") << 3 << true << QStringList({"3+0"}) << -1;
+        QTest::newRow("four tiled") << 4 << true << QStringList({"3+0", "1+2"}) << -1;
+        QTest::newRow("two tiled") << 2 << true << QStringList({"2+1"}) << -1;
+        QTest::newRow("untiled") << 2 << false << QStringList({"1+0", "1+0"}) << -1;
+        // A hidden camera is no cell: the row before it is closed, not left open for it.
+        QTest::newRow("hidden last camera") << 3 << true << QStringList({"2+1"}) << 2;
+        QTest::newRow("hidden middle camera") << 3 << true << QStringList({"2+1"}) << 1;
     }
     void cameras()
     {
         QFETCH(int, cameras);
         QFETCH(bool, tiles);
         QFETCH(QStringList, rows);
+        QFETCH(int, hidden);
         Configuration cfg;
         ActuatorNode *z = addZone(cfg, 1, "Z");
-        for (int i = 0; i < cameras; ++i)
-            addActuator(z, 10 + i, ActProto::IPCamera, 0, QStringLiteral("Cam%1").arg(i))->data.Code1 =
-                QStringLiteral("myip:80%1/snap.jpg").arg(i);
+        for (int i = 0; i < cameras; ++i) {
+            ActuatorNode *cam = addActuator(z, 10 + i, ActProto::IPCamera, 0, QStringLiteral("Cam%1").arg(i));
+            cam->data.Code1 = QStringLiteral("myip:80%1/snap.jpg").arg(i);
+            cam->data.HideWeb = i == hidden;
+        }
         addActuator(z, 30, ActProto::FS20, 0, "After");
         PageInputs in = inputs();
         in.cameraTiles = tiles;
@@ -486,6 +493,23 @@ private slots:
         PageInputs in = inputs(prog.path());
         QCOMPARE(FillPageText("<[json]>", 1, cfg, in, st), QByteArray("<>"));
         QCOMPARE(st.messages.size(), 1);
+    }
+
+    // The descriptions shipped beside the program are valid and add no zones of their own.
+    void shippedZoneDescriptions()
+    {
+        const QString prog = qEnvironmentVariable("HARBIX_PROGRAM_DIR");
+        if (prog.isEmpty())
+            QSKIP("HARBIX_PROGRAM_DIR is not set");
+        for (const char *name : {"mk3.json", "mk4.json"}) {
+            QFile f(QDir(prog).filePath(QLatin1String(name)));
+            QVERIFY2(f.open(QIODevice::ReadOnly), name);
+            int counter = 7;
+            QByteArray out("x");
+            QVERIFY2(JsonZoneBlocks(f.readAll(), counter, &out), name);
+            QCOMPARE(out, QByteArray());
+            QCOMPARE(counter, 7);
+        }
     }
 
     void channelLabels()
