@@ -54,6 +54,8 @@ private slots:
     void newGatewayNeedsDomra_data();
     void newGatewayNeedsDomra();
     void lastDeviceSelected();
+    void replyKeepsTypedAndConfirmedEntry();
+    void refreshWhileNoGateway();
     void portMoveOnlyFromSelected();
     void senderCodes_data();
     void senderCodes();
@@ -248,6 +250,53 @@ void TestEventChannel::lastDeviceSelected()
     QCOMPARE(CurrentAccess::get().login, QString());
 }
 
+void TestEventChannel::replyKeepsTypedAndConfirmedEntry()
+{
+    DeviceListModel &list = DeviceListModel::instance();
+    IniFile ini = IniFile::harbix();
+    DeviceListModel::storeLastDevice(ini, QStringLiteral("127.0.0.3"));
+    list.add(QStringLiteral("127.0.0.3"), false);
+    EventChannel channel(list);
+    // The user types a manual entry; a reply arriving meanwhile leaves the text alone.
+    channel.chooseManualEntry();
+    list.setEditText(QStringLiteral("127.0.0.2"));
+    channel.handleDatagram(kStranger, whoAmI(17).toLatin1());
+    QCOMPARE(list.currentText(), QStringLiteral("127.0.0.2"));
+    // Confirmed, the entry becomes the last device: the gateway's answer keeps it selected.
+    QVERIFY(channel.confirmManualEntry(QStringLiteral("127.0.0.2")));
+    QCOMPARE(DeviceListModel::lastDevice(IniFile::harbix()), QStringLiteral("127.0.0.2"));
+    QSignalSpy replies(&channel, &EventChannel::selectedGatewayReply);
+    channel.handleDatagram(kGateway, whoAmI(17).toLatin1());
+    QCOMPARE(list.currentText(), QStringLiteral("127.0.0.2"));
+    QCOMPARE(replies.size(), 1);
+}
+
+void TestEventChannel::refreshWhileNoGateway()
+{
+    DeviceListModel &list = DeviceListModel::instance();
+    EventChannel channel(list);
+    SweepTiming t;
+    t.startDelayMs = 100000; // no datagrams in this test
+    channel.setSweepTiming(t);
+    channel.startSearch();
+    QCOMPARE(channel.searchesStarted(), 1);
+    // Only the two fixed entries: no gateway yet, so the refresh searches again.
+    QCOMPARE(list.rowCount(), 2);
+    QVERIFY(channel.refreshTimer().isActive());
+    emit channel.refreshTimer().timeout({});
+    QCOMPARE(channel.searchesStarted(), 2);
+    // The user chose the cloud: the refresh leaves the choice alone.
+    list.selectText(DeviceListModel::cloudCaption());
+    emit channel.refreshTimer().timeout({});
+    QCOMPARE(channel.searchesStarted(), 2);
+    QCOMPARE(list.currentText(), DeviceListModel::cloudCaption());
+    // A gateway was found: no more refresh searches.
+    list.clearSelection();
+    list.add(QStringLiteral("127.0.0.2"), true);
+    emit channel.refreshTimer().timeout({});
+    QCOMPARE(channel.searchesStarted(), 2);
+}
+
 void TestEventChannel::portMoveOnlyFromSelected()
 {
     GatewaySim sim;
@@ -391,6 +440,7 @@ void TestEventChannel::pcCommand_data()
     QTest::newRow("both") << "typ,pc,aid,17,acmd,2" << 17 << 2;
     QTest::newRow("no command") << "typ,pc,aid,5" << 5 << 0;
     QTest::newRow("digits end the run") << "typ,pc,aid,33x,acmd,9," << 33 << 9;
+    QTest::newRow("first digits after the key") << "typ,pc,aid, 8,acmd,=4" << 8 << 4;
 }
 
 void TestEventChannel::pcCommand()

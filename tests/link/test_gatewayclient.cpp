@@ -21,6 +21,44 @@ struct CaptureLog : LinkLogSink
     void linkLog(const QString &line) override { lines << line; }
 };
 
+// Answers every request with a fixed script (read the request head and its body first, or
+// only cutAfter bytes of it), then closes; counts the requests it saw.
+struct ScriptedServer : QTcpServer
+{
+    QByteArray script;
+    qint64 cutAfter = -1; // abort after this many request bytes, without answering
+    int requests = 0;
+    ScriptedServer()
+    {
+        listen(QHostAddress(QStringLiteral("127.0.0.2")), 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = nextPendingConnection()) {
+                ++requests;
+                auto *buf = new QByteArray;
+                connect(s, &QTcpSocket::disconnected, s, [s, buf] { delete buf; s->deleteLater(); });
+                connect(s, &QTcpSocket::readyRead, s, [this, s, buf] {
+                    *buf += s->readAll();
+                    if (cutAfter >= 0) {
+                        if (buf->size() >= cutAfter)
+                            s->abort();
+                        return;
+                    }
+                    const qsizetype end = buf->indexOf("\r\n\r\n");
+                    if (end < 0)
+                        return;
+                    const qsizetype cl = buf->toLower().indexOf("content-length:");
+                    const qint64 length = cl < 0 ? 0 : buf->mid(cl + 15, buf->indexOf('\r', cl) - cl - 15).trimmed().toLongLong();
+                    if (buf->size() - end - 4 < length)
+                        return;
+                    s->write(script);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString hostWithPort() const { return QStringLiteral("127.0.0.2:%1").arg(serverPort()); }
+};
+
 quint16 closedTcpPort()
 {
     QTcpServer s;
@@ -41,6 +79,9 @@ private slots:
     void answerJudgement_data();
     void answerJudgement();
     void refusedConnection();
+    void plainAnswers_data();
+    void plainAnswers();
+    void cutRequestFails();
     void timeout();
     void commandCap();
     void passwordsMasked();
@@ -116,6 +157,7 @@ void TestGatewayClient::answerJudgement_data()
     QTest::addColumn<QString>("errorPart");
     QTest::newRow("404 counts as delivered") << "/control=404" << true << "";
     QTest::newRow("graceful close is success") << "/control=close" << true << "";
+    QTest::newRow("reset after the request is taken like a close") << "/control=reset" << true << "";
     QTest::newRow("500 fails") << "/control=status=500" << false << "500";
     QTest::newRow("401 fails") << "/control=status=401" << false << "401";
 }
@@ -131,6 +173,9 @@ void TestGatewayClient::answerJudgement()
     QString error;
     QCOMPARE(SendControl(QStringLiteral("learnir"), true, &error), delivered);
     QVERIFY(!sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("body")] == QStringLiteral("learnir"); }).isEmpty());
+    // Sent once: a close without an answer must not make the client send the command again.
+    QTest::qWait(100);
+    QCOMPARE(sim.records(QStringLiteral("http")).size(), 1);
     QCOMPARE(m_messages.size(), 1);
     if (delivered) {
         QCOMPARE(m_messages.first(), QStringLiteral("Die Daten wurden erfolgreich übertragen!"));
@@ -149,6 +194,72 @@ void TestGatewayClient::refusedConnection()
     QCOMPARE(m_messages.size(), 1);
     QVERIFY(m_messages.first().startsWith(QStringLiteral("Verbindung zum Domora fehlgeschlagen!")));
     QVERIFY2(error.contains(QStringLiteral("refused"), Qt::CaseInsensitive), qPrintable(error));
+}
+
+void TestGatewayClient::plainAnswers_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("delivered");
+    QTest::newRow("length") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello-more") << int(HttpAnswer::Ok) << QByteArray("hello") << true;
+    QTest::newRow("until close") << QByteArray("HTTP/1.0 200 OK\r\n\r\nall of it") << int(HttpAnswer::Ok) << QByteArray("all of it") << true;
+    QTest::newRow("chunked") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2;x=1\r\nde\r\n0\r\n\r\n")
+                             << int(HttpAnswer::Ok) << QByteArray("abcde") << true;
+    QTest::newRow("interim answer first") << QByteArray("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")
+                                          << int(HttpAnswer::Ok) << QByteArray("ok") << true;
+    QTest::newRow("closed inside the answer") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\npart")
+                                              << int(HttpAnswer::GracefulClose) << QByteArray("part") << true;
+    QTest::newRow("closed without answer") << QByteArray() << int(HttpAnswer::GracefulClose) << QByteArray() << true;
+    QTest::newRow("404") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nnop") << int(HttpAnswer::HttpStatus) << QByteArray("nop") << true;
+    QTest::newRow("503") << QByteArray("HTTP/1.1 503 Busy\r\nContent-Length: 0\r\n\r\n") << int(HttpAnswer::HttpStatus) << QByteArray() << false;
+    QTest::newRow("not HTTP") << QByteArray("hello\r\n\r\n") << int(HttpAnswer::ConnectionFailed) << QByteArray() << false;
+}
+
+void TestGatewayClient::plainAnswers()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(int, kind);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, delivered);
+    ScriptedServer server;
+    server.script = script;
+    HttpCall call;
+    call.method = "POST";
+    call.url = QUrl(QStringLiteral("http://%1/control").arg(server.hostWithPort()));
+    call.body = "testled";
+    call.timeoutMs = 2000;
+    const HttpAnswer a = PerformHttp(call);
+    QCOMPARE(int(a.kind), kind);
+    QCOMPARE(a.body, body);
+    QCOMPARE(a.deliveredToGateway(), delivered);
+    QCOMPARE(server.requests, 1);
+}
+
+void TestGatewayClient::cutRequestFails()
+{
+    // The gateway drops the connection while the body is still going out: not delivered,
+    // and not sent a second time.
+    ScriptedServer server;
+    server.cutAfter = 4096;
+    HttpCall call;
+    call.method = "POST";
+    call.url = QUrl(QStringLiteral("http://%1/mpfsupload").arg(server.hostWithPort()));
+    call.body = QByteArray(16 * 1024 * 1024, 'x');
+    call.timeoutMs = 3000;
+    qint64 mostSent = 0;
+    call.uploadProgress = [&mostSent](qint64 sent, qint64) { mostSent = qMax(mostSent, sent); };
+    const HttpAnswer a = PerformHttp(call);
+    QVERIFY2(!a.deliveredToGateway(), qPrintable(a.error));
+    QCOMPARE(int(a.kind), int(HttpAnswer::ConnectionFailed));
+    QVERIFY(mostSent < call.body.size());
+    QCOMPARE(server.requests, 1);
+
+    // An error text that happens to hold "404" is no 404 status.
+    HttpAnswer refused;
+    refused.kind = HttpAnswer::ConnectionFailed;
+    refused.error = QStringLiteral("Connection to 127.0.0.2:14040 refused");
+    QVERIFY(!refused.deliveredToGateway());
 }
 
 void TestGatewayClient::timeout()
