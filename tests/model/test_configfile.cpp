@@ -709,6 +709,40 @@ private slots:
         e.SonosIP = QStringLiteral("s"); e.DeviceId = qint64(NibbleReverse(0x12)) * 16 + 6;
         QTest::newRow("cbl") << 91 << QStringLiteral("x.cbl") << QByteArray(head(0, 4, 1, 2, false, "").text("s").i64(99)
             .b8(true).text("url")) << dump(e);
+
+        // The later groups at their boundaries: a LAN actuator with every field of its
+        // version set, followed by the bytes of the next group, which must not be taken.
+        const QList<int> later = {80, 81, 82, 83, 86, 88, 89, 90};
+        for (int v : later) {
+            Bytes b = head(17, 17, 0, 0, false, "");
+            b.text("").i64(7).b8(true).text("h").text("d").i32(6).i32(2).i32(3).i32(4).text("n").text("bg.jpg")
+                .i32(2).b8(true).b8(true).b8(true).b8(true).text("c");
+            e = {};
+            e.Index = 5; e.SwitchType = 17; e.Protocol = ActProto::Lan; e.Name = QStringLiteral("A"); e.DeviceId = 7;
+            e.ExtraLong = true; e.Url1 = QStringLiteral("h"); e.Data1 = QStringLiteral("d"); e.Reserved60 = 6;
+            e.Method1 = 2; e.Repeats = 3; e.Extender = 4; e.Note = QStringLiteral("n"); e.Background = QStringLiteral("bg.jpg");
+            e.Marker = 2; e.HideWeb = true; e.Reserved89 = true; e.HideLongCommands = true; e.HideCenterCommand = true;
+            e.Code3 = QStringLiteral("c");
+            // Each step: the field is in the file from that version on.
+            if (v > 80) { b.i32(100); e.Reserved100 = 100; }
+            if (v > 81) { b.b8(true); e.AlexaLight = true; }
+            if (v > 82) { b.b8(true); e.AlexaZoneName = true; }
+            if (v > 83) { b.b8(true); e.HideAlexa = true; }
+            if (v > 86) {
+                b.b8(true).text("Auf").text("Zu").text("u2").text("d2").i32(1).b8(true);
+                e.NoEncode1 = true; e.Button1 = QStringLiteral("Auf"); e.Button2 = QStringLiteral("Zu");
+                e.Url2 = QStringLiteral("u2"); e.Data2 = QStringLiteral("d2"); e.Method2 = 1; e.NoEncode2 = true;
+            }
+            if (v > 88) { b.i32(2); e.HueColorMode = 2; }
+            if (v >= 90) { b.text("user"); e.HueUser = QStringLiteral("user"); }
+            // What a newer version would hold next.
+            if (v == 80) b.i32(100);
+            else if (v <= 83) b.b8(true);
+            else if (v == 86) b.b8(true).text("Auf");
+            else if (v == 88) b.i32(2);
+            else if (v == 89) b.text("user");
+            QTest::newRow(qPrintable(QStringLiteral("%1 lan").arg(v))) << v << QString() << QByteArray(b) << dump(e);
+        }
     }
     void registryRecordOfVersion()
     {
