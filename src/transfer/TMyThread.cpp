@@ -12,11 +12,11 @@
 #include <QFile>
 
 namespace {
-// Orderly closes by the gateway count as success; 404 answers as delivered (older
-// gateways answer some accepted requests so).
+// Orderly closes by the gateway (after the whole request went out) count as success, 404
+// answers as delivered: older gateways answer some accepted requests so.
 bool tolerated(const HttpAnswer &a)
 {
-    return a.kind == HttpAnswer::Ok || a.kind == HttpAnswer::GracefulClose || a.error.contains(QLatin1String("404"));
+    return a.deliveredToGateway();
 }
 }
 
@@ -100,13 +100,9 @@ void TMyThread::stepUpload()
     m_shared->bytesSent = 0;
     LinkLog::append(QStringLiteral("Upload: %1 bytes").arg(total));
     emit uploadStarted(total);
-    // The most that went out in one attempt (the network layer may start a request again
-    // after a close and then counts from 0).
-    qint64 mostSent = 0;
-    call.uploadProgress = [this, &mostSent](qint64 sent, qint64) {
+    call.uploadProgress = [this](qint64 sent, qint64) {
         if (cancelled())
             return; // the request's cancel watch aborts it
-        mostSent = qMax(mostSent, sent);
         LinkLog::append(QString::number(sent));
         m_shared->bytesSent = sent;
         emit notice(TransferNotice::Upload, sent);
@@ -116,15 +112,11 @@ void TMyThread::stepUpload()
         LinkLog::append(a + QStringLiteral(": ") + QString::fromLatin1(r.body));
         return;
     }
-    QString error = r.error;
-    bool ok = tolerated(r);
-    // A close before the whole image went out is a cut connection, not an answer.
-    if (r.kind == HttpAnswer::GracefulClose && mostSent < total) {
-        ok = false;
-        error = QStringLiteral("Connection closed before the whole image was sent.");
-    }
+    // A cut before the whole image went out is no close after an answer: the exchange
+    // reports it as a failed connection.
+    const QString error = r.error;
     LinkLog::append(a + QStringLiteral(": ") + error);
-    if (!ok) {
+    if (!tolerated(r)) {
         emit untick(Transfer::BoxConfiguration);
         m_shared->setLastError(error);
         m_shared->failed = true;

@@ -215,25 +215,6 @@ private slots:
             QCOMPARE(httpRecords(sim, QStringLiteral("/mpfsupload")).size(), uploads);
     }
 
-    void connectionCutDuringUpload()
-    {
-        const int how = int(CutUploadServer::Cut::Abort);
-        // An image much larger than what the sockets can buffer, cut after its first 8 KiB.
-        QTemporaryDir program;
-        QVERIFY(MakeProgramFolderWithNoise(program.path(), 1536 * 1024));
-        CutUploadServer gateway(8 * 1024, CutUploadServer::Cut(how));
-        QVERIFY(gateway.start());
-        const QString folder = appData(QStringLiteral("cut%1").arg(how));
-        const CliRun run = RunHarbixCli({QStringLiteral("transfer"), m_config, gateway.hostWithPort()}, folder, 60000,
-                                        program.path());
-        QVERIFY(run.finished);
-        const QString err = QString::fromUtf8(run.err);
-        QVERIFY2(run.exitCode == 1, qPrintable(QString::fromUtf8(run.out) + err));
-        QVERIFY2(err.contains(QStringLiteral("Es konnten nicht alle Daten übertragen werden!")), qPrintable(err));
-        QVERIFY2(err.contains(QStringLiteral("[") + gateway.hostWithPort() + QStringLiteral("]")), qPrintable(err));
-        QVERIFY(QString::fromUtf8(run.out).contains(QStringLiteral("[ ] Konfiguration übertragen")));
-    }
-
     void downloadFailures()
     {
         GatewaySim sim; // holds no configuration yet: /config.hbc answers 404

@@ -13,6 +13,7 @@
 #include "model/LargeFixture.h"
 #include "transfer/CloudPath.h"
 #include "transfer/Multipart.h"
+#include "transfer/TMyThread.h"
 #include "transfer/TransferPipeline.h"
 
 #include <QDir>
@@ -185,6 +186,44 @@ private slots:
         QCOMPARE(r.numbers.value(0), 0);
         QVERIFY2(r.messages.value(0).startsWith(QStringLiteral("Es konnten nicht alle Daten übertragen werden!\r\n\r\nOperation aborted. [")),
                  qPrintable(r.messages.value(0)));
+    }
+
+    void connectionCutDuringTheUpload_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("reset") << int(CutUploadServer::Cut::Abort);
+        QTest::newRow("orderly close") << int(CutUploadServer::Cut::Close);
+    }
+    void connectionCutDuringTheUpload()
+    {
+        // The worker on its own, with an image far larger than the sockets can buffer (on
+        // loopback the kernel takes megabytes before the peer reads a byte).
+        QFETCH(int, how);
+        QTemporaryDir base;
+        QFile image(base.filePath(QStringLiteral("mpfs.bin")));
+        QVERIFY(image.open(QIODevice::WriteOnly));
+        image.write(QByteArray(24 * 1024 * 1024, 'x'));
+        image.close();
+        CutUploadServer gateway(8 * 1024, CutUploadServer::Cut(how));
+        QVERIFY(gateway.start());
+        TransferJob job;
+        job.deviceAddress = gateway.hostWithPort();
+        job.deviceHost = QStringLiteral("127.0.0.1");
+        job.baseFolder = base.path();
+        job.timeoutMs = 5000;
+        job.stepPauseMs = 0;
+        job.ping = [](const QString &) { return true; };
+        TransferShared shared;
+        TMyThread worker(job, &shared);
+        QList<int> unticked;
+        connect(&worker, &TMyThread::untick, this, [&unticked](int box) { unticked << box; });
+        QSignalSpy done(&worker, &QThread::finished);
+        worker.start();
+        QVERIFY(done.wait(20000));
+        QCoreApplication::processEvents();
+        QVERIFY(shared.failed.load());
+        QCOMPARE(unticked, QList<int>{Transfer::BoxConfiguration});
+        QCOMPARE(shared.lastError(), QStringLiteral("Connection closed before the request was sent completely."));
     }
 
     void masterSwitchBeforeGeneration()
