@@ -364,7 +364,15 @@ LoadResult LoadConfiguration(const QString &path, Configuration &cfg, const Mess
 QByteArray SaveConfigurationToBytes(const Configuration &cfg)
 {
     ByteWriter w;
-    w.reserve(4096 + qsizetype(cfg.scenes.totalCount()) * 200 + qsizetype(cfg.actuators.totalCount()) * 300);
+    // Room for the usual two levels of both trees (counted without walking every node;
+    // anything deeper just grows the buffer).
+    const auto twoLevels = [](const auto &root) {
+        qsizetype n = 0;
+        for (const auto &top : root.children())
+            n += 1 + top->childCount();
+        return n;
+    };
+    w.reserve(4096 + twoLevels(cfg.scenes) * 200 + twoLevels(cfg.actuators) * 300);
     w.int32(kCurrentFileVersion);
     w.int32(cfg.fs20HouseCode);
     w.int32(cfg.shortPressScene);
