@@ -710,6 +710,9 @@ void TestEventChannel::sweepFindsSimulator()
     t.beforeSsdpMs = 10;
     t.betweenSsdpMs = 10;
     channel.setSweepTiming(t);
+    QUdpSocket ssdp; // stands in for the SSDP group
+    QVERIFY(ssdp.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    channel.setSsdpTarget(QHostAddress(QStringLiteral("127.0.0.1")), ssdp.localPort());
     QVERIFY(channel.open(sim.udpPort(), false));
     QCOMPARE(channel.port(), sim.udpPort());
     QSignalSpy found(&channel, &EventChannel::gatewayFound);
@@ -724,6 +727,14 @@ void TestEventChannel::sweepFindsSimulator()
     // The sweep covered 127.0.0.1..254 once; the simulator got exactly one "D".
     QCOMPARE(sim.records(QStringLiteral("udp")).size(), 1);
     QCOMPARE(sim.records(QStringLiteral("udp")).first()[QStringLiteral("from")].toString(), QStringLiteral("127.0.0.1"));
+    // The SSDP search went out twice at the end of the sweep.
+    QList<QByteArray> searches;
+    while (ssdp.hasPendingDatagrams() || ssdp.waitForReadyRead(200)) {
+        QByteArray d(int(ssdp.pendingDatagramSize()), '\0');
+        ssdp.readDatagram(d.data(), d.size());
+        searches << d;
+    }
+    QCOMPARE(searches, (QList<QByteArray>{SsdpSearchText(), SsdpSearchText()}));
 }
 
 void TestEventChannel::keepContact()
