@@ -62,6 +62,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTabBar>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -206,6 +207,7 @@ TForm1::TForm1(Configuration &cfg, QWidget *parent) : QMainWindow(parent), m_cfg
         m_triggers->rebuildChannelList();
         m_form20->rewriteLabels();
         updateCaption();
+        fitEditorWidths();
     });
 
     // The language's table and the menu; windows are translated in the start-up sequence.
@@ -264,8 +266,11 @@ void TForm1::buildLayout()
     m_triggers = new TriggerEditor(m_cfg, central);
     m_actions = new ActionEditor(m_cfg, central);
     LinkSceneEditors(m_tree, m_triggers, m_actions);
-    m_triggers->setFixedWidth(400);
-    m_actions->setFixedWidth(400);
+    for (QTabWidget *editor : {static_cast<QTabWidget *>(m_triggers), static_cast<QTabWidget *>(m_actions)}) {
+        editor->setUsesScrollButtons(false);
+        editor->setElideMode(Qt::ElideNone);
+    }
+    fitEditorWidths();
 
     auto *triggerButtons = new QHBoxLayout;
     triggerButtons->addStretch();
@@ -534,6 +539,17 @@ void TForm1::addRecent(const QString &path)
     rebuildRecentMenu();
 }
 
+void TForm1::fitEditorWidths()
+{
+    // The editors are 400 wide, or as wide as their page tabs need in the current language
+    // and font, so that no page hides behind scroll arrows; the tree takes the rest.
+    int width = 400;
+    for (QTabWidget *editor : {static_cast<QTabWidget *>(m_triggers), static_cast<QTabWidget *>(m_actions)})
+        width = std::max(width, editor->tabBar()->sizeHint().width() + 8);
+    m_triggers->setFixedWidth(width);
+    m_actions->setFixedWidth(width);
+}
+
 void TForm1::installHooks()
 {
     EditorHooks::setMessageBox([](const QString &german, int number) { ShowMessageBox(german, number); });
@@ -622,6 +638,7 @@ void TForm1::startUp(const CommandLine &commandLine)
     if (!Language::instance().isGerman())
         TranslateAllWindows(true);
     ApplyFonts();
+    fitEditorWidths();
 
     settings.setCommandLineWindowHandle(QCoreApplication::applicationPid());
 

@@ -156,6 +156,7 @@ private:
     void afterLoad();
     bool saveTo(const QString &path);
     void installHooks();
+    void fitEditorWidths();
     void refreshMarkerViews();
     void startHttpProgress(bool busy);
     QMessageBox::StandardButton ask(const QString &german, QMessageBox::StandardButtons buttons, QMessageBox::Icon icon);

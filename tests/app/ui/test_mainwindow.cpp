@@ -11,6 +11,7 @@
 #include "app/ui/UpdateNotice.h"
 #include "app/ui/WindowTranslation.h"
 #include "editor/MarkerLogic.h"
+#include "editor/ui/ActionEditor.h"
 #include "editor/ui/SceneTreeView.h"
 #include "editor/ui/TForm20.h"
 #include "editor/ui/TriggerEditor.h"
@@ -42,6 +43,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -138,6 +140,23 @@ class TestMainWindow : public QObject
         m_form->startUp(CommandLine(args));
     }
 
+    // Every page tab of the two editors is shown in full at the window's start width.
+    void checkNothingCut()
+    {
+        for (const char *name : {"PC_Event", "PC_Actions"}) {
+            auto *pages = form().findChild<QTabWidget *>(QLatin1String(name));
+            QVERIFY2(pages, name);
+            QTabBar *bar = pages->tabBar();
+            for (int i = 0; i < bar->count(); ++i) {
+                if (!bar->isTabVisible(i))
+                    continue;
+                const QRect r = bar->tabRect(i);
+                QVERIFY2(r.right() < bar->width() && r.width() >= bar->fontMetrics().horizontalAdvance(bar->tabText(i)),
+                         qPrintable(bar->tabText(i)));
+            }
+        }
+    }
+
 private slots:
     void initTestCase()
     {
@@ -230,6 +249,30 @@ private slots:
         QCOMPARE(cfg().actuators.childCount(), zones);
         QCOMPARE(cfg().fileName, path);
         QVERIFY(!cfg().isChanged());
+        // The opened file's actuator list chooses its first actuator, whose command page
+        // is shown (not the page for an empty registry), even when another actuator of
+        // the same file was chosen before.
+        const auto firstActuator = [this] {
+            for (const auto &zone : cfg().actuators.children())
+                if (zone->childCount() > 0)
+                    return zone->child(0)->data.Index;
+            return 0;
+        };
+        const auto checkFirstChosen = [&] {
+            QVERIFY(firstActuator() > 0);
+            QCOMPARE(form().actionEditor()->chosenActuatorIndex(), firstActuator());
+            auto *pages = form().findChild<QTabWidget *>(QStringLiteral("PC_Aktoren"));
+            QVERIFY(pages && pages->isVisibleTo(form().actionEditor()));
+            QVERIFY(pages->currentWidget()->objectName() != QLatin1String("TS_New"));
+            QVERIFY(pages->isTabVisible(pages->currentIndex()));
+        };
+        checkFirstChosen();
+        const ActuatorNode *lastZone = cfg().actuators.child(cfg().actuators.childCount() - 1);
+        QVERIFY(lastZone->childCount() > 0);
+        form().actionEditor()->chooseActuator(lastZone->child(lastZone->childCount() - 1)->data.Index);
+        QVERIFY(form().actionEditor()->chosenActuatorIndex() != firstActuator());
+        QVERIFY(form().OpenConfiguration(path, true));
+        checkFirstChosen();
         // Every record came back as it was built.
         Configuration built;
         BuildSampleConfiguration(built);
@@ -749,10 +792,20 @@ private slots:
                 form().tree()->setFocusedNode(cfg().scenes.child(i));
                 break;
             }
+        // A selected gateway fills the third status panel.
+        DeviceListModel::instance().setEditText(QStringLiteral("127.0.0.2"));
+        form().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form()));
+        QCoreApplication::processEvents();
+        checkNothingCut();
         QVERIFY(form().grab().save(shot("main_window_sample_de.png")));
         form().chooseLanguage(QStringLiteral("English"));
+        QCoreApplication::processEvents();
+        checkNothingCut();
         QVERIFY(form().grab().save(shot("main_window_sample_en.png")));
         form().chooseLanguage(QStringLiteral("Deutsch"));
+        DeviceListModel::instance().clear();
+        form().hide();
     }
 };
 
