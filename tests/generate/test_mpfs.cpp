@@ -360,6 +360,15 @@ private slots:
         bad[8 + 2 * 3 + 4] = char(0xFF); // data offset of record 0 far outside
         bad[8 + 2 * 3 + 7] = char(0x7F);
         QVERIFY(!ReadMpfsImage(bad, &entries, &err));
+        // Record 0 claiming the data of the others too: records never share bytes, so a
+        // crafted table cannot make the reader copy the image many times over.
+        bad = img;
+        const quint32 data0 = u32(img, 8 + 2 * 3 + 4);
+        const quint32 all = quint32(img.size()) - data0;
+        for (int i = 0; i < 4; ++i)
+            bad[8 + 2 * 3 + 8 + i] = char((all >> (8 * i)) & 0xFF);
+        QVERIFY(!ReadMpfsImage(bad, &entries, &err));
+        QVERIFY2(err.contains("overlap"), qPrintable(err));
         // A corrupt gzip member is reported, not inflated into garbage.
         QByteArray member = MpfsGzip(QByteArray(1000, 'q'));
         QByteArray outData;

@@ -65,7 +65,8 @@ private:
         path = path.left(path.indexOf('?') < 0 ? path.size() : path.indexOf('?'));
         requestedPaths << QString::fromLatin1(path);
         if (method == "POST" && path == "/control") {
-            controlBodies << QString::fromUtf8(body);
+            // The gateway's code page: what arrives is compared byte for byte.
+            controlBodies << QString::fromLatin1(body);
             reply(s, "200 OK", "text/plain", "OK");
             return;
         }
@@ -178,7 +179,8 @@ private slots:
 
         QCOMPARE(server.controlBodies,
                  QStringList({QStringLiteral("cmd=man,4"), QStringLiteral("cmd=") + set.at(11),
-                              QStringLiteral("cmd=") + set.at(26), QStringLiteral("cmd=typ,mka,did,0,acmd,3")}));
+                              QStringLiteral("cmd=") + set.at(26), QStringLiteral("cmd=typ,mka,did,0,acmd,3"),
+                              QString::fromLatin1("cmd=typ,ir,dta,K\xFC" "che \x80 ?")}));
         QVERIFY(set.at(11).contains(QLatin1String("lvl,1,")));
         QVERIFY(server.requestedPaths.contains(QStringLiteral("/hx.js")));
         QVERIFY(server.requestedPaths.contains(QStringLiteral("/style.css")));

@@ -159,6 +159,9 @@ try {
   await cdp.waitFor('hxStats.done + hxStats.failed >= 3', 'the second slider request');
   await click(cdp, '.markers td[id="0"]');
   await cdp.waitFor('hxStats.done + hxStats.failed >= 4', 'the marker request');
+  // A command with characters beyond ASCII (zone descriptions may hold them).
+  await cdp.eval(`request('typ,ir,dta,K\\u00fcche \\u20ac \\u4e2d')`);
+  await cdp.waitFor('hxStats.done + hxStats.failed >= 5', 'the code-page request');
 
   const shown = await cdp.eval(`(() => ({
     stats: window.hxStats,
