@@ -342,7 +342,10 @@ void EventChannel::handleWhoAmI(const QHostAddress &senderAddr, const QString &t
         access.login = *reply.login;
     if (reply.password)
         access.password = *reply.password;
+    const bool accessChanged = access != CurrentAccess::get();
     CurrentAccess::set(access);
+    if (accessChanged)
+        emit accessDataChanged();
     emit selectedGatewayReply(reply);
 
     if (reply.port && *reply.port != QLatin1String("80")) {
@@ -403,7 +406,10 @@ bool EventChannel::confirmManualEntry(const QString &text)
             access.password = *e.password;
         if (e.port)
             access.port = *e.port;
+        const bool accessChanged = access != CurrentAccess::get();
         CurrentAccess::set(access);
+        if (accessChanged)
+            emit accessDataChanged();
         QString address;
         QHostAddress literal;
         // A dotted address needs no name lookup.

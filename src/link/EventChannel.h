@@ -125,6 +125,9 @@ signals:
     void statusReadRequested(const QString &address, bool withWifiList);
     // "Cloud Verbindung" selected (true) or a gateway selected (false): the setup pages.
     void cloudSelected(bool cloud);
+    // The current access data were overwritten (a reply of the selected gateway or a
+    // manual entry login:password@host:port); the Setup window mirrors them.
+    void accessDataChanged();
     // The port of the selected gateway was moved to 80 (after the message).
     void portMoved();
     // The firmware update just succeeded and the gateway is back: offer a new transfer.

@@ -599,7 +599,9 @@ void TestEventChannel::manualEntryConfirmed()
     channel.chooseManualEntry();
     QVERIFY(!list.contains(DeviceListModel::manualCaption()));
     QSignalSpy status(&channel, &EventChannel::statusReadRequested);
+    QSignalSpy access(&channel, &EventChannel::accessDataChanged);
     QVERIFY(channel.confirmManualEntry(QStringLiteral("http://otto:pw1@127.0.0.2:%1/").arg(sim.httpPort())));
+    QCOMPARE(access.size(), 1);
     QCOMPARE(list.currentText(), QStringLiteral("127.0.0.2"));
     QCOMPARE(CurrentAccess::get().login, QStringLiteral("otto"));
     QCOMPARE(CurrentAccess::get().password, QStringLiteral("pw1"));
