@@ -154,10 +154,9 @@ HttpAnswer performPlainHttp(const HttpCall &call)
         hostHeader += ':' + QByteArray::number(port);
     QByteArray head = call.method + ' ' + target + " HTTP/1.1\r\nHost: " + hostHeader + "\r\nConnection: close\r\n";
     const bool hasBody = call.method == "POST" || call.method == "PUT" || !call.body.isEmpty();
+    // No content type unless the caller sets one (the status reads post without one).
     if (!call.contentType.isEmpty())
         head += "Content-Type: " + call.contentType + "\r\n";
-    else if (call.method == "POST" || call.method == "PUT")
-        head += "Content-Type: application/x-www-form-urlencoded\r\n";
     if (hasBody)
         head += "Content-Length: " + QByteArray::number(call.body.size()) + "\r\n";
     if (call.basicAuth) {

@@ -18,7 +18,7 @@ struct HttpCall
     QByteArray method = "GET"; // GET, POST, PUT, DELETE
     QUrl url;
     QByteArray body;
-    QByteArray contentType; // empty: none set
+    QByteArray contentType; // empty: none set (plain http; Qt's layer sets a form type itself)
     QList<QPair<QByteArray, QByteArray>> headers;
     // Basic authentication with these credentials, sent with the first request (also
     // when the login name is empty).

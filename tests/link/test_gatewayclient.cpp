@@ -432,6 +432,12 @@ void TestGatewayClient::statusHelpers()
     QCOMPARE(JsonKeyValue(params, QStringLiteral("firmware ver")), QStringLiteral("8.8"));
     QCOMPARE(JsonKeyValue(params, QStringLiteral("mac addr")), QStringLiteral("0004A3010203"));
     QCOMPARE(JsonKeyValue(params, QStringLiteral("mode 433")), QStringLiteral("0"));
+    // A status read: POST with an empty body, Basic authentication, no content type.
+    const QJsonObject r = sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("path")] == QStringLiteral("/params.json"); });
+    QCOMPARE(r[QStringLiteral("method")].toString(), QStringLiteral("POST"));
+    QCOMPARE(r[QStringLiteral("length")].toInt(), 0);
+    QCOMPARE(r[QStringLiteral("basicAuth")].toBool(), true);
+    QCOMPARE(r[QStringLiteral("contentType")].toString(), QString());
     // A 404 from PostDevicePath is no error but gives no answer.
     QVERIFY(PostDevicePath(sim.hostWithPort() + QStringLiteral("/nothing"), QString(), true).isEmpty());
     QVERIFY(m_messages.isEmpty());
