@@ -83,9 +83,24 @@ case "$cmd" in
     configure_and_build "$BUILD"
     export HARBIX_LOOPBACK_ONLY=1
     export HARBIX_UDP_PORT=${HARBIX_UDP_PORT:-30313}
-    "$BUILD/bin/harbix-gateway-sim" --http-port 8080 --udp-port "$HARBIX_UDP_PORT" --address 127.0.0.2 &
+    # Own settings folder; the gateway selected at start; a sample configuration when no
+    # file is opened.
+    export HARBIX_APPDATA=${HARBIX_APPDATA:-$BUILD/demo-appdata}
+    export HARBIX_DEVICE=127.0.0.2:8080
+    export HARBIX_DEMO_SAMPLE=1
+    mkdir -p "$HARBIX_APPDATA"
+    record="$HARBIX_APPDATA/gateway-sim.jsonl"
+    sim_args=(--http-port 8080 --udp-port "$HARBIX_UDP_PORT" --address 127.0.0.2 --record "$record")
+    # Harbix moves a gateway that answers a search to HTTP port 80; the simulator serves
+    # there too when it may bind it. Where it may not, it does not answer searches, so
+    # Harbix stays on 8080.
+    if [ "$(id -u)" -ne 0 ] && [ "$(cat /proc/sys/net/ipv4/ip_unprivileged_port_start 2>/dev/null || echo 1024)" -gt 80 ]; then
+      sim_args+=(--udp-silent)
+    fi
+    "$BUILD/bin/harbix-gateway-sim" "${sim_args[@]}" &
     sim=$!
     trap 'kill $sim 2>/dev/null' EXIT
+    echo "Simulated gateway on 127.0.0.2:8080; what it receives: $record"
     "$BUILD/bin/harbix" "$@"
     ;;
   *)

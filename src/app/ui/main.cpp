@@ -3,7 +3,9 @@
 // Environment: HARBIX_DEVICE=HOST[:PORT] selects the gateway at start (for example the
 // simulator of `./harbix.sh demo`: HARBIX_DEVICE=127.0.0.2:8080); without it the device
 // stored as Wifi/"Last Device" in Harbix.ini is selected. HARBIX_INSTANCE_NAME names the
-// single-instance socket (tests).
+// single-instance socket (tests). HARBIX_DEMO_SAMPLE=1 (the demo) shows a small sample
+// configuration with actuators when no configuration file was opened at start, so that
+// scenes can be built before the actuator manager is used.
 #include "app/AppPaths.h"
 #include "app/CommandLine.h"
 #include "app/CredentialStore.h"
@@ -21,6 +23,7 @@
 #include "link/DeviceList.h"
 #include "link/EventChannel.h"
 #include "model/Configuration.h"
+#include "model/LargeFixture.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -105,6 +108,11 @@ int main(int argc, char **argv)
         qWarning("UDP event channel: %s", qPrintable(events.errorString()));
 
     form.startUp(commandLine);
+    if (qEnvironmentVariable("HARBIX_DEMO_SAMPLE") == QLatin1String("1") && configuration.fileName.isEmpty()) {
+        BuildSampleConfiguration(configuration);
+        configuration.clearChanged();
+        form.configurationReplaced();
+    }
     if (splash) {
         splash->raise();
         splash->start([&form] { form.applySavedWindowState(); });
