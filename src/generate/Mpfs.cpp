@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -349,7 +350,8 @@ MpfsBuildResult BuildMpfsImage(const QString &sourceFolder, const QList<QByteArr
             p.pieces[t.piece] = deflatePiece(p.bytes, t.from, t.length, t.piece + 1 == p.pieces.size());
         }
     };
-    const unsigned threads = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()),
+    // The cores this process may use (idealThreadCount honours the affinity mask).
+    const unsigned threads = std::min<unsigned>(unsigned(std::max(1, QThread::idealThreadCount())),
                                                 unsigned(std::min<size_t>(tasks.size(), 8)));
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < threads; ++t)
