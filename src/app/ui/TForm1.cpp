@@ -631,7 +631,10 @@ void TForm1::startUp(const CommandLine &commandLine)
 
     m_update = new UpdateNotice(this);
     connect(m_update, &UpdateNotice::finished, this, &TForm1::updateCheckFinished);
-    m_update->start();
+    {
+        const ShellHooks::CloudAccess cloud = ShellHooks::cloudAccess();
+        m_update->start(cloud.login.isEmpty() ? QString() : cloud.startPage);
+    }
 
     m_hidden = commandLine.containsMinimize() || settings.autostart();
 

@@ -54,16 +54,17 @@ QString downloadPageUrl(const IniFile &ini) { return ini.readString(QStringLiter
 
 UpdateNotice::UpdateNotice(QObject *parent) : QObject(parent) {}
 
-void UpdateNotice::start()
+void UpdateNotice::start(const QString &cloudBase)
 {
+    m_cloudBase = cloudBase.trimmed();
+    if (!m_net)
+        m_net = new GuardedNetworkAccessManager(this);
     const QUrl url(UpdateSettings::versionFileUrl(IniFile::harbix()));
     if (!url.isValid() || url.isEmpty() || !(url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
         || !NetworkGuard::allowHost(url.host())) {
-        QTimer::singleShot(0, this, [this] { emit finished(QString()); });
+        QTimer::singleShot(0, this, [this] { fetchOfflinePage(QString()); });
         return;
     }
-    if (!m_net)
-        m_net = new GuardedNetworkAccessManager(this);
     QNetworkRequest req(url);
     // Always the current file, never a cached copy.
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -83,6 +84,30 @@ void UpdateNotice::start()
             newest = QString::fromLatin1(body).section(QLatin1Char('\n'), 0, 0).trimmed();
         }
         m_newest = newest;
+        fetchOfflinePage(newest);
+    });
+}
+
+void UpdateNotice::fetchOfflinePage(const QString &newest)
+{
+    QUrl url(m_cloudBase);
+    if (m_cloudBase.isEmpty() || !url.isValid() || url.host().isEmpty() || !NetworkGuard::allowHost(url.host())) {
+        emit finished(newest);
+        return;
+    }
+    url.setScheme(QStringLiteral("https"));
+    QString path = url.path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    url.setPath(path + QStringLiteral("/offline.htm"));
+    url.setQuery(QString());
+    QNetworkRequest req(url);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    req.setTransferTimeout(5000);
+    QNetworkReply *reply = m_net->get(req);
+    // The answer and any failure are of no interest.
+    connect(reply, &QNetworkReply::finished, this, [this, reply, newest] {
+        reply->deleteLater();
         emit finished(newest);
     });
 }

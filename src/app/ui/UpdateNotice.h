@@ -33,14 +33,19 @@ class UpdateNotice : public QObject
 public:
     explicit UpdateNotice(QObject *parent = nullptr);
     // Fetches the version file to "version.txt" in the settings folder (no request when
-    // the address is empty or not allowed), then emits finished with its first line.
-    void start();
+    // the address is empty or not allowed); then, when cloudBase (the cloud service base
+    // address, given when a cloud login name is filled in) is not empty, fetches its page
+    // "/offline.htm" over HTTPS and ignores the answer; then emits finished with the
+    // version file's first line.
+    void start(const QString &cloudBase = QString());
     QString newestVersion() const { return m_newest; }
 
 signals:
     void finished(const QString &newestVersion);
 
 private:
+    void fetchOfflinePage(const QString &newest);
     QNetworkAccessManager *m_net = nullptr;
+    QString m_cloudBase;
     QString m_newest;
 };

@@ -1,0 +1,94 @@
+// The update notice's background fetch: the version file, then, with a cloud login name,
+// the cloud service's "/offline.htm" (answer ignored); the notice always finishes.
+#include "FakeCloud.h"
+
+#include "app/AppPaths.h"
+#include "app/IniFile.h"
+#include "app/ui/UpdateNotice.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestUpdateNotice : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_settings;
+
+private slots:
+    void initTestCase()
+    {
+        AppPaths::setSettingsFolderForTesting(m_settings.path());
+        QVERIFY(FakeCloud::trustTestCertificate());
+    }
+
+    void fetches_data()
+    {
+        QTest::addColumn<bool>("withVersionFile");
+        QTest::addColumn<bool>("cloudLogin");
+        QTest::addColumn<int>("offlineStatus");
+        QTest::addColumn<QString>("newest");
+        QTest::newRow("version and cloud page") << true << true << 200 << "9.10";
+        QTest::newRow("no cloud login: no cloud request") << true << false << 200 << "9.10";
+        QTest::newRow("cloud page fails: still finishes") << true << true << 500 << "9.10";
+        QTest::newRow("no version address, cloud page fetched") << false << true << 200 << "";
+    }
+    void fetches()
+    {
+        QFETCH(bool, withVersionFile);
+        QFETCH(bool, cloudLogin);
+        QFETCH(int, offlineStatus);
+        QFETCH(QString, newest);
+        FakeCloud cloud;
+        QVERIFY2(cloud.start(), qPrintable(cloud.error()));
+        cloud.setAnswer("/version.txt", 200, "9.10\r\nsecond line\r\n");
+        cloud.setAnswer("/offline.htm", offlineStatus, "offline");
+        {
+            IniFile ini = IniFile::harbix();
+            ini.writeString(QStringLiteral("Config"), QStringLiteral("Version File URL"),
+                            withVersionFile ? cloud.baseUrl() + QStringLiteral("/version.txt") : QString());
+        }
+        QFile::remove(AppPaths::inSettings(QStringLiteral("version.txt")));
+
+        UpdateNotice notice;
+        QSignalSpy done(&notice, &UpdateNotice::finished);
+        // The base address as configured, with a trailing "/".
+        notice.start(cloudLogin ? cloud.baseUrl() + QLatin1Char('/') : QString());
+        QVERIFY(done.wait(10000));
+        QCOMPARE(done.count(), 1);
+        QCOMPARE(done.at(0).at(0).toString(), newest);
+        QCOMPARE(cloud.requests("/version.txt").size(), withVersionFile ? 1 : 0);
+        QCOMPARE(QFile::exists(AppPaths::inSettings(QStringLiteral("version.txt"))), withVersionFile);
+        const QList<FakeCloudRequest> offline = cloud.requests("/offline.htm");
+        QCOMPARE(offline.size(), cloudLogin ? 1 : 0);
+        if (cloudLogin) {
+            QCOMPARE(offline.at(0).method, QByteArray("GET"));
+            // The version file is fetched first.
+            if (withVersionFile)
+                QCOMPARE(cloud.requests().at(0).path, QByteArray("/version.txt"));
+        }
+    }
+
+    void cloudPageGoesOverHttps()
+    {
+        // A base address given with "http://" is still asked over HTTPS: the fake cloud
+        // only speaks TLS, so a plain request would never be recorded.
+        FakeCloud cloud;
+        QVERIFY2(cloud.start(), qPrintable(cloud.error()));
+        {
+            IniFile ini = IniFile::harbix();
+            ini.writeString(QStringLiteral("Config"), QStringLiteral("Version File URL"), QString());
+        }
+        QString base = cloud.baseUrl();
+        base.replace(QStringLiteral("https://"), QStringLiteral("http://"));
+        UpdateNotice notice;
+        QSignalSpy done(&notice, &UpdateNotice::finished);
+        notice.start(base);
+        QVERIFY(done.wait(10000));
+        QCOMPARE(cloud.requests("/offline.htm").size(), 1);
+    }
+};
+
+QTEST_MAIN(TestUpdateNotice)
+#include "test_update_notice.moc"
