@@ -143,8 +143,10 @@ DownloadResult DownloadConfigurationTo(const DownloadSource &src, const QString 
     DownloadResult res;
     HttpCall call;
     call.method = "GET";
-    call.basicAuth = true;
-    call.access = src.access;
+    // The gateway's access data go to the gateway only: the cloud service has no use for
+    // them, its own account data travel in the query.
+    call.basicAuth = !src.cloud;
+    call.access = src.cloud ? AccessData{} : src.access;
     call.timeoutMs = src.timeoutMs;
     call.followRedirects = true;
     call.maxAnswerBytes = kMaxDownloadedConfiguration;

@@ -40,7 +40,7 @@ struct DownloadSource
 {
     bool cloud = false;
     QString hostWithPort;  // LAN: DeviceHost with port
-    AccessData access;     // Basic authentication (sent in both cases)
+    AccessData access;     // Basic authentication of the gateway (LAN only)
     QString cloudBaseUrl;  // cloud: scheme and host of the service (HTTPS only)
     QString cloudLogin;
     QString cloudPassword; // a secret

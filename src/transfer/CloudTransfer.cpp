@@ -269,14 +269,19 @@ CloudFirmwareAnswer CloudFirmwareQuery(const CloudAccount &a, int timeoutMs)
         out.error = r.error;
         LinkLog::append(QStringLiteral("current fwversion ") + r.error);
     }
-    out.accessDenied = out.text == QLatin1String("access denied");
-    const qsizetype comma = out.text.indexOf(QLatin1Char(','));
-    bool ok = false;
-    out.firmware = (comma < 0 ? out.text : out.text.left(comma)).trimmed().toInt(&ok);
-    if (!ok)
-        out.firmware = 0;
-    out.mac = comma < 0 ? QString() : out.text.mid(comma + 1).trimmed();
+    ParseCloudFirmwareAnswer(out.text, &out);
     return out;
+}
+
+void ParseCloudFirmwareAnswer(const QString &text, CloudFirmwareAnswer *out)
+{
+    out->accessDenied = text == QLatin1String("access denied");
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    bool ok = false;
+    out->firmware = (comma < 0 ? text : text.left(comma)).trimmed().toInt(&ok);
+    if (!ok)
+        out->firmware = 0;
+    out->mac = comma < 0 ? QString() : text.mid(comma + 1).trimmed();
 }
 
 bool CloudSendCommand(const CloudAccount &a, const QString &command, QString *error, int timeoutMs)

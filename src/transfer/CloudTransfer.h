@@ -80,6 +80,8 @@ struct CloudFirmwareAnswer
     QString mac;         // the text after it
 };
 CloudFirmwareAnswer CloudFirmwareQuery(const CloudAccount &account, int timeoutMs = 5000);
+// Reads the answer text into accessDenied, firmware and mac.
+void ParseCloudFirmwareAnswer(const QString &text, CloudFirmwareAnswer *out);
 // "/dashboard/5/setcmd.php" with "&cmd=" + command; false with the message on failure.
 bool CloudSendCommand(const CloudAccount &account, const QString &command, QString *error, int timeoutMs = 5000);
 

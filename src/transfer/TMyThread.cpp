@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 namespace {
 // Orderly closes by the gateway (after the whole request went out) count as success, 404
@@ -18,6 +19,48 @@ bool tolerated(const HttpAnswer &a)
 {
     return a.deliveredToGateway();
 }
+}
+
+HttpAnswer PerformWorkerRequest(HttpCall call, int connectTimeoutMs, const std::atomic<bool> *userCancel)
+{
+    // The exchange knows one stall time-out (call.timeoutMs, the read time-out here). The
+    // connect time-out is a watchdog: the first bytes written (reported as progress of a
+    // request with a body) show that the connection stands.
+    std::atomic<bool> abort{false};
+    bool connected = false;
+    bool connectExpired = false;
+    const auto progress = call.uploadProgress;
+    const bool watch = connectTimeoutMs > 0 && !call.body.isEmpty();
+    call.uploadProgress = [&](qint64 sent, qint64 total) {
+        connected = true;
+        if (progress)
+            progress(sent, total);
+    };
+    call.cancel = &abort;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (userCancel && userCancel->load())
+            abort = true;
+    });
+    poll.start(20);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        if (!connected) {
+            connectExpired = true;
+            abort = true;
+        }
+    });
+    if (watch)
+        watchdog.start(connectTimeoutMs);
+    if (userCancel && userCancel->load())
+        abort = true;
+    HttpAnswer a = PerformHttp(call);
+    if (connectExpired && a.kind == HttpAnswer::Cancelled) {
+        a.kind = HttpAnswer::Timeout;
+        a.error = QStringLiteral("Connect timed out.");
+    }
+    return a;
 }
 
 TMyThread::TMyThread(TransferJob job, TransferShared *shared, QObject *parent)
@@ -60,7 +103,7 @@ void TMyThread::stepParameters()
     call.access = m_job.access;
     call.timeoutMs = m_job.timeoutMs;
     call.maxAnswerBytes = 1024 * 1024;
-    const HttpAnswer r = PerformHttp(call);
+    const HttpAnswer r = PerformWorkerRequest(call, m_job.connectTimeoutMs);
     if (r.ok()) {
         LinkLog::append(a + QStringLiteral(": ") + QString::fromLatin1(r.body));
         return;
@@ -94,7 +137,6 @@ void TMyThread::stepUpload()
     call.access = m_job.access;
     call.timeoutMs = m_job.timeoutMs;
     call.maxAnswerBytes = 1024 * 1024;
-    call.cancel = &m_shared->cancel;
     const qint64 total = call.body.size();
     m_shared->bytesTotal = total;
     m_shared->bytesSent = 0;
@@ -107,7 +149,7 @@ void TMyThread::stepUpload()
         m_shared->bytesSent = sent;
         emit notice(TransferNotice::Upload, sent);
     };
-    const HttpAnswer r = PerformHttp(call);
+    const HttpAnswer r = PerformWorkerRequest(call, m_job.connectTimeoutMs, &m_shared->cancel);
     if (r.ok()) {
         LinkLog::append(a + QStringLiteral(": ") + QString::fromLatin1(r.body));
         return;
@@ -148,7 +190,7 @@ void TMyThread::stepExtenders()
         call.access = m_job.access;
         call.timeoutMs = m_job.timeoutMs;
         call.maxAnswerBytes = 1024 * 1024;
-        const HttpAnswer r = PerformHttp(call);
+        const HttpAnswer r = PerformWorkerRequest(call, m_job.connectTimeoutMs);
         LinkLog::append(QStringLiteral("http://") + host + QStringLiteral(": ")
                         + (r.ok() ? QString::fromLatin1(r.body) : r.error));
         if (!tolerated(r)) {
@@ -193,5 +235,5 @@ void TMyThread::stepServiceCheck()
     call.url = QUrl(QStringLiteral("http://") + m_job.deviceAddress + QStringLiteral("/control?checktrans=1"));
     call.timeoutMs = m_job.timeoutMs;
     call.maxAnswerBytes = 64 * 1024;
-    PerformHttp(call); // the answer and any error are of no interest
+    PerformWorkerRequest(call, m_job.connectTimeoutMs); // the answer and any error are of no interest
 }

@@ -5,6 +5,7 @@
 // step is reported through queued signals; the flags it shares are atomics.
 #include "generate/DeviceSettings.h"
 #include "link/AccessData.h"
+#include "link/HttpExchange.h"
 #include "transfer/CloudTransfer.h"
 #include "transfer/VoiceAssistant.h"
 
@@ -56,12 +57,18 @@ struct TransferJob
     CloudUploadInputs cloud;
     VoiceAssistantUpload voice;
     const Clock *clock = nullptr; // the system clock when not set
-    int timeoutMs = 15000;        // stall time-out of the worker's requests
+    int connectTimeoutMs = 10000; // until the request has begun to go out
+    int timeoutMs = 15000;        // read time-out: longest silence after that
     int pingPauseMs = 100;
     int stepPauseMs = 200;
     // Whether the gateway answers; PingDevice(deviceHost) when not set.
     std::function<bool(const QString &host)> ping;
 };
+
+// One request of the worker: connectTimeoutMs until the request begins to go out (requests
+// with a body), then call.timeoutMs as the longest silence; userCancel aborts it.
+// Public for the tests.
+HttpAnswer PerformWorkerRequest(HttpCall call, int connectTimeoutMs, const std::atomic<bool> *userCancel = nullptr);
 
 namespace TransferNotice {
 enum Kind { Waiting = 0, Parameters, Extenders, Skill, Cloud, Upload };

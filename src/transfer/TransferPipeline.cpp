@@ -166,6 +166,7 @@ TransferPipeline::Outcome TransferPipeline::start(TransferRequest req)
         job.voice.description = BuildVoiceAssistantDescription(cfg, ToEncoderContext(req.settings), account.macLabel,
                                                                req.settings.amzEmail);
     job.clock = req.clock;
+    job.connectTimeoutMs = req.connectTimeoutMs;
     job.timeoutMs = req.timeoutMs;
     job.pingPauseMs = req.pingPauseMs;
     job.stepPauseMs = req.stepPauseMs;

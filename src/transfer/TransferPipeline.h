@@ -34,6 +34,7 @@ struct TransferRequest
     const Clock *clock = nullptr;
     PageRunState *pages = nullptr;
     // Shortens the worker's pauses and time-outs (tests).
+    int connectTimeoutMs = 10000;
     int timeoutMs = 15000;
     int pingPauseMs = 100;
     int stepPauseMs = 200;

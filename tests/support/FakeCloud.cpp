@@ -120,6 +120,8 @@ void FakeCloud::incomingConnection(qintptr handle)
                 length = l.mid(15).trimmed().toLongLong();
             if (l.toLower().startsWith("content-type:"))
                 r.contentType = l.mid(13).trimmed();
+            if (l.toLower().startsWith("authorization:"))
+                r.authorization = l.mid(14).trimmed();
         }
         if (buf->size() - (headEnd + 4) < length)
             return;

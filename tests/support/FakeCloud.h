@@ -22,6 +22,7 @@ struct FakeCloudRequest
     QByteArray path;   // without the query
     QByteArray query;  // after "?", raw
     QByteArray contentType;
+    QByteArray authorization; // the Authorization header, empty when none was sent
     QByteArray body;
 };
 

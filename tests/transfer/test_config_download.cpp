@@ -6,6 +6,7 @@
 #include "link/AccessData.h"
 #include "link/DeviceList.h"
 #include "link/LinkHooks.h"
+#include "link/LinkLog.h"
 
 #include "link/ConfigDownload.h"
 
@@ -58,6 +59,15 @@ QByteArray gzip(const QByteArray &data, const QByteArray &name = {}, const QByte
             out += char((v >> (8 * i)) & 0xFF);
     return out;
 }
+
+// Collects the diagnostic log while it lives.
+struct LogLines : LinkLogSink
+{
+    QStringList lines;
+    LogLines() { LinkLog::addSink(this); }
+    ~LogLines() override { LinkLog::removeSink(this); }
+    void linkLog(const QString &line) override { lines << line; }
+};
 
 } // namespace
 
@@ -137,12 +147,21 @@ private slots:
         src.cloudBaseUrl = cloud.baseUrl();
         src.cloudLogin = QStringLiteral("ich@x");
         src.cloudPassword = QStringLiteral("a&b");
+        src.access = AccessData{QStringLiteral("admin"), QStringLiteral("gatewaypw"), QStringLiteral("80")};
+        LogLines log;
         const DownloadResult r = DownloadConfigurationTo(src, target);
         QCOMPARE(r.ok, ok);
         QCOMPARE(r.message, message);
         QCOMPARE(cloud.requests().size(), 1);
         QCOMPARE(cloud.requests()[0].method, QByteArray("GET"));
         QCOMPARE(cloud.requests()[0].query, QByteArray("login=ich%40x&password=a%26b"));
+        // The gateway's access data stay away from the cloud service.
+        QCOMPARE(cloud.requests()[0].authorization, QByteArray());
+        // A failed request is logged with its address, the account's password masked.
+        const QString logged = log.lines.join(QLatin1Char('\n'));
+        QVERIFY2(!logged.contains(QLatin1String("a%26b")) && !logged.contains(QLatin1String("gatewaypw")), qPrintable(logged));
+        if (status != 200)
+            QVERIFY2(logged.contains(QLatin1String("/dashboard/gethbc.php")), qPrintable(logged));
         QFile f(target);
         if (status == 200) {
             // The answer is written as it came, also when it is a refusal.

@@ -24,6 +24,14 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -224,6 +232,63 @@ private slots:
         QVERIFY(shared.failed.load());
         QCOMPARE(unticked, QList<int>{Transfer::BoxConfiguration});
         QCOMPARE(shared.lastError(), QStringLiteral("Connection closed before the request was sent completely."));
+    }
+
+    void workerTimeOuts()
+    {
+        // Connect: a listener whose accept queue is full drops further handshakes, so the
+        // connection never stands and the connect time-out ends the request.
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QVERIFY(::bind(fd, reinterpret_cast<sockaddr *>(&sa), sizeof sa) == 0);
+        QVERIFY(::listen(fd, 0) == 0);
+        socklen_t len = sizeof sa;
+        QVERIFY(::getsockname(fd, reinterpret_cast<sockaddr *>(&sa), &len) == 0);
+        const quint16 port = ntohs(sa.sin_port);
+        QTcpSocket first;
+        first.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(first.waitForConnected(2000));
+        HttpCall call;
+        call.method = "POST";
+        call.url = QUrl(QStringLiteral("http://127.0.0.1:%1/control").arg(port));
+        call.body = "master=&SAVECONF";
+        call.timeoutMs = 4000;
+        QElapsedTimer t;
+        t.start();
+        HttpAnswer a = PerformWorkerRequest(call, 300);
+        QCOMPARE(a.kind, HttpAnswer::Timeout);
+        QCOMPARE(a.error, QStringLiteral("Connect timed out."));
+        QVERIFY2(t.elapsed() < 2500, qPrintable(QString::number(t.elapsed())));
+        ::close(fd);
+
+        // Read: once the request went out, only the read time-out ends the wait.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket *> held;
+        connect(&silent, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *c = silent.nextPendingConnection()) {
+                held << c;
+                connect(c, &QTcpSocket::readyRead, c, [c] { c->readAll(); });
+            }
+        });
+        call.url = QUrl(QStringLiteral("http://127.0.0.1:%1/control").arg(silent.serverPort()));
+        call.timeoutMs = 900;
+        t.restart();
+        a = PerformWorkerRequest(call, 200);
+        QCOMPARE(a.kind, HttpAnswer::Timeout);
+        QCOMPARE(a.error, QStringLiteral("Read timed out."));
+        QVERIFY2(t.elapsed() >= 850, qPrintable(QString::number(t.elapsed())));
+
+        // The user's cancel still ends it at once.
+        std::atomic<bool> cancel{true};
+        call.timeoutMs = 5000;
+        t.restart();
+        a = PerformWorkerRequest(call, 5000, &cancel);
+        QCOMPARE(a.kind, HttpAnswer::Cancelled);
+        QVERIFY(t.elapsed() < 2000);
     }
 
     void masterSwitchBeforeGeneration()
