@@ -14,6 +14,7 @@
 #include "app/Secrets.h"
 #include "app/Settings.h"
 #include "app/SingleInstance.h"
+#include "app/ui/PowerResume.h"
 #include "app/ui/Splash.h"
 #include "app/ui/TForm1.h"
 #include "app/ui/TForm2.h"
@@ -106,6 +107,10 @@ int main(int argc, char **argv)
     });
     if (!events.open())
         qWarning("UDP event channel: %s", qPrintable(events.errorString()));
+    // After a suspend or standby the gateways are searched again, as the search button does.
+    PowerResumeWatcher resume;
+    resume.setOnResume([&events] { events.startSearch(); });
+    resume.start();
 
     form.startUp(commandLine);
     if (qEnvironmentVariable("HARBIX_DEMO_SAMPLE") == QLatin1String("1") && configuration.fileName.isEmpty()) {
