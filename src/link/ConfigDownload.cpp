@@ -185,7 +185,10 @@ DownloadResult DownloadConfigurationTo(const DownloadSource &src, const QString 
         LinkLog::append(QStringLiteral("Start decompress"));
         QByteArray plain;
         if (!GunzipConfigurationCopy(buffer, &plain, &error)) {
-            res.message = QStringLiteral("Die Konfiguration des Domoras konnte nicht entpackt werden: ") + error;
+            // The German sentence passes the language table on its own; the reader's detail
+            // is technical and stays as it is.
+            res.message = Translate(QStringLiteral("Die Konfiguration des Domoras konnte nicht entpackt werden:"))
+                + QLatin1Char(' ') + error;
             return res;
         }
         if (!writeInPieces(targetPath, plain, &error)) {

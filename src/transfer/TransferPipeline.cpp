@@ -97,7 +97,8 @@ TransferPipeline::Outcome TransferPipeline::start(TransferRequest req)
     bool isExtender = false;
     for (int i = 1; i <= 8; ++i)
         isExtender = isExtender || (!ext[size_t(i)].isEmpty() && ext[size_t(i)] == req.selectedEntry);
-    if (isExtender && !ext[0].isEmpty() && ext[0] != host && m_hooks.selectEntryContaining) {
+    if (isExtender && !ext[0].isEmpty() && ext[0] != DeviceHost(req.selectedEntry, true, req.access.port)
+        && m_hooks.selectEntryContaining) {
         const QString now = m_hooks.selectEntryContaining(ext[0]);
         for (int i = 0; i < req.masterSwitchWaitMs / 10; ++i) {
             QCoreApplication::processEvents();

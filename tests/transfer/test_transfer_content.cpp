@@ -259,6 +259,69 @@ private slots:
         QCOMPARE(eps[7].toObject().value("cookie").toObject().value("channel").toString(), QStringLiteral("channel3"));
     }
 
+    void voiceAssistantTextByteForByte()
+    {
+        // Every piece as the cloud service reads it, spaces included.
+        Configuration cfg;
+        cfg.clearTrees();
+        addScene(cfg, 7, QStringLiteral("Kino"));
+        ActuatorNode *room = addZone(cfg, 1, QStringLiteral("Wohnen"), 3);
+        addActuator(room, 10, QStringLiteral("Licht"), ActProto::IT, ActSwitch::Dimmer);
+        addActuator(room, 12, QStringLiteral("Klingel"), ActProto::AlexaBell);
+        addActuator(room, 21, QStringLiteral("Box"), ActProto::Sonos);
+        EncoderContext ctx;
+        const TCmdSet d = EncodeActuator(FindActuatorByIndex(cfg, 10)->data, ctx);
+        const TCmdSet b = EncodeActuator(FindActuatorByIndex(cfg, 21)->data, ctx);
+        for (int slot : {0, 1, 6, 7, 9})
+            QVERIFY(!d[slot].contains(QLatin1Char('"')) && !d[slot].contains(QLatin1Char('\\')));
+        for (int slot = 112; slot <= 118; ++slot)
+            QVERIFY(!b[slot].contains(QLatin1Char('"')) && !b[slot].contains(QLatin1Char('\\')));
+        const QString m = QStringLiteral("\"manufacturerName\": \"Korvel\",");
+        const QString tail = QStringLiteral(",\"passivemode\": \"2\",\"mac\": \"0004a3aabbcc\",\"amzemail\": \"Max@Web.de\"},");
+        const QString scene = QStringLiteral("{\"endpointId\": \"scene7\",") + m
+            + QStringLiteral("\"friendlyName\": \"Kino\",\"description\": \"Domora Szene 7\",\"displayCategories\": [\"SCENE_TRIGGER\"],"
+                             "\"cookie\": {\"on\": \"man,7\"")
+            + tail
+            + QStringLiteral("\"capabilities\":[{\"type\": \"AlexaInterface\",\"interface\": \"Alexa.SceneController\",\"version\": \"3\"}]}");
+        const QString dimmer = QStringLiteral("{\"endpointId\": \"actuator10\",") + m
+            + QStringLiteral("\"friendlyName\": \"Licht\",\"description\": \"Smart Device Switch\",\"displayCategories\": [\"SWITCH\"],"
+                             "\"cookie\": { \"on\": \"%1\",\"off\":\"%2\",\"dimto\":\"%3\",\"dimup\":\"%4\",\"dimdn\":\"%5\"")
+                  .arg(d[0], d[1], d[9], d[6], d[7])
+            + tail
+            + QStringLiteral("\"capabilities\":[{\"type\": \"AlexaInterface\",\"interface\": \"Alexa\",\"version\": \"3\"},"
+                             "{\"interface\": \"Alexa.PowerController\",\"version\": \"3\",\"type\": \"AlexaInterface\","
+                             "\"properties\": {\"supported\": [{\"name\": \"powerState\"}],\"retrievable\": false }}"
+                             ",{\"interface\": \"Alexa.BrightnessController\",\"version\": \"3\",\"type\": \"AlexaInterface\","
+                             "\"properties\": {\"supported\": [{\"name\": \"brightness\"}],\"retrievable\": false}}]}");
+        const QString bell = QStringLiteral("{\"endpointId\":\"db12\",") + m
+            + QStringLiteral("\"modelName\": \"Generic Doorbell\",\"friendlyName\": \"Klingel\",\"description\": \"Smart Doorbell\","
+                             "\"displayCategories\": [ \"DOORBELL\" ],\"cookie\": {},\"capabilities\":[{\"type\": \"AlexaInterface\","
+                             "\"interface\": \"Alexa.DoorbellEventSource\",\"version\": \"3\",\"proactivelyReported\" : true}]}");
+        const QString speaker = QStringLiteral("{\"endpointId\": \"actuator21\",") + m
+            + QStringLiteral("\"friendlyName\": \"Box\",\"description\": \"Smart Loudspeaker\",\"displayCategories\": [\"SPEAKER\"],"
+                             "\"cookie\": { \"play\": \"%1\",\"pause\": \"%2\",\"stop\": \"%2\",\"next\": \"%3\",\"prev\": \"%4\","
+                             "\"setvol\": \"%5\",\"volup\": \"%6\",\"voldn\": \"%7\"")
+                  .arg(b[112], b[113], b[114], b[115], b[116], b[117], b[118])
+            + tail
+            + QStringLiteral("\"capabilities\":[{\"type\": \"AlexaInterface\",\"interface\": \"Alexa.Speaker\",\"version\": \"1.0\","
+                             "\"properties\": {\"supported\": [{\"name\": \"volume\"},{\"name\": \"muted\"}]}},"
+                             "{\"type\": \"AlexaInterface\",\"interface\": \"Alexa.PlaybackController\",\"version\": \"1.0\","
+                             "\"properties\": {},\"supportedOperations\": [\"Play\",\"Pause\",\"Stop\",\"Next\",\"Previous\"]}],"
+                             "\"retrievable\": true }");
+        const QString zone = QStringLiteral("{\"endpointId\": \"zone1\",") + m
+            + QStringLiteral("\"friendlyName\": \"Wohnen\",\"description\": \"TemperatureSensor\","
+                             "\"displayCategories\": [\"TEMPERATURE_SENSOR\"],\"cookie\": {\"channel\": \"channel3\"")
+            + tail
+            + QStringLiteral("\"capabilities\":[{\"type\": \"AlexaInterface\",\"interface\": \"Alexa\",\"version\": \"3\"},"
+                             "{\"interface\": \"Alexa.TemperatureSensor\",\"version\": \"3\",\"type\": \"AlexaInterface\","
+                             "\"properties\": {\"supported\": [{\"name\": \"temperature\"}],\"proactivelyReported\": false,"
+                             "\"retrievable\": true}}]}");
+        const QString expected = QStringLiteral("{\"endpoints\": [") + scene + QLatin1Char(',') + dimmer + QLatin1Char(',') + bell
+            + QLatin1Char(',') + speaker + QLatin1Char(',') + zone + QStringLiteral("]}");
+        QCOMPARE(BuildVoiceAssistantDescription(cfg, ctx, QStringLiteral("00-04-A3-AA-BB-CC"), QStringLiteral("Max@Web.de")),
+                 expected);
+    }
+
     void voiceAssistantStartsWithoutComma()
     {
         Configuration cfg;
