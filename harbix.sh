@@ -69,7 +69,8 @@ case "$cmd" in
   fuzz)
     secs=${1:-60}
     install_packages $BASE_PACKAGES $FUZZ_PACKAGES
-    configure_and_build "$ROOT/build-fuzz" -DHARBIX_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    configure_and_build "$ROOT/build-fuzz" -DHARBIX_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address"
     export QT_QPA_PLATFORM=offscreen HARBIX_LOOPBACK_ONLY=1 HARBIX_APPDATA=$(mktemp -d)
     for f in "$ROOT"/build-fuzz/bin/fuzz_*; do
       name=$(basename "$f"); short=${name#fuzz_}
