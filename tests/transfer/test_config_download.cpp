@@ -1,6 +1,7 @@
 // "Von Domora laden": the gzip reader of the gateway's copy and the cloud's plain answers.
 #include "FakeCloud.h"
 #include "GatewaySim.h"
+#include "TransferSupport.h"
 
 #include "app/AppPaths.h"
 #include "link/AccessData.h"
@@ -199,6 +200,21 @@ private slots:
         QVERIFY(!DownloadConfiguration());
         QCOMPARE(shown, QStringList{QStringLiteral("Die Datei wurde nicht gefunden!")});
         linkHooks().message = nullptr;
+    }
+
+    void gatewayDataThatIsNotGzip()
+    {
+        CutUploadServer gateway(1024); // answers every small request with 200 "OK"
+        QVERIFY(gateway.start());
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("c.hbc"));
+        DownloadSource src;
+        src.hostWithPort = gateway.hostWithPort();
+        const DownloadResult r = DownloadConfigurationTo(src, target);
+        QVERIFY(!r.ok);
+        QVERIFY2(r.message.startsWith(QStringLiteral("Die Konfiguration des Domoras konnte nicht entpackt werden: ")),
+                 qPrintable(r.message));
+        QVERIFY(!QFile::exists(target));
     }
 
     void cloudNeedsHttps()
