@@ -470,9 +470,23 @@ void SceneTreeView::resizeEvent(QResizeEvent *e)
 void SceneTreeView::updateGeometries()
 {
     QTreeView::updateGeometries();
-    // 40 pixels of empty space below the last row.
+    // 40 pixels of empty space below the last row; a tree whose rows and that space fit
+    // into the view needs no scrolling.
     QScrollBar *v = verticalScrollBar();
-    v->setMaximum(v->maximum() + 40);
+    if (v->maximum() > 0) {
+        v->setMaximum(v->maximum() + 40);
+        return;
+    }
+    QModelIndex last;
+    for (QModelIndex i = model() ? model()->index(model()->rowCount() - 1, 0) : QModelIndex(); i.isValid();) {
+        last = i;
+        const int n = isExpanded(i) ? model()->rowCount(i) : 0;
+        i = n > 0 ? model()->index(n - 1, 0, i) : QModelIndex();
+    }
+    if (!last.isValid())
+        return;
+    const int content = visualRect(last).bottom() + 1 + verticalOffset();
+    v->setMaximum(std::max(0, content + 40 - viewport()->height()));
 }
 
 void SceneTreeView::paintEvent(QPaintEvent *e)

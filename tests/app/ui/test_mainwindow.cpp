@@ -140,6 +140,15 @@ class TestMainWindow : public QObject
         m_form->startUp(CommandLine(args));
     }
 
+    // A screenshot of the shown window after its layout followed the last change.
+    void saveShot(const char *name)
+    {
+        form().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form()));
+        QCoreApplication::processEvents();
+        QVERIFY(form().grab().save(shot(name)));
+    }
+
     // Every page tab of the two editors is shown in full at the window's start width.
     void checkNothingCut()
     {
@@ -338,7 +347,7 @@ private slots:
             if (english.value(it.key()) != it.value())
                 ++changedTexts;
         QVERIFY2(changedTexts > 40, qPrintable(QString::number(changedTexts)));
-        QVERIFY(form().grab().save(shot("main_window_en.png")));
+        saveShot("main_window_en.png");
 
         // English -> Dutch equals German -> Dutch: texts return to German first.
         form().chooseLanguage(QStringLiteral("Nederlands"));
@@ -349,7 +358,7 @@ private slots:
         for (auto it = german.begin(); it != german.end(); ++it)
             QVERIFY2(back.value(it.key()) == it.value(),
                      qPrintable(it.key() + ": " + back.value(it.key()) + " != " + it.value()));
-        QVERIFY(form().grab().save(shot("main_window_de.png")));
+        saveShot("main_window_de.png");
         form().chooseLanguage(QStringLiteral("Nederlands"));
         QCOMPARE(snapshot(&form()), dutchViaEnglish);
         form().chooseLanguage(QStringLiteral("Deutsch"));

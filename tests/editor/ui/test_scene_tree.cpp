@@ -36,6 +36,7 @@ private slots:
     void descriptionEditing();
     void headerClickSorts();
     void clickOnEmptySpace();
+    void bottomSpace();
     void largeFixtureIsFast();
     void escapeEndsUpdateMode();
     void undoRestoresRegistry();
@@ -397,6 +398,28 @@ void TestSceneTree::clickOnEmptySpace()
     QVERIFY(!h.tree->isExpanded(h.tree->sceneModel()->indexFromNode(s)));
     QVERIFY(!h.find<QPushButton>("bt_updateButton")->isEnabled());
     QVERIFY(!h.find<QPushButton>("bt_updateAction")->isEnabled());
+}
+
+void TestSceneTree::bottomSpace()
+{
+    // A few scenes fit with their 40 pixels below: nothing to scroll.
+    EditorHarness h;
+    for (int i = 1; i <= 3; ++i)
+        addScene(h.cfg, i);
+    h.reload();
+    QApplication::processEvents();
+    QCOMPARE(h.tree->verticalScrollBar()->maximum(), 0);
+    // Many scenes: scrolled to the end, the last row ends 40 pixels above the view's end.
+    for (int i = 4; i <= 60; ++i)
+        addScene(h.cfg, i);
+    h.reload();
+    QApplication::processEvents();
+    QScrollBar *v = h.tree->verticalScrollBar();
+    QVERIFY(v->maximum() > 0);
+    v->setValue(v->maximum());
+    QApplication::processEvents();
+    const QModelIndex last = h.tree->sceneModel()->index(h.cfg.scenes.childCount() - 1, 0);
+    QCOMPARE(h.tree->viewport()->height() - (h.tree->visualRect(last).bottom() + 1), 40);
 }
 
 void TestSceneTree::largeFixtureIsFast()
