@@ -94,6 +94,34 @@ private slots:
         QVERIFY(!pipeline.cancelled());
     }
 
+    void barSlowsAtItsTarget()
+    {
+        // While the gateway does not answer, the target stays at 1: the bar reaches it, slows
+        // to one step in 300 ms and creeps on; a new target lets it hurry again.
+        GatewaySim sim;
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        TransferPipeline pipeline(TransferHooks{});
+        TForm5 w(pipeline);
+        TransferRequest req = request(sim);
+        req.ping = [](const QString &) { return false; };
+        req.pingPauseMs = 5;
+        QSignalSpy done(&pipeline, &TransferPipeline::finished);
+        QCOMPARE(pipeline.start(req), TransferPipeline::Outcome::Started);
+        QCOMPARE(pipeline.progressTarget(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(w.bytesLabel()->text().startsWith(QStringLiteral("Warten.")), 5000);
+        w.progressTimer()->start();
+        w.TI_ProgressTimer();
+        QCOMPARE(w.progressBar()->value(), 1);
+        QCOMPARE(w.progressTimer()->interval(), 300);
+        w.TI_ProgressTimer();
+        QCOMPARE(w.progressBar()->value(), 2);
+        QCOMPARE(w.progressTimer()->interval(), 300);
+        pipeline.cancel();
+        QVERIFY(done.wait(10000));
+        QCOMPARE(pipeline.progressTarget(), 200);
+        QCOMPARE(w.progressTimer()->interval(), 30);
+    }
+
     void cancelButton()
     {
         GatewaySim sim({QStringLiteral("--fault"), QStringLiteral("/mpfsupload=silence")});
