@@ -53,8 +53,14 @@ HttpAnswer PerformWorkerRequest(HttpCall call, int connectTimeoutMs, const std::
     });
     if (watch)
         watchdog.start(connectTimeoutMs);
-    if (userCancel && userCancel->load())
-        abort = true;
+    if (userCancel && userCancel->load()) {
+        // Cancelled before the first byte: nothing goes out (the abort of the first
+        // progress event, without the race of the cancel watch).
+        HttpAnswer a;
+        a.kind = HttpAnswer::Cancelled;
+        a.error = QStringLiteral("Operation aborted.");
+        return a;
+    }
     HttpAnswer a = PerformHttp(call);
     if (connectExpired && a.kind == HttpAnswer::Cancelled) {
         a.kind = HttpAnswer::Timeout;

@@ -282,13 +282,19 @@ private slots:
         QCOMPARE(a.error, QStringLiteral("Read timed out."));
         QVERIFY2(t.elapsed() >= 850, qPrintable(QString::number(t.elapsed())));
 
-        // The user's cancel still ends it at once.
-        std::atomic<bool> cancel{true};
+        // A cancel during the request ends it at once; one given before sends nothing.
+        std::atomic<bool> cancel{false};
         call.timeoutMs = 5000;
+        QTimer::singleShot(100, [&cancel] { cancel = true; });
         t.restart();
         a = PerformWorkerRequest(call, 5000, &cancel);
         QCOMPARE(a.kind, HttpAnswer::Cancelled);
         QVERIFY(t.elapsed() < 2000);
+        const qsizetype before = held.size();
+        a = PerformWorkerRequest(call, 5000, &cancel);
+        QCOMPARE(a.kind, HttpAnswer::Cancelled);
+        QTest::qWait(50);
+        QCOMPARE(held.size(), before);
     }
 
     void masterSwitchBeforeGeneration()
@@ -422,7 +428,11 @@ private slots:
         LinkLog::addSink(&log);
         TransferHooks hooks;
         QStringList messages;
-        hooks.message = [&messages](const QString &t, int) { messages << t; };
+        QList<int> numbers;
+        hooks.message = [&messages, &numbers](const QString &t, int n) {
+            messages << t;
+            numbers << n;
+        };
         TransferPipeline p(hooks);
         QSignalSpy done(&p, &TransferPipeline::finished);
         QCOMPARE(p.start(req), TransferPipeline::Outcome::Started);
@@ -432,6 +442,9 @@ private slots:
         QCOMPARE(p.boxTicked(Transfer::BoxCloud), cloudTicked);
         QCOMPARE(p.boxTicked(Transfer::BoxSkill), skillTicked);
         QCOMPARE(messages.size(), 2);
+        // The success message and the voice-assistant hint, both of which the user may silence.
+        QCOMPARE(numbers, (QList<int>{6, 17}));
+        QVERIFY(messages[0].startsWith(QStringLiteral("Die Daten wurden erfolgreich übertragen! Durch einen Klick")));
         QCOMPARE(messages[1], QStringLiteral("\"Alexa, suche nach neuen Geräten\", wenn Szenen oder Aktoren hinzugefügt wurden!"));
 
         const QList<FakeCloudRequest> skill = cloud.requests("/alexa/getskillconfig.php");
