@@ -7,6 +7,7 @@
 #include "model/ConfigFile.h"
 #include "model/Configuration.h"
 #include "model/LargeFixture.h"
+#include "model/ModelTexts.h"
 #include "model/SceneOps.h"
 #include "model/TreeStream.h"
 
@@ -55,6 +56,34 @@ QString dump(const TTreeDataAktor &a)
       << a.Data2 << QString::number(a.Method2) << QString::number(a.NoEncode2) << QString::number(a.HueColorMode)
       << a.HueUser;
     return s.join(QLatin1Char('|'));
+}
+
+// The caption chunks of a version 2 tree stream, in the order the nodes end (children
+// before their parent); an empty entry for a node without one.
+bool collectCaptions(ByteReader &r, QStringList &out)
+{
+    const quint32 type = r.uint32();
+    ByteReader body = r.sub(r.uint32());
+    if (type != 1 || r.failed())
+        return false;
+    QString caption;
+    while (!body.atEnd()) {
+        const quint32 ct = body.uint32();
+        ByteReader c = body.sub(body.uint32());
+        if (body.failed())
+            return false;
+        if (ct == 2) {
+            const quint32 children = c.uint32();
+            c.skip(13);
+            for (quint32 i = 0; i < children; ++i)
+                if (!collectCaptions(c, out))
+                    return false;
+        } else if (ct == 3) {
+            caption = QString::fromUtf16(reinterpret_cast<const char16_t *>(c.peek(c.size())), c.size() / 2);
+        }
+    }
+    out << caption;
+    return true;
 }
 
 // A file of version v with one top-level scene node (record bytes as given), an
@@ -181,6 +210,48 @@ private slots:
         QCOMPARE(r.text(), QStringLiteral("Haus.hbc"));
         QVERIFY(r.atEnd());
         QVERIFY(!r.ranShort());
+    }
+
+    void captionsAreTheFirstColumnTexts()
+    {
+        // Commands to the same actuator with and without a marker condition, and one to
+        // an actuator that does not exist: each caption is that node's column-0 text.
+        Configuration cfg;
+        BuildSampleConfiguration(cfg);
+        qint32 target = 0;
+        cfg.actuators.forEachDescendant([&](const ActuatorNode &n) {
+            if (!n.data.isZone())
+                target = n.data.Index;
+            return target == 0;
+        });
+        QVERIFY(target != 0);
+        SceneNode *scene = cfg.scenes.child(0);
+        for (int i = 0; i < 4; ++i) {
+            auto a = NewActionNode(nkActuatorCommand);
+            a->data.target = i == 3 ? 99999 : target;
+            a->data.command = 1;
+            if (i == 1)
+                a->data.markerSelectHigh = 1;
+            scene->appendChild(std::move(a));
+        }
+        QStringList expected;
+        for (const auto &top : cfg.scenes.children()) {
+            for (const auto &ch : top->children())
+                expected << SceneColumnText(cfg, *ch, 0);
+            expected << SceneColumnText(cfg, *top, 0);
+        }
+        const QByteArray b = SaveConfigurationToBytes(cfg);
+        ByteReader r(b);
+        r.skip(17 + 12);
+        const quint32 count = r.uint32();
+        QStringList captions;
+        for (quint32 i = 0; i < count; ++i)
+            QVERIFY(collectCaptions(r, captions));
+        QCOMPARE(captions, expected);
+        // The commands to one actuator differ by the marker mark only.
+        const int n = scene->childCount();
+        QCOMPARE(SceneColumnText(cfg, *scene->child(n - 3), 0),
+                 SceneColumnText(cfg, *scene->child(n - 4), 0) + QStringLiteral(" [M]"));
     }
 
     void nodesWithoutCaptionOrUserData()
