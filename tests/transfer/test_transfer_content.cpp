@@ -106,6 +106,26 @@ private slots:
         QCOMPARE(BuildParameterString(s, now), expected);
     }
 
+    void summerTimePiece_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<int>("dst");
+        // Last Sunday of March 02:00 to last Sunday of October 03:00, both included, every year.
+        QTest::newRow("before the start") << QDateTime(QDate(2026, 3, 29), QTime(1, 59, 59)) << 0;
+        QTest::newRow("start") << QDateTime(QDate(2026, 3, 29), QTime(2, 0, 0)) << 1;
+        QTest::newRow("end") << QDateTime(QDate(2026, 10, 25), QTime(3, 0, 0)) << 1;
+        QTest::newRow("after the end") << QDateTime(QDate(2026, 10, 25), QTime(3, 0, 1)) << 0;
+        QTest::newRow("a later year") << QDateTime(QDate(2031, 3, 30), QTime(12, 0, 0)) << 1;
+        QTest::newRow("a later winter") << QDateTime(QDate(2031, 3, 29), QTime(12, 0, 0)) << 0;
+    }
+    void summerTimePiece()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(int, dst);
+        const QString p = BuildParameterString(DeviceSettings{}, now);
+        QVERIFY2(p.contains(QStringLiteral("&dst=%1&wday=%2&").arg(dst).arg(now.date().dayOfWeek() % 7)), qPrintable(p));
+    }
+
     void multipartBodies()
     {
         const QByteArray b = "-----------------------8d5f709274d14be";
