@@ -532,7 +532,8 @@ void ActionEditor::applyAvailability()
     }
     const CommandAvailability av = AvailabilityFor(*a);
     if (av.page.isEmpty()) {
-        showCommandPage(QStringLiteral("TS_New"));
+        // A make without commands of its own shows no page (TS_New is for an empty registry).
+        showCommandPage(QString());
         return;
     }
     showCommandPage(av.page);

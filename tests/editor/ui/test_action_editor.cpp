@@ -29,6 +29,7 @@ private slots:
     void fs20TimerTest();
     void irWithoutSecondLabel();
     void zoneEntryMovesToActuator();
+    void rebuiltListChoosesFirstActuator();
     void hueControlsFollowCommand();
     void loadShowsAction();
     void pagePerMake_data();
@@ -307,6 +308,37 @@ void TestActionEditor::zoneEntryMovesToActuator()
     QCOMPARE(list->count(), 0);
     QVERIFY(h.find<QWidget>("TS_New")->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(h.find<QFrame>("SH_Red")->isVisible(), 2000);
+}
+
+void TestActionEditor::rebuiltListChoosesFirstActuator()
+{
+    EditorHarness h;
+    populate(h);
+    auto *pages = h.find<QTabWidget>("PC_Aktoren");
+    // Rebuilt from the registry: entry 1 (the first zone's first actuator) is chosen and
+    // its page shown.
+    h.actions->rebuildActuatorList(ActionEditor::ChooseFirst);
+    QCOMPARE(h.actions->chosenActuatorIndex(), 2);
+    QVERIFY(pages->isVisible());
+    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TS_FS"));
+    // A language change keeps the choice.
+    h.actions->chooseActuator(5);
+    h.actions->rebuildActuatorList();
+    QCOMPARE(h.actions->chosenActuatorIndex(), 5);
+    // A make without a command page: no page at all, not the empty-registry explanation.
+    addActuator(h.cfg.actuators.child(0), 20, ActProto::Virtual, 0, QStringLiteral("Virtuell"));
+    h.actions->rebuildActuatorList();
+    h.actions->chooseActuator(20);
+    QCOMPARE(h.actions->chosenActuatorIndex(), 20);
+    QVERIFY(!pages->isVisible());
+    // Zones only: no actuators yet, so TS_New explains what to do.
+    for (const auto &zone : h.cfg.actuators.children())
+        zone->clearChildren();
+    h.actions->rebuildActuatorList(ActionEditor::ChooseFirst);
+    QCOMPARE(h.actions->chosenActuatorIndex(), 0);
+    QVERIFY(pages->isVisible());
+    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TS_New"));
+    QVERIFY(h.find<QWidget>("TS_New")->isVisible());
 }
 
 void TestActionEditor::hueControlsFollowCommand()
