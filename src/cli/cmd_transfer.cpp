@@ -95,10 +95,12 @@ int transfer(const QStringList &args)
         cli::printError(text);
     };
     // HOST is an extender: the transfer goes to its master, as in the program.
+    // A device-list entry is an address alone; the port stays that of the access data.
     hooks.selectEntryContaining = [](const QString &master) {
-        cli::printOut(QStringLiteral("Master: %1\n").arg(master));
-        DeviceListModel::instance().setEditText(master);
-        return master;
+        const QString entry = master.section(QLatin1Char(':'), 0, 0).trimmed();
+        cli::printOut(QStringLiteral("Master: %1\n").arg(entry));
+        DeviceListModel::instance().setEditText(entry);
+        return entry;
     };
     linkHooks().message = [](const QString &text) { cli::printError(text); };
     TransferPipeline pipeline(hooks);

@@ -158,6 +158,35 @@ private slots:
         QCOMPARE(d2.out, d1.out);
     }
 
+    void extenderGivenGoesToItsMaster()
+    {
+        // HOST is extender 1: the transfer goes to the master of the settings (port of the
+        // access data), and the extender is pointed at it afterwards.
+        GatewaySim sim;
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        const QString port = QString::number(sim.httpPort());
+        const QString folder = appData(QStringLiteral("master"), [&](IniFile &ini) {
+            ini.writeString(QStringLiteral("Wifi"), QStringLiteral("Master IP"), sim.hostWithPort());
+            ini.writeString(QStringLiteral("Wifi"), QStringLiteral("Extender IP 1"), QStringLiteral("127.0.0.5"));
+        });
+        const CliRun run = RunHarbixCli({QStringLiteral("transfer"), m_config, QStringLiteral("127.0.0.5:") + port}, folder);
+        QVERIFY(run.finished);
+        const QString out = QString::fromUtf8(run.out);
+        const QString err = QString::fromUtf8(run.err);
+        QVERIFY2(out.contains(QStringLiteral("Master: ") + sim.address() + QLatin1Char('\n')), qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("[") + sim.address() + QStringLiteral("]")), qPrintable(out));
+        const QList<QJsonObject> upload = httpRecords(sim, QStringLiteral("/mpfsupload"));
+        QCOMPARE(upload.size(), 1);
+        QVERIFY(upload[0].value(QStringLiteral("upload")).toObject().value(QStringLiteral("accepted")).toBool());
+        // Nothing answers on the extender's own address, so its push fails; the message
+        // names the master.
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(out.contains(QStringLiteral("[ ] Extender konfigurieren")), qPrintable(out));
+        QVERIFY2(err.contains(QStringLiteral("Es konnten nicht alle Daten übertragen werden!\r\n\r\n [") + sim.hostWithPort()
+                              + QStringLiteral("]")),
+                 qPrintable(err));
+    }
+
     void faults_data()
     {
         QTest::addColumn<QStringList>("simArgs");
