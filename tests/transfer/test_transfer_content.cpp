@@ -184,6 +184,34 @@ private slots:
         QCOMPARE(CloudClearingBody(in), QByteArray("login=ich%40x&mac=0004a3123456&delete=1"));
     }
 
+    void cloudInputsFromTheZones()
+    {
+        Configuration cfg;
+        cfg.clearTrees();
+        addZone(cfg, 1, QStringLiteral("Küche"), 3)->data.Background = QStringLiteral(" kueche.jpg ");
+        addZone(cfg, 2, QStringLiteral("Bad"), 3); // channel 3 is taken by the first zone
+        ActuatorNode *cellar = addZone(cfg, 3, QStringLiteral("Keller"), 10);
+        cellar->data.Background = QStringLiteral("   ");
+        DeviceSettings s;
+        s.chartChannel.fill(true);
+        s.chartChannel[0] = false;
+        s.headChannel = 4;
+        s.longitude = QStringLiteral("7.1");
+        s.latitude = QStringLiteral("50.7");
+        const CloudUploadInputs in = CollectCloudInputs(cfg, s, CloudAccount{}, QStringLiteral("/b"), QStringLiteral("/p"));
+        QCOMPARE(in.zoneLabels[2], QStringLiteral("Küche"));
+        QCOMPARE(in.zoneLabels[9], QStringLiteral("Keller"));
+        QCOMPARE(in.zoneLabels[0], QStringLiteral("Ch 1"));
+        QCOMPARE(in.zoneLabels[3], QStringLiteral("Ch 4"));
+        // back.jpg first, then the zones' own pictures in tree order; blank names are none.
+        QCOMPARE(in.pictureNames, (QStringList{QStringLiteral("back.jpg"), QStringLiteral(" kueche.jpg ")}));
+        QCOMPARE(in.chartMask, 4094);
+        QCOMPARE(in.headChannel, 4);
+        QCOMPARE(in.longitude, QStringLiteral("7.1"));
+        QCOMPARE(in.latitude, QStringLiteral("50.7"));
+        QCOMPARE(in.timeoutMs, 10000);
+    }
+
     void cloudPageLosesWhatTheCodePageLacks()
     {
         QTemporaryDir dir;
