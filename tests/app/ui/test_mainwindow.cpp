@@ -352,6 +352,8 @@ private slots:
         // English -> Dutch equals German -> Dutch: texts return to German first.
         form().chooseLanguage(QStringLiteral("Nederlands"));
         const QMap<QString, QString> dutchViaEnglish = snapshot(&form());
+        QCoreApplication::processEvents();
+        checkNothingCut();
         form().chooseLanguage(QStringLiteral("Deutsch"));
         QCOMPARE(Language::instance().current(), QStringLiteral("Deutsch"));
         const QMap<QString, QString> back = snapshot(&form());
