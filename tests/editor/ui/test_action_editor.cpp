@@ -30,6 +30,7 @@ private slots:
     void irWithoutSecondLabel();
     void zoneEntryMovesToActuator();
     void rebuiltListChoosesFirstActuator();
+    void giraSceneTeach();
     void hueControlsFollowCommand();
     void loadShowsAction();
     void pagePerMake_data();
@@ -339,6 +340,24 @@ void TestActionEditor::rebuiltListChoosesFirstActuator()
     QVERIFY(pages->isVisible());
     QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("TS_New"));
     QVERIFY(h.find<QWidget>("TS_New")->isVisible());
+}
+
+void TestActionEditor::giraSceneTeach()
+{
+    EditorHarness h;
+    Setup st = populate(h);
+    st.gira->data.DeviceId = 0xABCDEF;
+    st.gira->data.Address = 1;
+    st.gira->data.SubAddress = 3;
+    h.actions->chooseActuator(6);
+    // The "L" beside "Szene 2" teaches scene 2 (acmd 15) to the chosen actuator.
+    auto *teach = h.find<QPushButton>("bt_giraL2");
+    QVERIFY(teach->isVisible());
+    teach->click();
+    QCOMPARE(h.rec.sent, QStringList{QStringLiteral("cmd=typ,in,did,ABCDEF,aid,6,hc,1,ch,3,acmd,15,seq,10")});
+    // The button sits on the row of that scene's command.
+    auto *scene2 = h.find<QRadioButton>("RB_GIRA7");
+    QVERIFY(qAbs(teach->geometry().center().y() - scene2->geometry().center().y()) < scene2->height());
 }
 
 void TestActionEditor::hueControlsFollowCommand()
