@@ -61,6 +61,12 @@ TForm5::TForm5(TransferPipeline &pipeline, QWidget *parent)
 
     connect(&pipeline, &TransferPipeline::showProgress, this, [this](const QString &label) {
         m_ip->setText(label);
+        // A transfer started while the last one's window is still closing: start afresh,
+        // and keep the pending close from hiding the new transfer.
+        if (isVisible()) {
+            m_progressTimer->stop();
+            resetForShow();
+        }
         show();
         raise();
     });
@@ -77,7 +83,7 @@ TForm5::TForm5(TransferPipeline &pipeline, QWidget *parent)
     });
 }
 
-void TForm5::showEvent(QShowEvent *e)
+void TForm5::resetForShow()
 {
     m_bytes->setText(Translate(QStringLiteral("Warten")));
     for (QCheckBox *cb : m_boxes)
@@ -86,6 +92,11 @@ void TForm5::showEvent(QShowEvent *e)
     m_bar->setVisible(true);
     m_ip->setVisible(true);
     m_closeTimer->stop();
+}
+
+void TForm5::showEvent(QShowEvent *e)
+{
+    resetForShow();
     QDialog::showEvent(e);
 }
 

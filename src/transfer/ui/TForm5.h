@@ -38,6 +38,7 @@ protected:
 
 private:
     void BT_CancelClick();
+    void resetForShow();
 
     TransferPipeline &m_pipeline;
     QLabel *m_bytes = nullptr;

@@ -122,6 +122,30 @@ private slots:
         QCOMPARE(w.progressTimer()->interval(), 30);
     }
 
+    void newTransferWhileTheWindowCloses()
+    {
+        GatewaySim sim;
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        TransferPipeline pipeline(TransferHooks{});
+        TForm5 w(pipeline);
+        w.show();
+        w.box(Transfer::BoxFinished)->setChecked(true);
+        w.progressBar()->setValue(200);
+        w.closeTimer()->start();
+        TransferRequest req = request(sim);
+        req.ping = [](const QString &) { return false; };
+        req.pingPauseMs = 5;
+        QSignalSpy done(&pipeline, &TransferPipeline::finished);
+        QCOMPARE(pipeline.start(req), TransferPipeline::Outcome::Started);
+        QVERIFY(w.isVisible());
+        QVERIFY(!w.closeTimer()->isActive());
+        QVERIFY(!w.box(Transfer::BoxFinished)->isChecked());
+        QCOMPARE(w.progressBar()->value(), 0);
+        QCOMPARE(w.bytesLabel()->text(), QStringLiteral("Warten"));
+        pipeline.cancel();
+        QVERIFY(done.wait(10000));
+    }
+
     void cancelButton()
     {
         GatewaySim sim({QStringLiteral("--fault"), QStringLiteral("/mpfsupload=silence")});
