@@ -29,6 +29,7 @@
 #include "link/DeviceEntry.h"
 #include "link/ConfigDownload.h"
 #include "link/DeviceList.h"
+#include "link/EventChannel.h"
 #include "link/GatewayClient.h"
 #include "link/LinkHooks.h"
 #include "link/NetworkGuard.h"
@@ -740,6 +741,22 @@ void TForm1::restoreGeometry()
             y = centredY;
     }
     move(x, y);
+}
+
+void TForm1::attachEventChannel(EventChannel *events)
+{
+    m_triggers->attachEventChannel(events);
+    if (!events)
+        return;
+    connect(events, &EventChannel::selectedGatewayReply, this, [this](const WhoAmIReply &reply) {
+        m_form2->setDeviceInfo(reply.firmware.value_or(QString()), reply.hardware.value_or(QString()),
+                               reply.macFormatted.value_or(QString()));
+    });
+    // The two windows show what every request uses; a gateway's reply may have changed it.
+    connect(events, &EventChannel::accessDataChanged, this, [this] {
+        m_form17->loadFromCurrent();
+        m_form19->loadFromCurrent();
+    });
 }
 
 void TForm1::handleForwardedCommandLine(const QStringList &arguments)

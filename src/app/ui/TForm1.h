@@ -12,6 +12,7 @@
 #include <memory>
 
 class Configuration;
+class EventChannel;
 class SceneTreeView;
 class TriggerEditor;
 class ActionEditor;
@@ -85,6 +86,11 @@ public:
     // Status panel 0.
     void setStatusText(const QString &text);
     QString statusText() const;
+
+    // The UDP event channel of the run: received sender codes go to the trigger editor,
+    // the selected gateway's self-description to the system information, and access data
+    // taken from its reply to the access-data and port windows.
+    void attachEventChannel(EventChannel *events);
 
     // A later copy of the program was started with these arguments.
     void handleForwardedCommandLine(const QStringList &arguments);

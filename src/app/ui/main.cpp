@@ -98,13 +98,9 @@ int main(int argc, char **argv)
     // The UDP event channel stays open for the whole run: gateway searches, received
     // sender codes and the selected gateway's self-description.
     EventChannel events(DeviceListModel::instance());
-    // Received sender codes fill the sender page; the channel holds them back while an
-    // "Aktualisieren" runs.
-    form.triggerEditor()->attachEventChannel(&events);
-    QObject::connect(&events, &EventChannel::selectedGatewayReply, &form, [&form](const WhoAmIReply &reply) {
-        form.systemInfo()->setDeviceInfo(reply.firmware.value_or(QString()), reply.hardware.value_or(QString()),
-                                         reply.macFormatted.value_or(QString()));
-    });
+    // Received sender codes fill the sender page (held back while an "Aktualisieren"
+    // runs); the selected gateway's replies fill the system information and access data.
+    form.attachEventChannel(&events);
     if (!events.open())
         qWarning("UDP event channel: %s", qPrintable(events.errorString()));
     // After a suspend or standby the gateways are searched again, as the search button does.

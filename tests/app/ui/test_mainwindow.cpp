@@ -7,7 +7,9 @@
 #include "app/SingleInstance.h"
 #include "app/ui/ShellHooks.h"
 #include "app/ui/TForm1.h"
+#include "app/ui/TForm17.h"
 #include "app/ui/TForm19.h"
+#include "app/ui/TForm2.h"
 #include "app/ui/UpdateNotice.h"
 #include "app/ui/WindowTranslation.h"
 #include "editor/MarkerLogic.h"
@@ -17,6 +19,7 @@
 #include "editor/ui/TriggerEditor.h"
 #include "link/AccessData.h"
 #include "link/DeviceList.h"
+#include "link/EventChannel.h"
 #include "model/ConfigFile.h"
 #include "model/Configuration.h"
 #include "model/LargeFixture.h"
@@ -39,6 +42,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -729,6 +733,37 @@ private slots:
         QCoreApplication::processEvents();
         qInfo("large configuration shown and expanded in %lld ms", t.elapsed());
         QVERIFY(t.elapsed() < 5000);
+    }
+
+    void eventChannelReachesTheWindows()
+    {
+        makeForm();
+        EventChannel channel(DeviceListModel::instance());
+        form().attachEventChannel(&channel);
+        const QHostAddress gateway(QStringLiteral("127.0.0.2"));
+        DeviceListModel::instance().add(gateway.toString(), true);
+        QVERIFY(DeviceListModel::instance().selectText(gateway.toString()));
+        CurrentAccess::set(AccessData{QStringLiteral("admin"), QString(), QStringLiteral("80")});
+        form().accessData()->loadFromCurrent();
+        QCOMPARE(form().accessData()->login()->text(), QStringLiteral("admin"));
+
+        // The selected gateway's self-description: firmware for the system information,
+        // its login data for the access-data window.
+        const QString reply = QStringLiteral("WhoAmI\r\n0004a3a1b2c3\r\nFirmware: 2.35\r\nPort:80\r\nLogin:otto\r\n"
+                                             "Pass:geheim\r\nHardware: 1.2\r\nSSID:HomeNet\r\nKind:Domra\r\n");
+        channel.handleDatagram(gateway, reply.toLatin1());
+        QCOMPARE(form().systemInfo()->findChild<QLabel *>(QStringLiteral("LB_Firmware"))->text(), QStringLiteral("2.35"));
+        QCOMPARE(form().systemInfo()->findChild<QLabel *>(QStringLiteral("LB_Hardware"))->text(), QStringLiteral("1.2"));
+        QCOMPARE(form().accessData()->login()->text(), QStringLiteral("otto"));
+        QCOMPARE(form().accessData()->password()->text(), QStringLiteral("geheim"));
+        QCOMPARE(form().portWindow()->port()->text(), QStringLiteral("80"));
+        // A received sender code fills the sender page of the trigger editor.
+        channel.handleDatagram(gateway, QByteArrayLiteral("rcv,rfit,1000,"));
+        QCOMPARE(form().findChild<QLineEdit *>(QStringLiteral("ED_SenderID"))->text(), QStringLiteral("1000"));
+        QCOMPARE(form().findChild<QLineEdit *>(QStringLiteral("ED_SenderType"))->text(), QStringLiteral("4"));
+
+        DeviceListModel::instance().clear();
+        CurrentAccess::set(AccessData{QString(), QString(), QStringLiteral("80")});
     }
 
     void browserAddress()
