@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include "model/ActuatorOps.h"
 #include "model/ConfigFileRecords.h"
 #include "model/Configuration.h"
 #include "model/ModelTexts.h"
@@ -66,7 +67,9 @@ bool UndoStore::save(const Configuration &cfg)
     ByteWriter scenes;
     TreeStream::WriteHooks<TTreeData> sh;
     sh.writeUser = [](const SceneNode &n, ByteWriter &w) { WriteSceneRecord(w, n.data); };
-    sh.caption = [&cfg](const SceneNode &n) { return SceneColumnText(cfg, n, 0); };
+    // One registry lookup table for the whole walk, not a registry search per action.
+    const auto byIndex = ActuatorsByIndex(cfg.actuators);
+    sh.caption = [&cfg, &byIndex](const SceneNode &n) { return SceneColumnText(cfg, n, 0, &byIndex); };
     TreeStream::writeTree(scenes, cfg.scenes, sh);
     ByteWriter acts;
     TreeStream::WriteHooks<TTreeDataAktor> ah;
