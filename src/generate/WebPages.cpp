@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <vector>
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -483,11 +485,76 @@ void replaceAllCI(QByteArray &text, const QByteArray &needle, const QByteArray &
     text = std::move(out);
 }
 
-void replaceFirst(QByteArray &text, const QByteArray &needle, const QByteArray &with)
+// A placeholder of the page templates and its replacement.
+struct Placeholder
 {
-    const qsizetype pos = text.indexOf(needle);
-    if (pos >= 0)
-        text.replace(pos, needle.size(), with);
+    QByteArray key;
+    QByteArray value;
+    bool firstExact = false; // only the first occurrence, compared with case
+    bool done = false;
+};
+
+// Replaces every placeholder in one pass over the template: what is inserted (names and
+// captions from the configuration among it) is never searched again, so a zone named
+// "[markers]" stays a name and cannot take the marker table. No two placeholders can
+// overlap in a template, so the page is the same as replacing them one after another
+// when no inserted text holds a placeholder. Earlier entries win at the same position.
+QByteArray replacePlaceholders(const QByteArray &templ, std::vector<Placeholder> &list)
+{
+    bool starts[256] = {};
+    qsizetype grow = 0;
+    for (const Placeholder &p : list) {
+        const char c = p.key.at(0);
+        starts[uchar(c)] = true;
+        if (!p.firstExact) {
+            starts[uchar(asciiLower(c))] = true;
+            if (c >= 'a' && c <= 'z')
+                starts[uchar(c & ~0x20)] = true;
+        }
+        grow += p.value.size();
+    }
+    const char *d = templ.constData();
+    const qsizetype size = templ.size();
+    QByteArray out;
+    out.reserve(size + grow);
+    qsizetype last = 0;
+    qsizetype i = 0;
+    while (i < size) {
+        if (!starts[uchar(d[i])]) {
+            ++i;
+            continue;
+        }
+        Placeholder *hit = nullptr;
+        for (Placeholder &p : list) {
+            const qsizetype n = p.key.size();
+            if (p.done || n > size - i)
+                continue;
+            const char *k = p.key.constData();
+            qsizetype j = 0;
+            if (p.firstExact)
+                while (j < n && d[i + j] == k[j])
+                    ++j;
+            else
+                while (j < n && asciiLower(d[i + j]) == asciiLower(k[j]))
+                    ++j;
+            if (j == n) {
+                hit = &p;
+                break;
+            }
+        }
+        if (!hit) {
+            ++i;
+            continue;
+        }
+        out.append(d + last, i - last);
+        out.append(hit->value);
+        i += hit->key.size();
+        last = i;
+        if (hit->firstExact)
+            hit->done = true;
+    }
+    out.append(d + last, size - last);
+    return out;
 }
 
 QString jsonText(const QJsonValue &v)
@@ -564,6 +631,8 @@ QString HtmlEscape(const QString &text)
         case '<': out += QLatin1String("&lt;"); break;
         case '>': out += QLatin1String("&gt;"); break;
         case '"': out += QLatin1String("&quot;"); break;
+        // The gateway fills "~name~" with live values when it serves a page.
+        case '~': out += QLatin1String("&#126;"); break;
         default: out += c;
         }
     }
@@ -581,6 +650,7 @@ QString JsStringEscape(const QString &text)
         case '"': out += QLatin1String("\\\""); break;
         case '\r': out += QLatin1String("\\r"); break;
         case '\n': out += QLatin1String("\\n"); break;
+        case '~': out += QLatin1String("\\x7E"); break; // see HtmlEscape
         default: out += c;
         }
     }
@@ -792,27 +862,31 @@ QByteArray FillPageText(const QByteArray &templ, int theme, const Configuration 
     // The generators run for every page, whether or not it uses them.
     const QByteArray scenes = SceneButtonTable(cfg);
     const QByteArray json = AllJsonZoneBlocks(in.programFolder, state.zoneCounter, &state.messages);
-    const QByteArray zones = RegistryZoneBlocks(cfg, theme, in, state.zoneCounter);
+    QByteArray zones = RegistryZoneBlocks(cfg, theme, in, state.zoneCounter);
     const QByteArray markers = MarkerTable(cfg);
+    // A camera address starting with "myip" is shown through the gateway's dynamic-DNS
+    // address. Names are escaped, so this text only ever starts a camera link.
+    replaceAllCI(zones, "<a href=\"http://myip", "<a href=\"" + HtmlEscape(in.dynDnsAddress).toUtf8());
 
     QString title = QFileInfo(cfg.fileName).fileName();
     title.chop(4);
 
-    QByteArray t = templ;
-    replaceAllCI(t, "Szenen_label", HtmlEscape(Translate(QStringLiteral("Szenen"))).toUtf8());
-    replaceAllCI(t, "[title]", HtmlEscape(title).toUtf8());
-    replaceAllCI(t, "[scenes]", scenes);
-    replaceAllCI(t, "[json]", json);
-    replaceAllCI(t, "[zones]", zones);
-    replaceAllCI(t, "http://myip", HtmlEscape(in.dynDnsAddress).toUtf8());
-    replaceAllCI(t, "Marker_label", HtmlEscape(Translate(QStringLiteral("Marker"))).toUtf8());
-    replaceAllCI(t, "Sprit_label", HtmlEscape(Translate(QStringLiteral("Spritmonitor"))).toUtf8());
-    replaceAllCI(t, "[noanim]", in.noAnimations ? "1" : "0");
-    replaceAllCI(t, "[showfuel]", in.showFuel ? "1" : "0");
+    std::vector<Placeholder> list{
+        {"Szenen_label", HtmlEscape(Translate(QStringLiteral("Szenen"))).toUtf8()},
+        {"[title]", HtmlEscape(title).toUtf8()},
+        {"[scenes]", scenes},
+        {"[json]", json},
+        {"[zones]", zones},
+        {"http://myip", HtmlEscape(in.dynDnsAddress).toUtf8()},
+        {"Marker_label", HtmlEscape(Translate(QStringLiteral("Marker"))).toUtf8()},
+        {"Sprit_label", HtmlEscape(Translate(QStringLiteral("Spritmonitor"))).toUtf8()},
+        {"[noanim]", in.noAnimations ? "1" : "0"},
+        {"[showfuel]", in.showFuel ? "1" : "0"},
+    };
     for (int i = 0; i < 12; ++i)
-        replaceAllCI(t, "[chlb" + QByteArray::number(i) + "]", HtmlEscape(ChannelLabel(cfg, i)).toUtf8());
-    replaceFirst(t, "[markers]", markers);
-    return t;
+        list.push_back({"[chlb" + QByteArray::number(i) + "]", HtmlEscape(ChannelLabel(cfg, i)).toUtf8()});
+    list.push_back({"[markers]", markers, true});
+    return replacePlaceholders(templ, list);
 }
 
 bool FillPageTemplate(const QString &path, int theme, const Configuration &cfg,

@@ -43,6 +43,7 @@ inline const char *const kInvalidJsonMessage = "Die JSON Datei ist ungültig!";
 
 // Performs every replacement on a template and returns the filled page. Every generator
 // runs whatever placeholders the template holds, so the zone counter always advances.
+// Only the template is searched for placeholders, never the texts put in.
 QByteArray FillPageText(const QByteArray &templ, int theme, const Configuration &cfg,
                         const PageInputs &in, PageRunState &state);
 
@@ -68,7 +69,7 @@ QString ChannelLabel(const Configuration &cfg, int channel);
 
 // "#RRGGBB" of a colour stored with red in bits 0..7.
 QString HtmlColor(qint32 color);
-// The texts put into the pages are escaped, so a name can never change the page's markup
-// or break out of a request() call.
+// The texts put into the pages are escaped, so a name can never change the page's markup,
+// break out of a request() call or become a variable ("~name~") that the gateway fills in.
 QString HtmlEscape(const QString &text);
 QString JsStringEscape(const QString &text); // inside '...' or "..." of a script

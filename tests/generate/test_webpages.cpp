@@ -105,6 +105,31 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
+// Every placeholder of the page templates once, between markers that show where it was.
+const QByteArray kAllPlaceholders =
+    "<a>Szenen_label</a><b>[title]</b><c>[scenes]</c><d>[json]</d><e>[zones]</e><f>http://myip</f>"
+    "<g>Marker_label</g><h>Sprit_label</h><i>[noanim]</i><j>[showfuel]</j>"
+    "<k>[chlb0][chlb1][chlb2][chlb3][chlb4][chlb5][chlb6][chlb7][chlb8][chlb9][chlb10][chlb11]</k>"
+    "<l>[markers]</l>";
+
+// A small configuration in which the text at one place (scene, zone, actuator, button,
+// marker, title or dynamic-DNS address) is `text`.
+void fillNamed(Configuration &cfg, const QString &place, const QString &text, PageInputs &in)
+{
+    auto at = [&](const char *p, const char *other) {
+        return place == QLatin1String(p) ? text : QString::fromUtf8(other);
+    };
+    cfg.fileName = QStringLiteral("/home/u/") + at("title", "Haus") + QStringLiteral(".hbc");
+    addScene(cfg, 1, at("scene", "Licht"));
+    ActuatorNode *z = addZone(cfg, 1, at("zone", "Wohnen"), 3);
+    addActuator(z, 2, ActProto::FS20, 0, at("actuator", "Lampe"));
+    ActuatorNode *ir = addActuator(z, 3, ActProto::IR, 0, "TV");
+    ir->data.Button1 = at("button", "Taste");
+    ir->data.Button2 = QStringLiteral("Aus");
+    cfg.markers[0].markerName = at("marker", "Alarm");
+    in.dynDnsAddress = at("dyndns", "http://gw.example.invalid");
+}
+
 } // namespace
 
 class TestWebPages : public QObject
@@ -157,6 +182,104 @@ private slots:
         QCOMPARE(parts[10], QByteArray("Intern"));
         QCOMPARE(parts[11], QByteArray("OWM"));
         QCOMPARE(parts[12], QByteArray("Kanal 5"));
+    }
+
+    // Texts from the configuration are put into the page as they are (escaped), never read
+    // as placeholders: a zone called "[markers]" must not take the marker table, a caption
+    // "~fwver~" must not become a value the gateway fills in when it serves the page.
+    void insertedTextsAreNotPlaceholders_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("escaped");
+        QStringList texts{"Szenen_label", "[title]", "[scenes]", "[json]", "[zones]", "http://myip",
+                          "Marker_label", "Sprit_label", "[noanim]", "[showfuel]", "[markers]",
+                          "[MARKERS]", "[Zones]", "x [scenes][markers] y"};
+        for (int i = 0; i < 12; ++i)
+            texts << QStringLiteral("[chlb%1]").arg(i);
+        for (const char *place : {"scene", "zone", "actuator", "button", "marker", "title", "dyndns"}) {
+            for (const QString &t : texts) {
+                if (QLatin1String(place) == QLatin1String("title") && t.contains(QLatin1Char('/')))
+                    continue; // not a file name
+                QTest::addRow("%s %s", place, qPrintable(t)) << place << t << t;
+            }
+            QTest::addRow("%s gateway variable", place)
+                << place << "~fwver~ ~temp0~" << "&#126;fwver&#126; &#126;temp0&#126;";
+        }
+    }
+    void insertedTextsAreNotPlaceholders()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, text);
+        QFETCH(QString, escaped);
+        QTemporaryDir prog;
+        writeFile(prog.filePath("mk3.json"), R"({"zonelist":[{"level":"main","zone":"Keller","linelist":[]}]})");
+        const QString token = QStringLiteral("Qx9Token");
+        PageInputs plainIn = inputs(prog.path());
+        Configuration plainCfg;
+        fillNamed(plainCfg, place, token, plainIn);
+        PageRunState plainState;
+        const QByteArray plain = FillPageText(kAllPlaceholders, 1, plainCfg, plainIn, plainState);
+        QCOMPARE(plain.count(token.toUtf8()), place == QLatin1String("zone") ? 2 : 1); // zone: also channel 3
+
+        PageInputs in = inputs(prog.path());
+        Configuration cfg;
+        fillNamed(cfg, place, text, in);
+        PageRunState state;
+        const QByteArray page = FillPageText(kAllPlaceholders, 1, cfg, in, state);
+        // The same page, with the text in the token's place.
+        QByteArray expected = plain;
+        expected.replace(token.toUtf8(), escaped.toUtf8());
+        QCOMPARE(page, expected);
+        // Each generated block is there once, in the template's place.
+        QCOMPARE(page.count("<table width=\"100%\">"), 1);
+        QCOMPARE(page.count("<div class=\"zoneHead\" id=\"0\"><div></div><div class=\"zoneTitle\">Keller"), 1);
+        QCOMPARE(page.count("<div class=\"zoneHead\" id=\"2\" >"), 1);
+        QCOMPARE(page.count("<table><tr><td id=0 "), 1);
+        QVERIFY(page.indexOf("<c><table width=\"100%\">") >= 0);
+        QVERIFY(page.indexOf("<e><div class=\"zoneHead\" id=\"2\" >") >= 0);
+        QVERIFY(page.indexOf("<l><table><tr><td id=0 ") >= 0);
+        QVERIFY(!page.contains('~'));
+        QCOMPARE(state.zoneCounter, 2);
+    }
+
+    // Commands are script strings: a "~" in them is written as an escape the script reads
+    // as "~", so the gateway finds no variable in the page.
+    void gatewayVariablesInCommands()
+    {
+        Configuration cfg;
+        ActuatorNode *z = addZone(cfg, 1, "Z");
+        ActuatorNode *lan = addActuator(z, 2, ActProto::Lan, 0, "Web");
+        lan->data.Method1 = LanMethod::HttpGet;
+        lan->data.NoEncode1 = true;
+        lan->data.Url1 = QStringLiteral("http://127.0.0.1/~fwver~");
+        ActuatorNode *sonos = addActuator(z, 3, ActProto::Sonos, 0, "Radio");
+        sonos->data.SonosIP = QStringLiteral("127.0.0.9~temp~");
+        const QString html = zonesOf(cfg);
+        QVERIFY(!html.contains(QLatin1Char('~')));
+        const QString cmd = EncodeActuator(lan->data, inputs().encoder).at(Slot::On);
+        QVERIFY2(cmd.contains(QLatin1String("~fwver~")), qPrintable(cmd));
+        QString inPage = cmd;
+        inPage.replace(QLatin1Char('~'), QLatin1String("\\x7E"));
+        QVERIFY(html.contains(QStringLiteral("onclick=\"request('") + inPage + QStringLiteral("')\">")));
+        QVERIFY(html.contains(QLatin1String(",ip,127.0.0.9\\x7Etemp\\x7E');")));
+        QCOMPARE(JsStringEscape(QStringLiteral("a~b")), QStringLiteral("a\\x7Eb"));
+        QCOMPARE(HtmlEscape(QStringLiteral("a~b")), QStringLiteral("a&#126;b"));
+    }
+
+    // "myip" in a camera address is still the gateway's dynamic-DNS address, and only there.
+    void cameraAddressOnlyTakesDynDns()
+    {
+        Configuration cfg;
+        ActuatorNode *z = addZone(cfg, 1, "Z");
+        addActuator(z, 2, ActProto::IPCamera, 0, "http://myip")->data.Code1 = QStringLiteral("MYIP:81/[markers]");
+        PageInputs in = inputs();
+        in.dynDnsAddress = QStringLiteral("http://abc.example.invalid");
+        PageRunState st;
+        const QByteArray page = FillPageText("[zones]|[markers]", 1, cfg, in, st);
+        QVERIFY(page.contains("<td>http://myip</td>"));
+        QVERIFY(page.contains("<a href=\"http://abc.example.invalid:81/[markers]\" data-lightbox"));
+        QVERIFY(page.contains("|<table><tr><td id=0 "));
     }
 
     void sceneButtons()
