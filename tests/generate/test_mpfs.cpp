@@ -387,8 +387,14 @@ private slots:
         writeFile(locked, "locked page content");
         QFile::setPermissions(locked, QFileDevice::Permissions());
         QFile probe(locked);
-        if (probe.open(QIODevice::ReadOnly))
-            QSKIP("running with rights that read any file");
+        if (probe.open(QIODevice::ReadOnly)) {
+            // Root reads any file (the CI runner may be root): a link whose target is gone
+            // cannot be opened by anyone and is listed with the folder's files.
+            probe.close();
+            QVERIFY(QFile::remove(locked));
+            QVERIFY(QFile::link(dir.filePath("gone.htm"), locked));
+            QVERIFY(!QFile(locked).open(QIODevice::ReadOnly));
+        }
         const auto r = BuildMpfsImage(dir.path(), kVars, m_clock, dir.filePath("x.bin"));
         QVERIFY(!r.ok);
         QVERIFY(r.error.contains("b.htm"));

@@ -119,8 +119,8 @@ private slots:
         QFETCH(int, theme);
         const QString chromium = QFile::exists(QStringLiteral("/usr/bin/chromium"))
             ? QStringLiteral("/usr/bin/chromium") : QStandardPaths::findExecutable(QStringLiteral("chromium"));
-        if (chromium.isEmpty())
-            QSKIP("chromium is not installed");
+        // The test set-up installs chromium; a missing browser must not pass as a skip.
+        QVERIFY2(!chromium.isEmpty(), "chromium is needed to open the generated pages (the test set-up installs it)");
         const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
         QVERIFY2(!node.isEmpty(), "node is needed to drive the browser");
         const QString driver = qEnvironmentVariable("HARBIX_SOURCE_DIR") + QStringLiteral("/tests/generate/webui_driver.mjs");
@@ -166,6 +166,11 @@ private slots:
         QVERIFY(server.listen());
 
         QProcess p;
+        // The browser's profile and its own temporary files go to a folder of this test.
+        QTemporaryDir browserTemp;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), browserTemp.path());
+        p.setProcessEnvironment(env);
         const QString shot = qEnvironmentVariable("HARBIX_BUILD_DIR") + QStringLiteral("/screenshots/webui_theme%1.png").arg(theme);
         p.setProgram(node);
         p.setArguments({QStringLiteral("--experimental-websocket"), QStringLiteral("--no-warnings"), driver,

@@ -27,14 +27,19 @@ const browser = spawn(chromium, args, { stdio: ['ignore', 'ignore', 'pipe'] });
 let browserLog = '';
 browser.stderr.on('data', (d) => { browserLog += d; });
 
-function cleanUp() {
-  try { browser.kill('SIGKILL'); } catch (e) { /* already gone */ }
-  try { fs.rmSync(profile, { recursive: true, force: true }); } catch (e) { /* best effort */ }
+// The profile is removed only once the browser has ended: a browser still shutting down
+// writes into it again and would leave it behind.
+async function cleanUp() {
+  if (browser.exitCode === null && browser.signalCode === null) {
+    const gone = new Promise((r) => browser.once('exit', r));
+    try { browser.kill('SIGKILL'); } catch (e) { /* already gone */ }
+    await Promise.race([gone, new Promise((r) => setTimeout(r, 5000))]);
+  }
+  try { fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 }); } catch (e) { /* best effort */ }
 }
 const watchdog = setTimeout(() => {
   console.error('time-out; browser said:\n' + browserLog.slice(-2000));
-  cleanUp();
-  process.exit(4);
+  cleanUp().finally(() => process.exit(4));
 }, 45000);
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -180,11 +185,11 @@ try {
   console.log(JSON.stringify(shown));
   try { await cdp.send('Browser.close'); } catch (e) { /* closing anyway */ }
   clearTimeout(watchdog);
-  cleanUp();
+  await cleanUp();
   process.exit(0);
 } catch (e) {
   console.error(String(e && e.stack || e));
   clearTimeout(watchdog);
-  cleanUp();
+  await cleanUp();
   process.exit(1);
 }

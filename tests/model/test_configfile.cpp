@@ -13,7 +13,7 @@
 
 #include "test_configfile_fixtures.h"
 
-#include <QElapsedTimer>
+#include "CpuTimer.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -1056,10 +1056,9 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         Configuration cfg;
-        QElapsedTimer t;
-        t.start();
+        CpuTimer t; // CPU time: a loaded test machine does not stretch it
         const LoadResult res = LoadConfigurationFromBytes(bytes, cfg, quietOptions());
-        QVERIFY(t.elapsed() < 2000);
+        QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
         QVERIFY(!res.ok);
         QCOMPARE(res.message, QString::fromUtf8(kMsgBadFileFormat));
     }

@@ -24,6 +24,8 @@
 #include "model/Configuration.h"
 #include "model/LargeFixture.h"
 #include "model/TreeData.h"
+#include "GatewaySim.h"
+#include "CpuTimer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -726,13 +728,16 @@ private slots:
     {
         makeForm();
         BuildLargeConfiguration(cfg(), 1);
-        QElapsedTimer t;
-        t.start();
+        // CPU time of this process: a loaded machine does not make it fail.
+        QElapsedTimer wall;
+        wall.start();
+        CpuTimer t;
         form().configurationReplaced();
         form().tree()->expandAllNodes();
         QCoreApplication::processEvents();
-        qInfo("large configuration shown and expanded in %lld ms", t.elapsed());
-        QVERIFY(t.elapsed() < 5000);
+        const qint64 cpu = t.elapsed();
+        qInfo("large configuration shown and expanded in %lld ms CPU time, %lld ms wall-clock", cpu, wall.elapsed());
+        QVERIFY2(cpu < 5000, qPrintable(QString::number(cpu)));
     }
 
     void eventChannelReachesTheWindows()
@@ -795,7 +800,9 @@ private slots:
         sample.fileName = stored; // the copy carries its document's name
         QVERIFY(SaveConfiguration(stored, sample));
         QProcess gateway;
-        const int udp = 41000 + int(QCoreApplication::applicationPid() % 2000);
+        // A free port: a port derived from the process id can be taken by a test running beside this one.
+        const int udp = GatewaySim::freeUdpPort();
+        QVERIFY(udp != 0);
         gateway.start(sim, {"--address", "127.0.0.2", "--http-port", "0", "--udp-port", QString::number(udp), "--config",
                             stored});
         QVERIFY(gateway.waitForStarted(5000));

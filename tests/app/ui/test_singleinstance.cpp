@@ -1,6 +1,8 @@
 #include "app/CommandLine.h"
 #include "app/SingleInstance.h"
+#include "GatewaySim.h"
 
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QJsonDocument>
@@ -13,6 +15,14 @@
 
 namespace {
 QString uniqueName() { return QStringLiteral("hxtest-") + QUuid::createUuid().toString(QUuid::Id128).left(12); }
+
+// A killed copy leaves its socket file in the temporary folder; removed when the test ends,
+// after the processes declared later were ended by their destructors.
+struct ServerFileRemover
+{
+    QString name;
+    ~ServerFileRemover() { QLocalServer::removeServer(name); }
+};
 }
 
 class TestSingleInstance : public QObject
@@ -157,7 +167,10 @@ private slots:
             QFAIL("harbix or harbix-gateway-sim is not built (the test target depends on them)");
         QTemporaryDir dir;
         const QString record = dir.filePath("record.jsonl");
-        const QString udp = QString::number(42000 + QCoreApplication::applicationPid() % 2000);
+        // A free port: a port derived from the process id can be taken by a test running beside this one.
+        const quint16 udpPort = GatewaySim::freeUdpPort();
+        QVERIFY(udpPort != 0);
+        const QString udp = QString::number(udpPort);
         QProcess gateway;
         gateway.start(sim, {"--address", "127.0.0.2", "--http-port", "0", "--udp-port", udp, "--record", record});
         QVERIFY(gateway.waitForStarted(5000));
@@ -167,6 +180,7 @@ private slots:
         QVERIFY(http > 0);
 
         const QString name = uniqueName();
+        const ServerFileRemover removeSocketFile{name};
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HARBIX_INSTANCE_NAME", name);
         env.insert("HARBIX_APPDATA", dir.filePath("appdata"));

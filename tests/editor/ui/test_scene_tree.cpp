@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include "../EditorFixtures.h"
 #include "EditorHarness.h"
+#include "CpuTimer.h"
 #include "model/LargeFixture.h"
 #include "model/ModelTexts.h"
 
@@ -426,8 +427,11 @@ void TestSceneTree::largeFixtureIsFast()
 {
     EditorHarness h;
     BuildLargeConfiguration(h.cfg, 1);
-    QElapsedTimer t;
-    t.start();
+    // The bounds are on the CPU time of this process, so a
+    // loaded test machine does not make them fail; the wall-clock time is printed.
+    QElapsedTimer wall;
+    wall.start();
+    CpuTimer t;
     h.reload();
     const qint64 load = t.restart();
     h.tree->expandAll();
@@ -439,7 +443,8 @@ void TestSceneTree::largeFixtureIsFast()
         h.tree->viewport()->repaint();
     }
     const qint64 scroll = t.elapsed();
-    qInfo("large fixture: rebuild %lld ms, expand all %lld ms, 20 scroll steps %lld ms", load, expand, scroll);
+    qInfo("large fixture (CPU time): rebuild %lld ms, expand all %lld ms, 20 scroll steps %lld ms; %lld ms wall-clock",
+          load, expand, scroll, wall.elapsed());
     QVERIFY(h.cfg.scenes.childCount() >= 254);
     QVERIFY2(load + expand < 1000, "expanding all took a second or more");
     QVERIFY2(scroll < 2000, "scrolling took too long");
