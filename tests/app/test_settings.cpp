@@ -113,13 +113,17 @@ private slots:
         s.setCommandLineWindowHandle(0x1234567890LL);
         s.setHttpPort(8080);
         s.setOregonScientificChannel(1, 3);
-        QCOMPARE(s.windowRect(), std::optional<QRect>(QRect(-5, 10, 800, 600)));
-        QCOMPARE(s.windowState(), 2);
-        QVERIFY(s.checkSupport());
-        QCOMPARE(s.ini().readString("Config", "Check Support"), QString("1"));
-        QCOMPARE(s.commandLineWindowHandle(), 0x1234567890LL);
-        QCOMPARE(s.httpPort(), 8080);
-        QCOMPARE(s.oregonScientificChannel(1), 3);
+        // Read back by a second reader of the same file: the values must be in the file,
+        // not only in the object that set them.
+        const Settings r{IniFile(s.ini().path())};
+        QCOMPARE(r.windowRect(), std::optional<QRect>(QRect(-5, 10, 800, 600)));
+        QCOMPARE(r.windowState(), 2);
+        QVERIFY(r.checkSupport());
+        QCOMPARE(r.ini().readString("Config", "Check Support"), QString("1"));
+        QCOMPARE(r.commandLineWindowHandle(), 0x1234567890LL);
+        QCOMPARE(r.httpPort(), 8080);
+        QCOMPARE(r.oregonScientificChannel(1), 3);
+        QCOMPARE(r.oregonScientificChannel(2), 0);
         s.setHttpPort(70000);
         QCOMPARE(s.httpPort(), 80); // unusable port: the default
     }

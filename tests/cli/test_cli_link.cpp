@@ -68,7 +68,10 @@ void TestCliLink::send()
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     QByteArray err;
     QCOMPARE(run({QStringLiteral("send"), sim.hostWithPort(), QStringLiteral("cmd=typ,it,adr,0FFF,cmd,on&LOGINPASS=x1")}, nullptr, &err), exitCode);
-    QVERIFY2(QString::fromUtf8(err).contains(message), err.constData());
+    if (message.isEmpty())
+        QVERIFY2(!err.contains("fehlgeschlagen"), err.constData());
+    else
+        QVERIFY2(QString::fromUtf8(err).contains(message), err.constData());
     QVERIFY(!err.contains("x1"));
     const QJsonObject r = sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("path")] == QStringLiteral("/control"); });
     QCOMPARE(r[QStringLiteral("body")].toString(), QStringLiteral("cmd=typ,it,adr,0FFF,cmd,on&LOGINPASS=x1"));
@@ -99,7 +102,9 @@ void TestCliLink::discover()
     GatewaySim other({QStringLiteral("--kind"), QStringLiteral("Other")}, QStringLiteral("127.0.0.3"), sim.udpPort());
     QVERIFY2(other.start(), qPrintable(other.error()));
     QByteArray out;
-    QCOMPARE(run({QStringLiteral("discover"), QStringLiteral("--wait"), QStringLiteral("300")}, &out), 0);
+    // Late replies are waited for as long as by default: a busy test machine can delay the
+    // simulator's answer well beyond a few hundred milliseconds.
+    QCOMPARE(run({QStringLiteral("discover"), QStringLiteral("--wait"), QStringLiteral("1500")}, &out), 0);
     const QList<QByteArray> lines = out.trimmed().split('\n');
     QCOMPARE(lines.size(), 1);
     const QJsonObject o = QJsonDocument::fromJson(lines.first()).object();
