@@ -2,6 +2,7 @@
 
 #include "app/Clock.h"
 #include "app/Cp1252.h"
+#include "app/Inflate.h"
 
 #include <QDir>
 #include <QFile>
@@ -174,41 +175,25 @@ QByteArray MpfsGzip(const QByteArray &data)
 
 bool MpfsGunzip(const QByteArray &member, QByteArray *out, QString *error, qint64 maxSize)
 {
-    out->clear();
-    z_stream zs{};
     // 15 + 16: expect a gzip header and trailer and check the CRC.
-    if (inflateInit2(&zs, 15 + 16) != Z_OK) {
+    const InflateResult r = InflateBounded(member.constData(), member.size(), 15 + 16, maxSize, out);
+    switch (r.status) {
+    case InflateStatus::Ok:
+        return true;
+    case InflateStatus::InitFailed:
         *error = QStringLiteral("zlib could not be initialised");
-        return false;
+        break;
+    case InflateStatus::Damaged:
+        *error = QStringLiteral("invalid gzip data");
+        break;
+    case InflateStatus::TooLarge:
+        *error = QStringLiteral("gzip data inflates to more than %1 bytes").arg(maxSize);
+        break;
+    case InflateStatus::Truncated:
+        *error = QStringLiteral("gzip data is truncated");
+        break;
     }
-    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(member.constData()));
-    zs.avail_in = uInt(member.size());
-    char buf[16384];
-    int rc = Z_OK;
-    while (rc != Z_STREAM_END) {
-        zs.next_out = reinterpret_cast<Bytef *>(buf);
-        zs.avail_out = sizeof buf;
-        rc = inflate(&zs, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END) {
-            *error = QStringLiteral("invalid gzip data");
-            inflateEnd(&zs);
-            return false;
-        }
-        const qsizetype got = qsizetype(sizeof buf - zs.avail_out);
-        if (out->size() + got > maxSize) {
-            *error = QStringLiteral("gzip data inflates to more than %1 bytes").arg(maxSize);
-            inflateEnd(&zs);
-            return false;
-        }
-        out->append(buf, got);
-        if (rc == Z_OK && zs.avail_in == 0 && got == 0) {
-            *error = QStringLiteral("gzip data is truncated");
-            inflateEnd(&zs);
-            return false;
-        }
-    }
-    inflateEnd(&zs);
-    return true;
+    return false;
 }
 
 QList<QByteArray> ParseHttpPrintIdx(const QByteArray &text)

@@ -2,6 +2,7 @@
 
 #include "app/AppPaths.h"
 #include "app/CredentialStore.h"
+#include "app/Inflate.h"
 #include "app/IniFile.h"
 #include "app/Secrets.h"
 #include "app/Translate.h"
@@ -95,37 +96,17 @@ bool GunzipConfigurationCopy(const QByteArray &d, QByteArray *out, QString *erro
     if (d.size() - pos < 8)
         return fail(QStringLiteral("The gzip data is cut off."));
 
-    z_stream zs{};
-    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK)
-        return fail(QStringLiteral("zlib error"));
-    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(d.constData() + pos));
-    zs.avail_in = uInt(d.size() - pos);
-    char chunk[65536];
-    int rc = Z_OK;
-    while (rc != Z_STREAM_END) {
-        zs.next_out = reinterpret_cast<Bytef *>(chunk);
-        zs.avail_out = sizeof chunk;
-        rc = inflate(&zs, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END) {
-            inflateEnd(&zs);
-            out->clear();
-            return fail(QStringLiteral("The gzip data is damaged."));
-        }
-        const qsizetype got = qsizetype(sizeof chunk - zs.avail_out);
-        if (out->size() + got > maxSize) {
-            inflateEnd(&zs);
-            out->clear();
-            return fail(QStringLiteral("The decompressed data is too large."));
-        }
-        out->append(chunk, got);
-        if (rc == Z_OK && got == 0 && zs.avail_in == 0) {
-            inflateEnd(&zs);
-            out->clear();
-            return fail(QStringLiteral("The gzip data is cut off."));
+    const InflateResult r = InflateBounded(d.constData() + pos, d.size() - pos, -MAX_WBITS, maxSize, out);
+    if (!r.ok()) {
+        out->clear();
+        switch (r.status) {
+        case InflateStatus::InitFailed: return fail(QStringLiteral("zlib error"));
+        case InflateStatus::TooLarge: return fail(QStringLiteral("The decompressed data is too large."));
+        case InflateStatus::Truncated: return fail(QStringLiteral("The gzip data is cut off."));
+        default: return fail(QStringLiteral("The gzip data is damaged."));
         }
     }
-    const qsizetype trailer = d.size() - qsizetype(zs.avail_in);
-    inflateEnd(&zs);
+    const qsizetype trailer = pos + r.consumed;
     if (d.size() - trailer < 8) {
         out->clear();
         return fail(QStringLiteral("The gzip data is cut off."));

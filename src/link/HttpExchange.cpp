@@ -1,5 +1,6 @@
 #include "link/HttpExchange.h"
 
+#include "app/Inflate.h"
 #include "link/NetworkGuard.h"
 
 #include <QEventLoop>
@@ -105,30 +106,7 @@ bool decodeChunked(const QByteArray &data, QByteArray *out, bool *complete)
 // gzip-encoded answers, bounded by the answer limit.
 bool gunzip(const QByteArray &in, qint64 limit, QByteArray *out)
 {
-    z_stream zs{};
-    if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK)
-        return false;
-    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
-    zs.avail_in = uInt(in.size());
-    out->clear();
-    char buf[65536];
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        zs.next_out = reinterpret_cast<Bytef *>(buf);
-        zs.avail_out = sizeof buf;
-        rc = inflate(&zs, Z_NO_FLUSH);
-        if (rc != Z_OK && rc != Z_STREAM_END)
-            break;
-        out->append(buf, qsizetype(sizeof buf - zs.avail_out));
-        if (out->size() > limit) {
-            rc = Z_MEM_ERROR;
-            break;
-        }
-        if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0)
-            break; // truncated member
-    }
-    inflateEnd(&zs);
-    return rc == Z_STREAM_END;
+    return InflateBounded(in.constData(), in.size(), 16 + MAX_WBITS, limit, out).ok();
 }
 
 HttpAnswer performPlainHttp(const HttpCall &call)
