@@ -142,7 +142,8 @@ private slots:
         // "Test": the gateway receives the on-command of the lamp once.
         const EncoderContext ctx = LoadEncoderContext(IniFile::harbix(), sim.address());
         const QString expected = EncodeActuator(lamp->data, ctx).at(0);
-        QVERIFY(!expected.isEmpty());
+        // Pinned as well, so a fault in the encoder cannot pass here unseen.
+        QCOMPARE(expected, QStringLiteral("typ,fs,did,1B1B00,acmd,1,seq,3,smk,0,1")); // marker 1 set on
         QTest::mouseClick(actions->testButton(), Qt::LeftButton);
         const QJsonObject test = sim.waitForRecord([](const QJsonObject &r) {
             return r.value(QStringLiteral("path")).toString() == QLatin1String("/control")
