@@ -12,6 +12,7 @@
 #include <QTcpServer>
 #include <QTimer>
 #include <QUdpSocket>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -355,9 +356,13 @@ void TestGatewayClient::basicAuthentication()
 
 void TestGatewayClient::nestedRequests()
 {
-    // The outer request waits 600 ms for its answer; meanwhile a timer sends an inner
-    // request to an address where nothing listens. Each keeps its own result.
-    GatewaySim sim({QStringLiteral("--fault"), QStringLiteral("/control=delay=600")});
+    // The outer request waits 1.5 s for its answer; meanwhile a timer sends an inner
+    // request to an address where nothing listens. Each keeps its own result. The answer
+    // comes well after the timer and well before the time-out, so a busy test machine
+    // cannot reorder them.
+    GatewayTimeouts::setForTesting(5000, 1500);
+    const auto restore = qScopeGuard([] { GatewayTimeouts::setForTesting(1500, 1500); });
+    GatewaySim sim({QStringLiteral("--fault"), QStringLiteral("/control=delay=1500")});
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     selectHost(sim.hostWithPort());
     bool innerResult = true;
