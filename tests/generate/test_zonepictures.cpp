@@ -65,7 +65,9 @@ private slots:
             r = PrepareZonePicture(src, QString::fromLatin1(bad), dir.filePath("prog"));
             QVERIFY2(!r.ok, bad);
         }
+        // Neither copy escaped its picture folder.
         QVERIFY(!QFile::exists(dir.filePath("prog/Theme 2/evil.jpg")));
+        QVERIFY(!QFile::exists(dir.filePath("prog/cloud/evil.jpg")));
         QFile junk(dir.filePath("junk.jpg"));
         QVERIFY(junk.open(QIODevice::WriteOnly));
         junk.write("not a picture");
