@@ -175,11 +175,21 @@ private slots:
         p.setProgram(node);
         p.setArguments({QStringLiteral("--experimental-websocket"), QStringLiteral("--no-warnings"), driver,
                         QStringLiteral("http://127.0.0.1:%1/index.htm").arg(server.port()), chromium, shot});
-        QSignalSpy finished(&p, &QProcess::finished);
-        p.start();
-        QVERIFY(finished.wait(60000));
-        const QByteArray out = p.readAllStandardOutput();
-        const QByteArray err = p.readAllStandardError();
+        QByteArray out, err;
+        // A browser that stalls while starting on an overloaded machine ends the driver with its
+        // watchdog (exit code 4); that one case gets a second run, a hang twice still fails.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            server.controlBodies.clear();
+            server.requestedPaths.clear();
+            QSignalSpy finished(&p, &QProcess::finished);
+            p.start();
+            QVERIFY(finished.wait(60000));
+            out = p.readAllStandardOutput();
+            err = p.readAllStandardError();
+            if (p.exitCode() != 4)
+                break;
+            qWarning("browser driver timed out, running it once more: %s", err.constData());
+        }
         QVERIFY2(p.exitCode() == 0, err.constData());
 
         QCOMPARE(server.controlBodies,

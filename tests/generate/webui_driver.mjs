@@ -37,8 +37,9 @@ async function cleanUp() {
   }
   try { fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 }); } catch (e) { /* best effort */ }
 }
+let step = 'starting the browser';
 const watchdog = setTimeout(() => {
-  console.error('time-out; browser said:\n' + browserLog.slice(-2000));
+  console.error('time-out while ' + step + '; browser said:\n' + browserLog.slice(-2000));
   cleanUp().finally(() => process.exit(4));
 }, 45000);
 
@@ -136,6 +137,7 @@ async function drag(cdp, handleSel, barSel, toRight) {
 }
 
 try {
+  step = 'waiting for the DevTools port';
   const port = await devtoolsPort();
   let target = null;
   for (let i = 0; i < 100 && !target; i++) {
@@ -145,10 +147,12 @@ try {
   }
   if (!target) throw new Error('no page target');
   const cdp = new Cdp(target.webSocketDebuggerUrl);
+  step = 'connecting to the page';
   await cdp.open();
   await cdp.send('Page.enable');
   await cdp.send('Runtime.enable');
   const loaded = cdp.once('Page.loadEventFired');
+  step = 'loading the page';
   await cdp.send('Page.navigate', { url: pageUrl });
   await loaded;
   await cdp.waitFor(`!!document.querySelector('#slider0 .hx-handle') && !!window.hxStats`, 'the slider');
@@ -156,12 +160,15 @@ try {
   await cdp.waitFor(`(document.querySelector('.markers td[id="0"]') || {style: {}}).style.backgroundColor !== ''`,
     'the marker states');
 
+  step = 'pressing the scene button';
   await click(cdp, '#scenes input[type=submit]');
   await cdp.waitFor('hxStats.done + hxStats.failed >= 1', 'the scene request');
+  step = 'dragging the slider';
   await drag(cdp, '#slider0 .hx-handle', '#slider0 .hx-bar', false);
   await cdp.waitFor('hxStats.done + hxStats.failed >= 2', 'the first slider request');
   await drag(cdp, '#slider0 .hx-handle', '#slider0 .hx-bar', true);
   await cdp.waitFor('hxStats.done + hxStats.failed >= 3', 'the second slider request');
+  step = 'touching the marker';
   await click(cdp, '.markers td[id="0"]');
   await cdp.waitFor('hxStats.done + hxStats.failed >= 4', 'the marker request');
   // A command with characters beyond ASCII (zone descriptions may hold them).
