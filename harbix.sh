@@ -15,7 +15,7 @@ JOBS=${HARBIX_JOBS:-$(nproc)}
 BASE_PACKAGES="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev
   qtkeychain-qt6-dev libssl-dev zlib1g-dev libxkbcommon-dev fonts-dejavu-core qt6-qpa-plugins
   libqt6svg6 qt6-image-formats-plugins"
-TEST_PACKAGES="chromium xauth"
+TEST_PACKAGES="chromium xauth nodejs"
 BENCH_PACKAGES="libbenchmark-dev"
 FUZZ_PACKAGES="clang libclang-rt-14-dev"
 

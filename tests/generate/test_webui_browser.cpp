@@ -173,7 +173,7 @@ private slots:
         p.setProcessEnvironment(env);
         const QString shot = qEnvironmentVariable("HARBIX_BUILD_DIR") + QStringLiteral("/screenshots/webui_theme%1.png").arg(theme);
         p.setProgram(node);
-        p.setArguments({QStringLiteral("--experimental-websocket"), QStringLiteral("--no-warnings"), driver,
+        p.setArguments({QStringLiteral("--no-warnings"), driver,
                         QStringLiteral("http://127.0.0.1:%1/index.htm").arg(server.port()), chromium, shot});
         QByteArray out, err;
         // A browser that stalls while starting on an overloaded machine ends the driver with its

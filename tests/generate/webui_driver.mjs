@@ -1,7 +1,9 @@
 // Drives headless Chromium over the DevTools protocol for the web interface test:
 // opens the page, clicks the first scene button, drags the first slider to both ends,
 // touches marker 0, waits for the requests to be answered and prints what the page shows.
-//   node --experimental-websocket webui_driver.mjs URL CHROMIUM [SCREENSHOT.png]
+//   node webui_driver.mjs URL CHROMIUM [SCREENSHOT.png]
+// It speaks DevTools over the browser's pipe (file descriptors 3 and 4), so it needs no
+// listening port and no WebSocket support in node.
 // Only loopback addresses are used: the page URL is the test's own server on 127.0.0.1.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -13,17 +15,13 @@ if (!pageUrl || !chromium || !/^http:\/\/127\.0\.0\.1:\d+\//.test(pageUrl)) {
   console.error('usage: webui_driver.mjs http://127.0.0.1:PORT/... CHROMIUM [SCREENSHOT]');
   process.exit(2);
 }
-if (typeof WebSocket === 'undefined') {
-  console.error('this node has no WebSocket (run with --experimental-websocket)');
-  process.exit(3);
-}
 
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'hx-chromium-'));
 const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
-  `--user-data-dir=${profile}`, '--remote-debugging-port=0', '--window-size=800,1400', 'about:blank'];
+  `--user-data-dir=${profile}`, '--remote-debugging-pipe', '--window-size=800,1400', 'about:blank'];
 if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-const browser = spawn(chromium, args, { stdio: ['ignore', 'ignore', 'pipe'] });
+const browser = spawn(chromium, args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
 let browserLog = '';
 browser.stderr.on('data', (d) => { browserLog += d; });
 
@@ -45,46 +43,56 @@ const watchdog = setTimeout(() => {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function devtoolsPort() {
-  const file = path.join(profile, 'DevToolsActivePort');
-  for (let i = 0; i < 400; i++) {
-    if (fs.existsSync(file)) {
-      const lines = fs.readFileSync(file, 'utf8').split('\n');
-      if (lines[0] && /^\d+$/.test(lines[0].trim())) return Number(lines[0]);
-    }
-    if (browser.exitCode !== null) throw new Error('chromium ended: ' + browserLog.slice(-2000));
-    await sleep(50);
-  }
-  throw new Error('chromium did not open its DevTools port');
-}
-
 class Cdp {
-  constructor(url) {
-    this.ws = new WebSocket(url);
+  // Messages on the pipe are JSON texts ended by a NUL byte. Commands for the page carry the
+  // session id of the attached page target.
+  constructor(toBrowser, fromBrowser) {
+    this.out = toBrowser;
     this.id = 0;
+    this.session = undefined;
     this.pending = new Map();
     this.listeners = [];
-    this.ws.onmessage = (ev) => {
-      const msg = JSON.parse(ev.data);
-      if (msg.id && this.pending.has(msg.id)) {
-        const { resolve, reject } = this.pending.get(msg.id);
-        this.pending.delete(msg.id);
-        if (msg.error) reject(new Error(msg.error.message)); else resolve(msg.result);
-      } else if (msg.method) {
-        this.listeners.filter((l) => l.method === msg.method).forEach((l) => l.fn(msg.params));
+    let buffered = '';
+    fromBrowser.setEncoding('utf8');
+    fromBrowser.on('data', (chunk) => {
+      buffered += chunk;
+      let end;
+      while ((end = buffered.indexOf('\0')) >= 0) {
+        const text = buffered.slice(0, end);
+        buffered = buffered.slice(end + 1);
+        this.dispatch(JSON.parse(text));
       }
-    };
-  }
-  open() {
-    return new Promise((resolve, reject) => {
-      this.ws.onopen = resolve;
-      this.ws.onerror = () => reject(new Error('DevTools connection failed'));
     });
   }
-  send(method, params = {}) {
+  dispatch(msg) {
+    if (msg.id && this.pending.has(msg.id)) {
+      const { resolve, reject } = this.pending.get(msg.id);
+      this.pending.delete(msg.id);
+      if (msg.error) reject(new Error(msg.error.message)); else resolve(msg.result);
+    } else if (msg.method && msg.sessionId === this.session) {
+      this.listeners.filter((l) => l.method === msg.method).forEach((l) => l.fn(msg.params));
+    }
+  }
+  sendTo(session, method, params = {}) {
     const id = ++this.id;
-    this.ws.send(JSON.stringify({ id, method, params }));
+    const msg = { id, method, params };
+    if (session) msg.sessionId = session;
+    this.out.write(JSON.stringify(msg) + '\0');
     return new Promise((resolve, reject) => this.pending.set(id, { resolve, reject }));
+  }
+  send(method, params = {}) {
+    return this.sendTo(this.session, method, params);
+  }
+  async attachToPage() {
+    let page = null;
+    for (let i = 0; i < 100 && !page; i++) {
+      const { targetInfos } = await this.sendTo(undefined, 'Target.getTargets');
+      page = targetInfos.find((t) => t.type === 'page');
+      if (!page) await sleep(50);
+    }
+    if (!page) throw new Error('no page target');
+    const { sessionId } = await this.sendTo(undefined, 'Target.attachToTarget', { targetId: page.targetId, flatten: true });
+    this.session = sessionId;
   }
   once(method) {
     return new Promise((resolve) => {
@@ -137,18 +145,12 @@ async function drag(cdp, handleSel, barSel, toRight) {
 }
 
 try {
-  step = 'waiting for the DevTools port';
-  const port = await devtoolsPort();
-  let target = null;
-  for (let i = 0; i < 100 && !target; i++) {
-    const list = await (await fetch(`http://127.0.0.1:${port}/json/list`)).json();
-    target = list.find((t) => t.type === 'page');
-    if (!target) await sleep(50);
-  }
-  if (!target) throw new Error('no page target');
-  const cdp = new Cdp(target.webSocketDebuggerUrl);
   step = 'connecting to the page';
-  await cdp.open();
+  const cdp = new Cdp(browser.stdio[3], browser.stdio[4]);
+  browser.on('exit', () => {
+    for (const { reject } of cdp.pending.values()) reject(new Error('chromium ended: ' + browserLog.slice(-2000)));
+  });
+  await cdp.attachToPage();
   await cdp.send('Page.enable');
   await cdp.send('Runtime.enable');
   const loaded = cdp.once('Page.loadEventFired');
@@ -190,7 +192,7 @@ try {
     fs.writeFileSync(screenshot, Buffer.from(shot.data, 'base64'));
   }
   console.log(JSON.stringify(shown));
-  try { await cdp.send('Browser.close'); } catch (e) { /* closing anyway */ }
+  try { await cdp.sendTo(undefined, 'Browser.close'); } catch (e) { /* closing anyway */ }
   clearTimeout(watchdog);
   await cleanUp();
   process.exit(0);
