@@ -2,7 +2,7 @@
 // stands beside a baseline measured in the same run: converting text of the same size to
 // Windows-1252 (what every generator has to do at the end anyway).
 #include "actuators/CommandEncoding.h"
-#include "app/Cp1252.h"
+#include "base/Cp1252.h"
 #include "generate/AstroInc.h"
 #include "generate/CodesInc.h"
 #include "generate/ConfigXml.h"

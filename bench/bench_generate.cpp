@@ -1,7 +1,7 @@
 // Content generation of a transfer (theme copy, description files, pages, configuration
 // copy, MPFS image) for the large fixture, against plain zlib compression of the same
 // generated folder in the same run. Goal: generation no more than 1.5 x the compression.
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "generate/DeviceSettings.h"
 #include "generate/GenerateContent.h"
 #include "generate/Mpfs.h"

@@ -1,10 +1,11 @@
 #include "actuators/CommandEncoding.h"
 
+#include "base/HexText.h"
 #include <algorithm>
 #include <cmath>
 
-#include "app/IniFile.h"
-#include "link/UrlEncoding.h"
+#include "base/IniFile.h"
+#include "base/UrlEncoding.h"
 #include "model/ActuatorOps.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // OUT (decompressed).
 #include "cli/CliCommand.h"
 
-#include "app/Translate.h"
+#include "base/Translate.h"
 #include "link/AccessData.h"
 #include "link/ConfigDownload.h"
 #include "link/DeviceEntry.h"

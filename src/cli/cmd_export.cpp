@@ -2,9 +2,9 @@
 // (html_temp, cloud, mpfs.bin, HTTPPrint.idx), with the settings of Harbix.ini.
 #include "cli/CliCommand.h"
 
-#include "app/AppPaths.h"
-#include "app/IniFile.h"
-#include "app/Translate.h"
+#include "base/AppPaths.h"
+#include "base/IniFile.h"
+#include "base/Translate.h"
 #include "generate/DeviceSettings.h"
 #include "generate/GenerateContent.h"
 #include "model/ConfigFile.h"

@@ -3,7 +3,7 @@
 // Every name hash is checked and every gzip member inflated; a damaged image exits 1.
 #include "cli/CliCommand.h"
 
-#include "app/Cp1252.h"
+#include "base/Cp1252.h"
 #include "generate/Mpfs.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 // harbix-cli send HOST[:PORT] TEXT: post one control command to a gateway.
 #include "cli/CliCommand.h"
 
-#include "app/CredentialStore.h"
-#include "app/IniFile.h"
+#include "base/CredentialStore.h"
+#include "base/IniFile.h"
 #include "link/AccessData.h"
 #include "link/DeviceList.h"
 #include "link/GatewayClient.h"

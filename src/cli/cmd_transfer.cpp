@@ -2,10 +2,10 @@
 // steps, the upload progress and the final message, with the settings of Harbix.ini.
 #include "cli/CliCommand.h"
 
-#include "app/AppPaths.h"
-#include "app/CredentialStore.h"
-#include "app/IniFile.h"
-#include "app/Translate.h"
+#include "base/AppPaths.h"
+#include "base/CredentialStore.h"
+#include "base/IniFile.h"
+#include "base/Translate.h"
 #include "generate/DeviceSettings.h"
 #include "link/AccessData.h"
 #include "link/DeviceList.h"

@@ -1,7 +1,8 @@
 #include "editor/ActionRules.h"
 
+#include "base/HexText.h"
 #include <cmath>
-#include "app/Translate.h"
+#include "base/Translate.h"
 #include "model/ActuatorOps.h"
 #include "model/ModelTexts.h"
 #include "model/TreeData.h"

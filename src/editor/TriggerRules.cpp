@@ -1,7 +1,7 @@
 #include "editor/TriggerRules.h"
 
 #include <QtMath>
-#include "app/Translate.h"
+#include "base/Translate.h"
 #include "model/ModelTexts.h"
 #include "model/SceneOps.h"
 #include "model/Configuration.h"

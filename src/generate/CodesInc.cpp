@@ -1,6 +1,6 @@
 #include "generate/CodesInc.h"
 
-#include "app/Cp1252.h"
+#include "base/Cp1252.h"
 #include "generate/ScenesInc.h"
 #include "model/Configuration.h"
 

@@ -6,13 +6,13 @@
 #include <cmath>
 
 #include "actuators/CommandEncoding.h"
-#include "app/Cp1252.h"
-#include "app/Translate.h"
+#include "base/Cp1252.h"
+#include "base/Translate.h"
 #include "generate/AstroInc.h"
 #include "generate/CodesInc.h"
 #include "generate/DeviceSettings.h"
 #include "generate/ScenesInc.h"
-#include "link/UrlEncoding.h"
+#include "base/UrlEncoding.h"
 #include "model/ActuatorOps.h"
 #include "model/Configuration.h"
 

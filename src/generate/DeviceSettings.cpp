@@ -1,9 +1,9 @@
 #include "generate/DeviceSettings.h"
 
 #include "actuators/CommandEncoding.h"
-#include "app/CredentialStore.h"
-#include "app/IniFile.h"
-#include "app/Secrets.h"
+#include "base/CredentialStore.h"
+#include "base/IniFile.h"
+#include "base/Secrets.h"
 #include "link/DeviceEntry.h"
 #include "model/Configuration.h"
 

@@ -1,6 +1,6 @@
 #include "generate/GenerateContent.h"
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "generate/AstroInc.h"
 #include "generate/CodesInc.h"
 #include "generate/ConfigXml.h"

@@ -1,8 +1,8 @@
 #include "generate/Mpfs.h"
 
-#include "app/Clock.h"
-#include "app/Cp1252.h"
-#include "app/Inflate.h"
+#include "base/Clock.h"
+#include "base/Cp1252.h"
+#include "base/Inflate.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 #include <QHash>
 
 #include "actuators/CommandEncoding.h"
-#include "app/Cp1252.h"
+#include "base/Cp1252.h"
 #include "generate/DeviceSettings.h"
-#include "link/UrlEncoding.h"
+#include "base/UrlEncoding.h"
 #include "model/ActuatorOps.h"
 #include "model/Configuration.h"
 #include "model/ModelTexts.h"

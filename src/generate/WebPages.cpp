@@ -1,7 +1,7 @@
 #include "generate/WebPages.h"
 
-#include "app/Cp1252.h"
-#include "app/Translate.h"
+#include "base/Cp1252.h"
+#include "base/Translate.h"
 #include "model/ActuatorOps.h"
 #include "model/Configuration.h"
 

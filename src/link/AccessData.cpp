@@ -1,7 +1,7 @@
 #include "link/AccessData.h"
 
-#include "app/CredentialStore.h"
-#include "app/IniFile.h"
+#include "base/CredentialStore.h"
+#include "base/IniFile.h"
 
 #include <QMutex>
 

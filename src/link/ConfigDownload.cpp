@@ -1,17 +1,17 @@
 #include "link/ConfigDownload.h"
 
-#include "app/AppPaths.h"
-#include "app/CredentialStore.h"
-#include "app/Inflate.h"
-#include "app/IniFile.h"
-#include "app/Secrets.h"
-#include "app/Translate.h"
+#include "base/AppPaths.h"
+#include "base/CredentialStore.h"
+#include "base/Inflate.h"
+#include "base/IniFile.h"
+#include "base/Secrets.h"
+#include "base/Translate.h"
 #include "link/DeviceEntry.h"
 #include "link/DeviceList.h"
 #include "link/GatewayClient.h"
 #include "link/LinkHooks.h"
 #include "link/LinkLog.h"
-#include "link/UrlEncoding.h"
+#include "base/UrlEncoding.h"
 
 #include <QEventLoop>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "link/DeviceList.h"
 
-#include "app/IniFile.h"
-#include "app/Translate.h"
+#include "base/IniFile.h"
+#include "base/Translate.h"
 
 ManualEntry ParseManualEntry(const QString &textIn)
 {

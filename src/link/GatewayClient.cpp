@@ -1,8 +1,8 @@
 #include "link/GatewayClient.h"
 
-#include "app/Cp1252.h"
-#include "app/IniFile.h"
-#include "app/Translate.h"
+#include "base/Cp1252.h"
+#include "base/IniFile.h"
+#include "base/Translate.h"
 #include "link/DeviceList.h"
 #include "link/LinkHooks.h"
 #include "link/LinkLog.h"

@@ -1,6 +1,6 @@
 #include "link/HttpExchange.h"
 
-#include "app/Inflate.h"
+#include "base/Inflate.h"
 #include "link/NetworkGuard.h"
 
 #include <QEventLoop>

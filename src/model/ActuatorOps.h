@@ -71,10 +71,6 @@ QString Fs20CodeText(qint64 code);
 // text gives 0 (ok = false).
 qint64 Fs20CodeFromText(const QString &text, bool *ok = nullptr);
 
-// Upper-case hex with 2, 4, 6, 7, 8, 10, 12, 14 or 16 digits by magnitude ("0" for zero;
-// negative values as 16 digits).
-QString HexMinText(qint64 value);
-
 // IT DeviceId forms
 enum class ItForm { SelfLearning, AddressSwitches, Free };
 ItForm ItDeviceIdForm(qint64 deviceId);

@@ -1,7 +1,7 @@
 #include "model/ConfigFile.h"
 
-#include "app/IniFile.h"
-#include "app/Translate.h"
+#include "base/IniFile.h"
+#include "base/Translate.h"
 #include "model/ActuatorOps.h"
 #include "model/ConfigFileRecords.h"
 #include "model/Configuration.h"

@@ -1,6 +1,6 @@
 #include "model/ConfigFileRecords.h"
 
-#include "app/Cp1252.h"
+#include "base/Cp1252.h"
 #include "model/ActuatorOps.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "model/ModelTexts.h"
 
-#include "app/Translate.h"
+#include "base/HexText.h"
+#include "base/Translate.h"
 #include "model/ActuatorOps.h"
 #include "model/Configuration.h"
 #include "model/SceneOps.h"

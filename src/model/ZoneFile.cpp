@@ -1,6 +1,6 @@
 #include "model/ZoneFile.h"
 
-#include "app/Translate.h"
+#include "base/Translate.h"
 #include "model/ActuatorOps.h"
 #include "model/ConfigFile.h"
 #include "model/ConfigFileRecords.h"

@@ -1,6 +1,6 @@
 #include "transfer/CloudPath.h"
 
-#include "app/Translate.h"
+#include "base/Translate.h"
 #include "generate/GenerateContent.h"
 #include "link/LinkLog.h"
 #include "model/Configuration.h"

@@ -2,7 +2,7 @@
 
 #include "generate/DeviceSettings.h"
 #include "link/Astro.h"
-#include "link/UrlEncoding.h"
+#include "base/UrlEncoding.h"
 
 QString BuildParameterString(const DeviceSettings &s, const QDateTime &now)
 {

@@ -1,6 +1,6 @@
 #include "transfer/TMyThread.h"
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "link/GatewayClient.h"
 #include "link/HttpExchange.h"
 #include "link/LinkLog.h"

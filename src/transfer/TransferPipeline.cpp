@@ -1,7 +1,7 @@
 #include "transfer/TransferPipeline.h"
 
-#include "app/Clock.h"
-#include "app/Translate.h"
+#include "base/Clock.h"
+#include "base/Translate.h"
 #include "generate/GenerateContent.h"
 #include "link/DeviceEntry.h"
 #include "model/Configuration.h"

@@ -3,7 +3,7 @@
 #include "actuators/CommandEncoding.h"
 #include "link/HttpExchange.h"
 #include "link/LinkLog.h"
-#include "link/UrlEncoding.h"
+#include "base/UrlEncoding.h"
 #include "model/ActuatorOps.h"
 #include "model/Configuration.h"
 #include "transfer/CloudTransfer.h"

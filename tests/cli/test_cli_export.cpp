@@ -1,7 +1,7 @@
 // harbix-cli export and mpfs-list, run from outside: the generated folders and image of a
 // sample configuration, the theme setting, the refusal of a 2 MiB image and damaged images.
-#include "app/Clock.h"
-#include "app/IniFile.h"
+#include "base/Clock.h"
+#include "base/IniFile.h"
 #include "generate/Mpfs.h"
 #include "model/ConfigFile.h"
 #include "model/Configuration.h"

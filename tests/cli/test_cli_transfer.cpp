@@ -4,7 +4,7 @@
 #include "GatewaySim.h"
 #include "TransferSupport.h"
 
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 #include "model/ConfigFile.h"
 #include "model/Configuration.h"
 #include "model/LargeFixture.h"

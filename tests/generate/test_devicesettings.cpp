@@ -2,9 +2,9 @@
 #include <QtTest>
 
 #include "actuators/CommandEncoding.h"
-#include "app/CredentialStore.h"
-#include "app/IniFile.h"
-#include "app/Secrets.h"
+#include "base/CredentialStore.h"
+#include "base/IniFile.h"
+#include "base/Secrets.h"
 #include "generate/DeviceSettings.h"
 #include "model/Configuration.h"
 

@@ -1,7 +1,7 @@
 // The generation steps of a transfer on a small program folder of the test's own: working
 // folders, theme copy, pictures, description files, *.bak removal, cloud page, pages,
 // configuration copy, image, and the 2 MiB limit at its exact boundary.
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "generate/DeviceSettings.h"
 #include "generate/GenerateContent.h"
 #include "generate/Mpfs.h"

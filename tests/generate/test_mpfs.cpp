@@ -1,6 +1,6 @@
 // The MPFS2 image builder, checked with a reader of the test's own: every hash, offset and
 // length is recomputed, every gzip member is inflated and compared with its source file.
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "generate/Mpfs.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 // sender codes, the device list, and the sweep against the simulated gateway.
 #include "GatewaySim.h"
 
-#include "app/AppPaths.h"
-#include "app/IniFile.h"
+#include "base/AppPaths.h"
+#include "base/IniFile.h"
 #include "link/AccessData.h"
 #include "link/DeviceList.h"
 #include "link/EventChannel.h"

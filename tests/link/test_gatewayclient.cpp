@@ -1,7 +1,7 @@
 // The HTTP helpers against the simulated gateway on loopback.
 #include "GatewaySim.h"
 
-#include "app/AppPaths.h"
+#include "base/AppPaths.h"
 #include "link/AccessData.h"
 #include "link/DeviceList.h"
 #include "link/GatewayClient.h"

@@ -1,5 +1,5 @@
 #include "link/DeviceEntry.h"
-#include "link/UrlEncoding.h"
+#include "base/UrlEncoding.h"
 
 #include <QtTest>
 

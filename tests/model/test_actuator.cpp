@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "base/HexText.h"
 #include "model/ActuatorOps.h"
 #include "model/Configuration.h"
 #include "model/ModelTexts.h"

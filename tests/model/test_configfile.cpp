@@ -1,7 +1,7 @@
 // Configuration file: the version 91 layout, round trips, every reading rule of the
 // older versions, the legacy formats, failures, bounds and saving.
-#include "app/AppPaths.h"
-#include "app/IniFile.h"
+#include "base/AppPaths.h"
+#include "base/IniFile.h"
 #include "model/ActuatorOps.h"
 #include "model/ByteReader.h"
 #include "model/ConfigFile.h"

@@ -3,7 +3,7 @@
 #include "GatewaySim.h"
 #include "TransferSupport.h"
 
-#include "app/AppPaths.h"
+#include "base/AppPaths.h"
 #include "link/AccessData.h"
 #include "link/DeviceList.h"
 #include "link/LinkHooks.h"

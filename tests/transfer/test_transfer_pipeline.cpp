@@ -5,10 +5,10 @@
 #include "GatewaySim.h"
 #include "TransferSupport.h"
 
-#include "app/Clock.h"
+#include "base/Clock.h"
 #include "generate/DeviceSettings.h"
 #include "link/LinkLog.h"
-#include "link/UrlEncoding.h"
+#include "base/UrlEncoding.h"
 #include "model/Configuration.h"
 #include "model/LargeFixture.h"
 #include "transfer/CloudPath.h"

@@ -3,14 +3,11 @@
 #include "link/GatewayClient.h"
 
 namespace {
-ShellHooks::TransferFn g_transfer;
 ShellHooks::CloudAccessFn g_cloud;
 ShellHooks::SendControlFn g_send;
 }
 
 namespace ShellHooks {
-void setTransfer(TransferFn fn) { g_transfer = std::move(fn); }
-const TransferFn &transfer() { return g_transfer; }
 void setCloudAccess(CloudAccessFn fn) { g_cloud = std::move(fn); }
 CloudAccess cloudAccess() { return g_cloud ? g_cloud() : CloudAccess{}; }
 void setSendControl(SendControlFn fn) { g_send = std::move(fn); }

@@ -1,18 +1,10 @@
 #pragma once
-// What the main window takes from parts of the program that are built elsewhere. The
-// transfer pipeline installs "Übertragen", the setup window the cloud access data; until
-// then the defaults apply (a message for the transfer, no cloud access).
+// What the main window takes from parts of the program that are built elsewhere: the setup
+// window installs the cloud access data; until then there is no cloud access.
 #include <QString>
 #include <functional>
 
-class TForm1;
-
 namespace ShellHooks {
-// "Übertragen" (BT_UpdateClick) runs this.
-using TransferFn = std::function<void(TForm1 &main)>;
-void setTransfer(TransferFn fn);
-const TransferFn &transfer();
-
 // The cloud login name and password of the setup window: both filled in means "Browser"
 // opens the cloud service's start page (cloudStartPage) instead of the gateway.
 struct CloudAccess

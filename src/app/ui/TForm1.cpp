@@ -1,11 +1,11 @@
 #include "app/ui/TForm1.h"
 
-#include "app/AppPaths.h"
-#include "app/IniFile.h"
-#include "app/Language.h"
-#include "app/RecentFiles.h"
-#include "app/Settings.h"
-#include "app/Translate.h"
+#include "base/AppPaths.h"
+#include "base/IniFile.h"
+#include "base/Language.h"
+#include "base/RecentFiles.h"
+#include "base/Settings.h"
+#include "base/Translate.h"
 #include "app/ui/ProgramVersion.h"
 #include "app/ui/ShellHooks.h"
 #include "app/ui/TForm12.h"
@@ -26,6 +26,7 @@
 #include "editor/ui/TForm20.h"
 #include "editor/ui/TriggerEditor.h"
 #include "link/AccessData.h"
+#include "transfer/ui/TransferUi.h"
 #include "link/DeviceEntry.h"
 #include "link/ConfigDownload.h"
 #include "link/DeviceList.h"
@@ -143,6 +144,7 @@ TForm1::TForm1(Configuration &cfg, QWidget *parent) : QMainWindow(parent), m_cfg
     m_form2 = new TForm2(this);
     m_form12 = new TForm12(this);
     TForm12::setInstance(m_form12);
+    TForm12::installPresenter();
     m_form13 = new TForm13(m_cfg, this);
     m_form16 = new TForm16(this);
     m_form17 = new TForm17(this);
@@ -553,7 +555,7 @@ void TForm1::fitEditorWidths()
 
 void TForm1::installHooks()
 {
-    EditorHooks::setMessageBox([](const QString &german, int number) { ShowMessageBox(german, number); });
+    EditorHooks::setMessageBox([](const QString &german, int number) { ShowMessageBox(german, ShowMessages::Number(number)); });
     EditorHooks::setConfirm([this](const QString &german) {
         return ask(german, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question) == QMessageBox::Ok;
     });
@@ -942,11 +944,13 @@ bool TForm1::MI_LoadFromDeviceClick()
 void TForm1::BT_UpdateClick()
 {
     emit transferRequested();
-    if (const auto &transfer = ShellHooks::transfer()) {
-        transfer(*this);
-        return;
-    }
-    ShowMessageBox(QStringLiteral("Die Übertragung steht in dieser Version noch nicht zur Verfügung!"));
+    TransferShell shell;
+    shell.window = this;
+    shell.cfg = &configuration();
+    shell.transferButton = transferButton();
+    shell.browserButton = browserButton();
+    shell.save = [this] { return MI_SaveClick(); };
+    RunTransfer(shell);
 }
 
 QString TForm1::browserUrl() const

@@ -1,13 +1,15 @@
 #include "app/ui/TForm12.h"
 
-#include "app/IniFile.h"
-#include "app/ShowMessages.h"
-#include "app/Translate.h"
+#include "base/IniFile.h"
+#include "base/ShowMessages.h"
+#include "base/Translate.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
+#include <QThread>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
@@ -74,11 +76,16 @@ void TForm12::setInstance(TForm12 *box) { g_box = box; }
 
 bool TForm12::showMessage(const QString &german, int number, int timeoutMs)
 {
+    return showTranslated(Translate(german), number, timeoutMs);
+}
+
+bool TForm12::showTranslated(const QString &text, int number, int timeoutMs)
+{
     if (number != 0 && ShowMessages::isSuppressed(IniFile::harbix(), number))
         return false;
     m_check->setVisible(number != 0);
     m_check->setChecked(false);
-    m_text->setText(Translate(german));
+    m_text->setText(text);
     adjustSize();
     // Centred on the window that owns the box.
     if (QWidget *owner = parentWidget(); owner && owner->isVisible())
@@ -94,17 +101,46 @@ bool TForm12::showMessage(const QString &german, int number, int timeoutMs)
     return true;
 }
 
-void ShowMessageBox(const QString &german, int number)
+Messages::Answer TForm12::present(const Messages::Request &request)
 {
-    TForm12::instance()->showMessage(german, number);
+    if (QThread::currentThread() != qApp->thread()) {
+        Messages::Answer answer = Messages::Answer::None;
+        QMetaObject::invokeMethod(
+            qApp, [&] { answer = present(request); }, Qt::BlockingQueuedConnection);
+        return answer;
+    }
+    if (request.buttons == Messages::OkButton && request.kind == Messages::Kind::Information) {
+        const QString german = request.text;
+        TForm12 *box = instance();
+        if (request.translated)
+            box->showTranslated(request.text, int(request.number), request.timeoutMs);
+        else
+            box->showMessage(german, int(request.number), request.timeoutMs);
+        return Messages::Answer::Ok;
+    }
+    // Questions: a standard box with the program's title.
+    const QString text = request.translated ? request.text : Translate(request.text);
+    QMessageBox::StandardButtons buttons;
+    if (request.buttons & Messages::OkButton) buttons |= QMessageBox::Ok;
+    if (request.buttons & Messages::CancelButton) buttons |= QMessageBox::Cancel;
+    if (request.buttons & Messages::YesButton) buttons |= QMessageBox::Yes;
+    if (request.buttons & Messages::NoButton) buttons |= QMessageBox::No;
+    QMessageBox::Icon icon = QMessageBox::Information;
+    switch (request.kind) {
+    case Messages::Kind::Information: icon = QMessageBox::Information; break;
+    case Messages::Kind::Question: icon = QMessageBox::Question; break;
+    case Messages::Kind::Warning: icon = QMessageBox::Warning; break;
+    case Messages::Kind::Critical: icon = QMessageBox::Critical; break;
+    }
+    QMessageBox box(icon, QStringLiteral("Harbix"), text, buttons, QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("TForm12_Question"));
+    switch (box.exec()) {
+    case QMessageBox::Ok: return Messages::Answer::Ok;
+    case QMessageBox::Cancel: return Messages::Answer::Cancel;
+    case QMessageBox::Yes: return Messages::Answer::Yes;
+    case QMessageBox::No: return Messages::Answer::No;
+    default: return Messages::Answer::Cancel;
+    }
 }
 
-void ShowMessageBoxTimed(const QString &german, int number)
-{
-    TForm12::instance()->showMessage(german, number, 3000);
-}
-
-void ShowMemoryFull()
-{
-    ShowMessageBox(QStringLiteral("Der Speicher ist voll!"), 0);
-}
+void TForm12::installPresenter() { Messages::setPresenter(&TForm12::present); }

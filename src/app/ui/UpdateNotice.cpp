@@ -1,7 +1,7 @@
 #include "app/ui/UpdateNotice.h"
 
-#include "app/AppPaths.h"
-#include "app/IniFile.h"
+#include "base/AppPaths.h"
+#include "base/IniFile.h"
 #include "link/NetworkGuard.h"
 
 #include <QNetworkReply>

@@ -1,7 +1,7 @@
 #include "app/ui/WindowTranslation.h"
 
-#include "app/Language.h"
-#include "app/LanguageTable.h"
+#include "base/Language.h"
+#include "base/LanguageTable.h"
 
 #include <QAbstractButton>
 #include <QAction>

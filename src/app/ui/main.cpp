@@ -6,20 +6,19 @@
 // single-instance socket (tests). HARBIX_DEMO_SAMPLE=1 (the demo) shows a small sample
 // configuration with actuators when no configuration file was opened at start, so that
 // scenes can be built before the actuator manager is used.
-#include "app/AppPaths.h"
+#include "base/AppPaths.h"
 #include "app/CommandLine.h"
-#include "app/CredentialStore.h"
-#include "app/IniFile.h"
-#include "app/Language.h"
-#include "app/Secrets.h"
-#include "app/Settings.h"
+#include "base/CredentialStore.h"
+#include "base/IniFile.h"
+#include "base/Language.h"
+#include "base/Secrets.h"
+#include "base/Settings.h"
 #include "app/SingleInstance.h"
 #include "app/ui/PowerResume.h"
 #include "app/ui/Splash.h"
 #include "app/ui/TForm1.h"
 #include "app/ui/TForm2.h"
 #include "editor/ui/TriggerEditor.h"
-#include "transfer/ui/TransferUi.h"
 #include "link/AccessData.h"
 #include "link/DeviceList.h"
 #include "link/EventChannel.h"
@@ -93,7 +92,6 @@ int main(int argc, char **argv)
 
     Configuration configuration;
     TForm1 form(configuration);
-    InstallTransferUi();
     QObject::connect(&instance, &SingleInstance::commandLineReceived, &form, &TForm1::handleForwardedCommandLine);
     // The UDP event channel stays open for the whole run: gateway searches, received
     // sender codes and the selected gateway's self-description.

@@ -21,8 +21,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include "actuators/CommandEncoding.h"
-#include "app/IniFile.h"
-#include "app/Translate.h"
+#include "base/IniFile.h"
+#include "base/Translate.h"
 #include "editor/SceneEditing.h"
 #include "editor/ui/EditorHooks.h"
 #include "editor/ui/SceneTreeModel.h"

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include "app/Translate.h"
+#include "base/Translate.h"
 #include "link/GatewayClient.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
-#include "app/AppPaths.h"
-#include "app/Translate.h"
+#include "base/AppPaths.h"
+#include "base/Translate.h"
 #include "editor/ui/ActionEditor.h"
 #include "editor/ui/EditorHooks.h"
 #include "editor/ui/SceneTreeModel.h"

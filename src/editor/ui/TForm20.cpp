@@ -1,6 +1,6 @@
 #include "editor/ui/TForm20.h"
 
-#include "app/Translate.h"
+#include "base/Translate.h"
 #include "model/Configuration.h"
 #include "model/TreeData.h"
 

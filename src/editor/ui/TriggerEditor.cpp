@@ -18,8 +18,8 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
-#include "app/Clock.h"
-#include "app/Translate.h"
+#include "base/Clock.h"
+#include "base/Translate.h"
 #include "editor/SceneEditing.h"
 #include "editor/ui/EditorHooks.h"
 #include "editor/ui/SceneTreeModel.h"

@@ -1,6 +1,6 @@
 #include "transfer/ui/TForm24.h"
 
-#include "app/Translate.h"
+#include "base/Translate.h"
 #include "transfer/CloudPath.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "transfer/ui/TForm5.h"
 
-#include "app/Translate.h"
+#include "base/Translate.h"
 #include "transfer/TransferPipeline.h"
 
 #include <QCheckBox>

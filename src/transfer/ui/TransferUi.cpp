@@ -1,12 +1,10 @@
 #include "transfer/ui/TransferUi.h"
 
-#include "app/AppPaths.h"
-#include "app/CredentialStore.h"
-#include "app/IniFile.h"
-#include "app/Translate.h"
-#include "app/ui/ShellHooks.h"
-#include "app/ui/TForm1.h"
-#include "app/ui/TForm12.h"
+#include "base/AppPaths.h"
+#include "base/CredentialStore.h"
+#include "base/IniFile.h"
+#include "base/Translate.h"
+#include "base/Messages.h"
 #include "generate/DeviceSettings.h"
 #include "generate/WebPages.h"
 #include "link/AccessData.h"
@@ -19,14 +17,14 @@
 #include "transfer/ui/TForm24.h"
 #include "transfer/ui/TForm5.h"
 
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 
 namespace {
 std::function<TransferSetupValues()> g_setup;
 std::function<void(const QString &, const QString &)> g_macSink;
-TForm1 *g_main = nullptr;
+TransferShell g_shell;
+QPointer<QWidget> g_main;
 
 PageRunState &pages()
 {
@@ -38,18 +36,18 @@ void setButtons(bool transfer, bool browser)
 {
     if (!g_main)
         return;
-    if (QPushButton *b = g_main->transferButton())
+    if (QPushButton *b = g_shell.transferButton)
         b->setEnabled(transfer);
-    if (QPushButton *b = g_main->browserButton())
+    if (QPushButton *b = g_shell.browserButton)
         b->setEnabled(browser);
 }
 
 TransferHooks pipelineHooks()
 {
     TransferHooks h;
-    h.message = [](const QString &text, int number) { ShowMessageBox(text, number); };
+    h.message = [](const QString &text, int number) { ShowMessageBox(text, ShowMessages::Number(number)); };
     h.requireDevice = [] { return RequireDevice(); };
-    h.save = [] { return g_main ? g_main->MI_SaveClick() : false; };
+    h.save = [] { return g_main && g_shell.save ? g_shell.save() : false; };
     h.selectEntryContaining = [](const QString &text) -> QString {
         DeviceListModel &list = DeviceListModel::instance();
         for (int row = 0; row < list.entries().size(); ++row) {
@@ -73,8 +71,8 @@ TransferPipeline &TransferPipelineInstance()
     static TransferPipeline *p = [] {
         auto *pipeline = new TransferPipeline(pipelineHooks());
         QObject::connect(pipeline, &TransferPipeline::hintChanged, pipeline, [](const QString &address) {
-            if (g_main && g_main->transferButton())
-                g_main->transferButton()->setToolTip(address);
+            if (g_main && g_shell.transferButton)
+                g_shell.transferButton->setToolTip(address);
         });
         return pipeline;
     }();
@@ -86,14 +84,14 @@ TForm5 &TransferProgressWindow()
     // Owned by the main window; made again should a later main window need it.
     static QPointer<TForm5> w;
     if (!w) {
-        auto *f = new TForm5(TransferPipelineInstance(), g_main);
+        auto *f = new TForm5(TransferPipelineInstance(), g_main.data());
         f->enableTransferButton = [] {
-            if (g_main && g_main->transferButton())
-                g_main->transferButton()->setEnabled(true);
+            if (g_main && g_shell.transferButton)
+                g_shell.transferButton->setEnabled(true);
         };
         f->enableBrowserButton = [] {
-            if (g_main && g_main->browserButton())
-                g_main->browserButton()->setEnabled(true);
+            if (g_main && g_shell.browserButton)
+                g_shell.browserButton->setEnabled(true);
         };
         w = f;
     }
@@ -104,21 +102,19 @@ TForm24 &CloudProgressWindow()
 {
     static QPointer<TForm24> w;
     if (!w)
-        w = new TForm24(g_main);
+        w = new TForm24(g_main.data());
     return *w;
 }
 
-void RunTransferFromMainWindow(TForm1 &main)
+void RunTransfer(const TransferShell &shell)
 {
-    if (g_main != &main) {
-        g_main = &main;
-        QObject::connect(&main, &QObject::destroyed, [] { g_main = nullptr; });
-    }
+    g_shell = shell;
+    g_main = shell.window;
     TransferProgressWindow(); // exists before the pipeline reports
     const IniFile ini = IniFile::harbix();
     TransferRequest req;
-    req.cfg = &main.configuration();
-    req.settings = LoadDeviceSettings(ini, main.configuration(), &CredentialStore::instance());
+    req.cfg = shell.cfg;
+    req.settings = LoadDeviceSettings(ini, *shell.cfg, &CredentialStore::instance());
     req.selectedEntry = DeviceListModel::instance().currentText();
     req.access = CurrentAccess::get();
     req.settings.selectedDevice = req.selectedEntry;
@@ -146,10 +142,15 @@ void RunTransferFromMainWindow(TForm1 &main)
     c.programFolder = req.programFolder;
     c.pages = req.pages;
     CloudPathHooks h;
-    h.message = [](const QString &text, int number) { ShowMessageBox(text, number); };
-    h.askOkCancel = [&main](const QString &question) {
-        return QMessageBox::question(&main, QStringLiteral("Harbix"), question, QMessageBox::Ok | QMessageBox::Cancel)
-            == QMessageBox::Ok;
+    h.message = [](const QString &text, int number) { ShowMessageBox(text, ShowMessages::Number(number)); };
+    h.askOkCancel = [](const QString &question) {
+        Messages::Request r;
+        r.text = question;
+        r.translated = true;
+        r.kind = Messages::Kind::Question;
+        r.buttons = Messages::OkButton | Messages::CancelButton;
+        r.defaultAnswer = Messages::Answer::Cancel;
+        return Messages::show(r) == Messages::Answer::Ok;
     };
     h.showMac = [](const QString &mac, const QString &dns) {
         if (g_macSink)
@@ -162,7 +163,3 @@ void RunTransferFromMainWindow(TForm1 &main)
     RunCloudPath(c, h);
 }
 
-void InstallTransferUi()
-{
-    ShellHooks::setTransfer([](TForm1 &main) { RunTransferFromMainWindow(main); });
-}

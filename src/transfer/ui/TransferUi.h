@@ -4,7 +4,9 @@
 #include <QString>
 #include <functional>
 
-class TForm1;
+class Configuration;
+class QPushButton;
+class QWidget;
 class TForm5;
 class TForm24;
 class TransferPipeline;
@@ -23,10 +25,18 @@ void SetTransferSetupProvider(std::function<TransferSetupValues()> provider);
 // The cloud path shows the gateway's MAC and dynamic-DNS name in the setup window.
 void SetTransferMacSink(std::function<void(const QString &mac, const QString &dnsLabel)> sink);
 
+// What the transfer needs of the window that starts it (the main window).
+struct TransferShell
+{
+    QWidget *window = nullptr;           // owner of the progress windows
+    Configuration *cfg = nullptr;
+    QPushButton *transferButton = nullptr;
+    QPushButton *browserButton = nullptr;
+    std::function<bool()> save;          // MI_SaveClick: saves a changed configuration
+};
+
 // BT_UpdateClick.
-void RunTransferFromMainWindow(TForm1 &main);
-// Installs RunTransferFromMainWindow as the main window's transfer (ShellHooks).
-void InstallTransferUi();
+void RunTransfer(const TransferShell &shell);
 
 // The run's single instances (created on first use; tests look at them).
 TransferPipeline &TransferPipelineInstance();

@@ -5,11 +5,11 @@
 #include "GatewaySim.h"
 
 #include "actuators/CommandEncoding.h"
-#include "app/AppPaths.h"
+#include "base/AppPaths.h"
 #include "app/CommandLine.h"
-#include "app/CredentialStore.h"
-#include "app/IniFile.h"
-#include "app/Language.h"
+#include "base/CredentialStore.h"
+#include "base/IniFile.h"
+#include "base/Language.h"
 #include "app/ui/TForm1.h"
 #include "editor/ui/ActionEditor.h"
 #include "editor/ui/EditorHooks.h"
@@ -67,7 +67,6 @@ private slots:
         CredentialStore::setInstanceForTesting(&m_store);
         Language::instance().setFilePathForTesting(AppPaths::inProgram(QStringLiteral("Language.ini")));
         Language::instance().load(Language::german());
-        InstallTransferUi();
         // Every modal box (questions, results) is read and closed.
         connect(&m_closer, &QTimer::timeout, this, [this] {
             if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {

@@ -1,7 +1,7 @@
-#include "app/AppPaths.h"
-#include "app/IniFile.h"
-#include "app/Language.h"
-#include "app/ShowMessages.h"
+#include "base/AppPaths.h"
+#include "base/IniFile.h"
+#include "base/Language.h"
+#include "base/ShowMessages.h"
 #include "app/ui/TForm12.h"
 
 #include <QApplication>
@@ -43,6 +43,7 @@ private slots:
         AppPaths::setSettingsFolderForTesting(m_dir.path());
         m_box = new TForm12;
         TForm12::setInstance(m_box);
+        TForm12::installPresenter();
     }
     void cleanupTestCase() { delete m_box; }
     void init()
@@ -54,7 +55,7 @@ private slots:
     void silencedMessageStaysSilent()
     {
         answerNextBox(true);
-        ShowMessageBox(QStringLiteral("Dieser Sender wird in der Konfiguration bereits benutzt!"), 5);
+        ShowMessageBox(QStringLiteral("Dieser Sender wird in der Konfiguration bereits benutzt!"), ShowMessages::SenderAlreadyUsed);
         QCOMPARE(m_seen, 1);
         QVERIFY(m_checkVisible);
         QVERIFY(ShowMessages::isSuppressed(IniFile::harbix(), 5));
@@ -64,7 +65,7 @@ private slots:
         QCOMPARE(m_seen, 1);
         // Other numbers are still shown.
         answerNextBox(false);
-        ShowMessageBox(QStringLiteral("Bitte aktivieren Sie nun den Lernmodus am Aktor!"), 3);
+        ShowMessageBox(QStringLiteral("Bitte aktivieren Sie nun den Lernmodus am Aktor!"), ShowMessages::ActivateLearnMode);
         QCOMPARE(m_seen, 2);
         QVERIFY(!ShowMessages::isSuppressed(IniFile::harbix(), 3));
     }
@@ -105,7 +106,7 @@ private slots:
         });
         QElapsedTimer t;
         t.start();
-        ShowMessageBoxTimed(QStringLiteral("Bitte aktivieren Sie nun den Lernmodus am Aktor!"), 0);
+        ShowMessageBoxTimed(QStringLiteral("Bitte aktivieren Sie nun den Lernmodus am Aktor!"));
         const qint64 ms = t.elapsed();
         QVERIFY(upDuringWait);
         QVERIFY2(ms >= 3000, qPrintable(QString::number(ms)));
@@ -117,7 +118,7 @@ private slots:
     {
         // OK before the three seconds: the pending close must not hit the next box.
         answerNextBox(false);
-        ShowMessageBoxTimed(QStringLiteral("Bitte aktivieren Sie nun den Lernmodus am Aktor!"), 0);
+        ShowMessageBoxTimed(QStringLiteral("Bitte aktivieren Sie nun den Lernmodus am Aktor!"));
         QCOMPARE(m_seen, 1);
         const auto timers = m_box->findChildren<QTimer *>();
         QVERIFY(!timers.isEmpty());

@@ -1,5 +1,5 @@
-#include "app/AppPaths.h"
-#include "app/ui/TForm12.h"
+#include "base/AppPaths.h"
+#include "base/Messages.h"
 #include "app/ui/TForm16.h"
 #include "app/ui/TForm17.h"
 #include "app/ui/TForm19.h"
@@ -22,21 +22,22 @@ class TestSmallWindows : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
-    QString m_boxText;
 
+    // The next message is answered through the message seam; its text is kept.
     void closeNextModal()
     {
-        QTimer::singleShot(0, this, [this] {
-            if (auto *box = qobject_cast<TForm12 *>(QApplication::activeModalWidget())) {
-                m_boxText = box->textLabel()->text();
-                box->accept();
-            }
-        });
+        Messages::clearHistory();
+        Messages::setNextAnswer(Messages::Answer::Ok);
+    }
+    QString lastMessage() const
+    {
+        const QList<Messages::Request> shown = Messages::history();
+        return shown.isEmpty() ? QString() : shown.last().text;
     }
 
 private slots:
     void initTestCase() { AppPaths::setSettingsFolderForTesting(m_dir.path()); }
-    void init() { m_boxText.clear(); }
+    void init() { Messages::clearAnswers(); }
 
     void systemInformationCopiesMac()
     {
@@ -52,7 +53,8 @@ private slots:
         closeNextModal();
         QTest::mouseClick(mac, Qt::LeftButton);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("001a2b3c4d5e"));
-        QCOMPARE(m_boxText, QStringLiteral("Die MAC Adresse wurde in die Zwischenablage kopiert!"));
+        QCOMPARE(Messages::pendingAnswers(), 0);
+        QCOMPARE(lastMessage(), QStringLiteral("Die MAC Adresse wurde in die Zwischenablage kopiert!"));
         QCOMPARE(w.findChild<QLabel *>("LB_Firmware")->text(), QStringLiteral("2.35"));
     }
 
@@ -68,7 +70,8 @@ private slots:
         closeNextModal();
         w.findChild<QPushButton *>("BT_Copy")->click();
         QVERIFY(QApplication::clipboard()->text().contains(QStringLiteral("setled=1")));
-        QCOMPARE(m_boxText, QStringLiteral("Das Protokoll wurde in die Zwischenablage kopiert!"));
+        QCOMPARE(Messages::pendingAnswers(), 0);
+        QCOMPARE(lastMessage(), QStringLiteral("Das Protokoll wurde in die Zwischenablage kopiert!"));
         w.findChild<QPushButton *>("BT_Clear")->click();
         QVERIFY(w.log()->toPlainText().isEmpty());
         // Hidden: no longer a listener.

@@ -2,8 +2,8 @@
 // the cloud service's "/offline.htm" (answer ignored); the notice always finishes.
 #include "FakeCloud.h"
 
-#include "app/AppPaths.h"
-#include "app/IniFile.h"
+#include "base/AppPaths.h"
+#include "base/IniFile.h"
 #include "app/ui/UpdateNotice.h"
 
 #include <QFile>

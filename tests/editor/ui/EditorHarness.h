@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QWidget>
-#include "app/AppPaths.h"
+#include "base/AppPaths.h"
 #include "editor/ui/ActionEditor.h"
 #include "editor/ui/EditorHooks.h"
 #include "editor/ui/SceneTreeModel.h"

@@ -1,4 +1,4 @@
-#include "app/AppPaths.h"
+#include "base/AppPaths.h"
 #include "editor/MarkerLogic.h"
 #include "editor/ui/MarkerStrip.h"
 #include "editor/ui/TForm13.h"

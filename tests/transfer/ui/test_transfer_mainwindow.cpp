@@ -3,11 +3,11 @@
 // buttons back; the cloud entry without a password only shows its message.
 #include "GatewaySim.h"
 
-#include "app/AppPaths.h"
+#include "base/AppPaths.h"
 #include "app/CommandLine.h"
-#include "app/CredentialStore.h"
-#include "app/IniFile.h"
-#include "app/Language.h"
+#include "base/CredentialStore.h"
+#include "base/IniFile.h"
+#include "base/Language.h"
 #include "app/ui/TForm1.h"
 #include "link/AccessData.h"
 #include "link/DeviceList.h"
@@ -41,7 +41,6 @@ private slots:
         CredentialStore::setInstanceForTesting(&m_store);
         Language::instance().setFilePathForTesting(AppPaths::inProgram(QStringLiteral("Language.ini")));
         Language::instance().load(Language::german());
-        InstallTransferUi();
         // Every modal message box is read and closed.
         connect(&m_closer, &QTimer::timeout, this, [this] {
             if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {

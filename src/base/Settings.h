@@ -1,7 +1,7 @@
 #pragma once
 // Typed access to the application shell's keys of Harbix.ini. Every call reads or writes
 // the file (nothing is cached), so other parts of the program always see the same values.
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 
 #include <QRect>
 #include <QString>

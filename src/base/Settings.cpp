@@ -1,6 +1,6 @@
-#include "app/Settings.h"
+#include "base/Settings.h"
 
-#include "app/RecentFiles.h"
+#include "base/RecentFiles.h"
 
 #include <QRandomGenerator>
 

@@ -1,7 +1,7 @@
-#include "app/IniFile.h"
-#include "app/RecentFiles.h"
-#include "app/Settings.h"
-#include "app/ShowMessages.h"
+#include "base/IniFile.h"
+#include "base/RecentFiles.h"
+#include "base/Settings.h"
+#include "base/ShowMessages.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,5 +1,5 @@
-#include "app/AppPaths.h"
-#include "app/IniFile.h"
+#include "base/AppPaths.h"
+#include "base/IniFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
-#include "app/Language.h"
+#include "base/Language.h"
 
-#include "app/AppPaths.h"
-#include "app/Cp1252.h"
-#include "app/IniFile.h"
+#include "base/AppPaths.h"
+#include "base/Cp1252.h"
+#include "base/IniFile.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,8 +1,8 @@
-#include "app/Secrets.h"
+#include "base/Secrets.h"
 
-#include "app/Cp1252.h"
-#include "app/CredentialStore.h"
-#include "app/IniFile.h"
+#include "base/Cp1252.h"
+#include "base/CredentialStore.h"
+#include "base/IniFile.h"
 
 #include <optional>
 

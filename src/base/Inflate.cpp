@@ -1,4 +1,4 @@
-#include "app/Inflate.h"
+#include "base/Inflate.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "app/CredentialStore.h"
+#include "base/CredentialStore.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

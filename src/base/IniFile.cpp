@@ -1,7 +1,7 @@
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 
-#include "app/AppPaths.h"
-#include "app/Cp1252.h"
+#include "base/AppPaths.h"
+#include "base/Cp1252.h"
 
 #include <QDir>
 #include <QFile>

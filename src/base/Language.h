@@ -1,6 +1,6 @@
 #pragma once
 // Language.ini (beside the program) and the language in use.
-#include "app/LanguageTable.h"
+#include "base/LanguageTable.h"
 
 #include <QKeySequence>
 #include <QObject>

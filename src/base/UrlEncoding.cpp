@@ -1,4 +1,4 @@
-#include "link/UrlEncoding.h"
+#include "base/UrlEncoding.h"
 
 namespace {
 bool isUnreserved(unsigned char c)

@@ -1,6 +1,6 @@
-#include "app/ShowMessages.h"
+#include "base/ShowMessages.h"
 
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 
 namespace {
 const QString kSection = QStringLiteral("Show Messages");

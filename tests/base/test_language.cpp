@@ -1,7 +1,7 @@
-#include "app/AppPaths.h"
-#include "app/IniFile.h"
-#include "app/Language.h"
-#include "app/Translate.h"
+#include "base/AppPaths.h"
+#include "base/IniFile.h"
+#include "base/Language.h"
+#include "base/Translate.h"
 
 #include <QFile>
 #include <QSet>

@@ -1,7 +1,7 @@
-#include "app/AppPaths.h"
-#include "app/CredentialStore.h"
-#include "app/IniFile.h"
-#include "app/Secrets.h"
+#include "base/AppPaths.h"
+#include "base/CredentialStore.h"
+#include "base/IniFile.h"
+#include "base/Secrets.h"
 
 #include <QFile>
 #include <QTemporaryDir>

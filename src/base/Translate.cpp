@@ -1,6 +1,6 @@
-#include "app/Translate.h"
+#include "base/Translate.h"
 
-#include "app/LanguageTable.h"
+#include "base/LanguageTable.h"
 
 QString Translate(const QString &german)
 {

@@ -1,6 +1,6 @@
-#include "app/RecentFiles.h"
+#include "base/RecentFiles.h"
 
-#include "app/IniFile.h"
+#include "base/IniFile.h"
 
 namespace {
 const QString kConfig = QStringLiteral("Config");

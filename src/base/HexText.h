@@ -1,0 +1,7 @@
+#pragma once
+// Device identities as the program shows and sends them.
+#include <QString>
+
+// Upper-case hex with 2, 4, 6, 7, 8, 10, 12, 14 or 16 digits by magnitude ("0" for zero;
+// negative values as 16 digits).
+QString HexMinText(qint64 value);
