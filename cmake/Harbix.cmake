@@ -1,9 +1,11 @@
-# harbix_core_folder(NAME deps...): the logic of src/NAME as static library hx_NAME.
+# harbix_core_folder(NAME deps...): the logic of src/NAME as static library hx_NAME,
+# linked to Qt Core and to what the folder itself uses (the folders below it, and only
+# where needed Qt Gui, Qt Network, zlib, OpenSSL).
 function(harbix_core_folder name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp ${CMAKE_SOURCE_DIR}/src/${name}/*.h)
   add_library(hx_${name} STATIC ${CMAKE_SOURCE_DIR}/cmake/folder_anchor.cpp ${srcs})
   target_include_directories(hx_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(hx_${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Network ZLIB::ZLIB OpenSSL::Crypto ${ARGN})
+  target_link_libraries(hx_${name} PUBLIC Qt6::Core ${ARGN})
 endfunction()
 
 # Environment every test runs in.
