@@ -52,7 +52,7 @@ case "$cmd" in
     ;;
   test)
     install_packages $BASE_PACKAGES $TEST_PACKAGES
-    configure_and_build "$BUILD"
+    configure_and_build "$BUILD" -DHARBIX_WERROR=ON
     export QT_QPA_PLATFORM=offscreen HARBIX_LOOPBACK_ONLY=1
     cd "$BUILD"
     ctest --output-on-failure -j "$JOBS" --timeout 600 "$@"

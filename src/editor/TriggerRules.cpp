@@ -188,7 +188,7 @@ std::vector<ChannelEntry> ChannelListEntries(const Configuration &cfg)
         const QString plain = SensorChannelName(ch);
         QString silver;
         if (text != plain) {
-            const int at = text.lastIndexOf(QStringLiteral(" ("));
+            const qsizetype at = text.lastIndexOf(QStringLiteral(" ("));
             if (at >= 0)
                 silver = text.mid(at);
         }

@@ -710,7 +710,7 @@ QByteArray SceneButtonTable(const Configuration &cfg)
 
 QByteArray RegistryZoneBlocks(const Configuration &cfg, int theme, const PageInputs &in, int &zoneCounter)
 {
-    ZoneWriter w{cfg, theme, in, zoneCounter};
+    ZoneWriter w{cfg, theme, in, zoneCounter, 0, 0, {}};
     cfg.actuators.forEachDescendant([&](const ActuatorNode &n) {
         if (n.data.isZone() && !n.data.HideWeb)
             w.zone(n);

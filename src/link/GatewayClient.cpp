@@ -289,7 +289,7 @@ void SetPingProbePort(int port) { g_probePort = port; }
 bool PingDevice(const QString &host)
 {
     const auto b = HostToAddress(host);
-    const QHostAddress to(quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3]);
+    const QHostAddress to{quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3]};
     if (to.toIPv4Address() == 0 || !NetworkGuard::allowAddress(to)) {
         if (to.toIPv4Address() != 0)
             NetworkGuard::allowHost(to.toString()); // logs the refusal

@@ -19,9 +19,9 @@ QString tr(const char *german)
 }
 
 // Decimal numbers are shown with "," as separator.
-QString decimal(const char *format, double v)
+QString decimal(double v, int decimals)
 {
-    return QString::asprintf(format, v).replace(QLatin1Char('.'), QLatin1Char(','));
+    return QString::number(v, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 QString two(int v)
@@ -93,7 +93,7 @@ QString climateTriggerText(const Configuration &cfg, const TTreeData &d)
         s = SensorChannelListText(cfg, d.sensorChannel);
     s += (d.compare & kCompareBelow) ? QStringLiteral(" < ") : QStringLiteral(" > ");
     if (d.kind == nkTemperatureTrigger)
-        s += decimal("%2.1f", d.threshold / 10.0) + QStringLiteral("°C");
+        s += decimal(d.threshold / 10.0, 1) + QStringLiteral("°C");
     else
         s += QString::number(d.threshold) + QLatin1Char('%');
     s += codesBracket(EmailIndicationCodes(d));
@@ -184,7 +184,7 @@ QString actuatorCommandText(const Configuration &cfg, const TTreeData &d, const 
         if (d.command == 6 && d.hueMired > 0)
             s += QLatin1Char(' ') + QString::number(qRound(1000000.0 / d.hueMired)) + QStringLiteral(" K");
         if (d.value >= 1)
-            s += QStringLiteral(" (") + decimal("%2.1f", d.value / 10.0) + QStringLiteral(" s)");
+            s += QStringLiteral(" (") + decimal(d.value / 10.0, 1) + QStringLiteral(" s)");
         break;
     default:
         break;
@@ -202,7 +202,7 @@ QString column1(const Configuration &cfg, const TTreeData &d, const ActuatorInde
         s = actuatorCommandText(cfg, d, map);
         break;
     case nkShortPause:
-        s = decimal("%3.1f", d.value / 10.0) + QLatin1Char(' ') + tr("Sekunden");
+        s = decimal(d.value / 10.0, 1) + QLatin1Char(' ') + tr("Sekunden");
         break;
     case nkMarkerCommand: {
         static const char *const names[] = {"EIN", "AUS", "Toggeln", "Szene abbrechen"};
@@ -430,7 +430,7 @@ QString Fs20TimerText(int position)
         return QStringLiteral("-/-");
     const double s = Fs20TimerSeconds(b);
     if (s < 60)
-        return decimal("%.2f", s) + QStringLiteral(" s");
+        return decimal(s, 2) + QStringLiteral(" s");
     const int total = int(s);
     return QString::number(total / 3600) + QLatin1Char(':') + two(total / 60 % 60) + QLatin1Char(':')
         + two(total % 60);

@@ -206,7 +206,7 @@ private slots:
         QCOMPARE(int(recs[1].flags), 0);
         const qsizetype t = page.indexOf("~temp~");
         const qsizetype a = page.indexOf("~a~b~");
-        QCOMPARE(recs[1].data, le32(t) + le32(3) + le32(a) + le32(0) + le32(a + 2) + le32(1));
+        QCOMPARE(recs[1].data, le32(quint32(t)) + le32(3) + le32(quint32(a)) + le32(0) + le32(quint32(a + 2)) + le32(1));
         QCOMPARE(QString::fromLatin1(recs[2].name), QStringLiteral("z.htm"));
         QCOMPARE(int(recs[2].flags), 1);
     }

@@ -54,7 +54,7 @@ private:
 };
 
 SceneTreeModel::SceneTreeModel(Configuration &cfg, QObject *parent)
-    : QAbstractItemModel(parent), m_cfg(cfg), m_ops(std::make_unique<Ops>(*this))
+    : QAbstractItemModel(parent), m_ops(std::make_unique<Ops>(*this)), m_cfg(cfg)
 {
     m_header[0] = QStringLiteral("Szene");
     m_header[1] = QStringLiteral("Beschreibung");

@@ -92,10 +92,10 @@ TForm13::TForm13(Configuration &cfg, QWidget *parent) : QDialog(parent), m_cfg(c
     lay->addWidget(m_ok, 0, Qt::AlignRight);
     setMinimumWidth(340);
 
-    m_picker = [](QColor &colour, QWidget *parent) {
+    m_picker = [](QColor &colour, QWidget *owner) {
         QColorDialog::setCustomColor(0, fromBgr(MarkerInfo{}.markerOnColor));
         QColorDialog::setCustomColor(1, fromBgr(MarkerInfo{}.markerOffColor));
-        const QColor c = QColorDialog::getColor(colour, parent);
+        const QColor c = QColorDialog::getColor(colour, owner);
         if (!c.isValid())
             return false;
         colour = c;
