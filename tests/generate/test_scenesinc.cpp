@@ -8,7 +8,7 @@
 #include "generate/ScenesInc.h"
 #include "model/ActuatorOps.h"
 #include "model/Configuration.h"
-#include "model/LargeFixture.h"
+#include "LargeFixture.h"
 
 Q_DECLARE_METATYPE(TTreeData)
 Q_DECLARE_METATYPE(TTreeDataAktor)
