@@ -2,7 +2,7 @@
 // bytes (scale 1: about what fits the gateway's image; scale 10 shows the growth).
 #include "model/ConfigFile.h"
 #include "model/Configuration.h"
-#include "model/LargeFixture.h"
+#include "LargeFixture.h"
 
 #include <QCoreApplication>
 #include <QFile>

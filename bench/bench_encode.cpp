@@ -9,7 +9,7 @@
 #include "generate/DeviceSettings.h"
 #include "generate/ScenesInc.h"
 #include "model/Configuration.h"
-#include "model/LargeFixture.h"
+#include "LargeFixture.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,7 +12,7 @@
 #include "generate/WebPages.h"
 #include "model/ConfigFile.h"
 #include "model/Configuration.h"
-#include "model/LargeFixture.h"
+#include "LargeFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>

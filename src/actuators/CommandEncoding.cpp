@@ -30,22 +30,25 @@ struct RadioForm
 
 constexpr int kNoMarker = -1;
 
+// A blind's up and down commands are its "EIN" and "AUS" as well.
+void putUpDown(TCmdSet &c, const QString &up, const QString &down)
+{
+    c[Slot::On] = up;
+    c[Slot::Up] = up;
+    c[Slot::Off] = down;
+    c[Slot::Down] = down;
+}
+
 void encodeFs20(const TTreeDataAktor &a, TCmdSet &c)
 {
     const QString did = HexMin(a.DeviceId);
     const RadioForm f{QStringLiteral("typ,fs,did,") + did, QStringLiteral(",seq,3"), a.Marker};
     switch (a.SwitchType) {
     case ActSwitch::BlindLR:
-        c[Slot::On] = f.cmd(1, 1);
-        c[Slot::Off] = f.cmd(0, 0);
-        c[Slot::Up] = f.cmd(1, 1);
-        c[Slot::Down] = f.cmd(0, 0);
+        putUpDown(c, f.cmd(1, 1), f.cmd(0, 0));
         break;
     case ActSwitch::BlindRL:
-        c[Slot::On] = f.cmd(0, 0);
-        c[Slot::Off] = f.cmd(1, 1);
-        c[Slot::Up] = f.cmd(0, 0);
-        c[Slot::Down] = f.cmd(1, 1);
+        putUpDown(c, f.cmd(0, 0), f.cmd(1, 1));
         break;
     default:
         c[Slot::On] = f.cmd(1, 1);
@@ -101,10 +104,7 @@ void encodeUniroll(const TTreeDataAktor &a, TCmdSet &c)
     const RadioForm f{QStringLiteral("typ,uni,ch,") + num(a.Address),
                       QStringLiteral(",seq,") + (a.ExtraLong ? QStringLiteral("18") : QStringLiteral("6")),
                       a.Marker};
-    c[Slot::On] = f.cmd(0, 1);
-    c[Slot::Off] = f.cmd(2, 0);
-    c[Slot::Up] = f.cmd(0, 1);
-    c[Slot::Down] = f.cmd(2, 0);
+    putUpDown(c, f.cmd(0, 1), f.cmd(2, 0));
     c[Slot::BlindStop] = f.cmd(1, 0);
 }
 
@@ -125,18 +125,12 @@ void encodeGira(const TTreeDataAktor &a, TCmdSet &c)
         break;
     }
     case ActSwitch::BlindLR:
-        c[Slot::On] = f.cmd(3, 1);
-        c[Slot::Off] = f.cmd(4, 0);
-        c[Slot::Up] = f.cmd(3, 1);
-        c[Slot::Down] = f.cmd(4, 0);
+        putUpDown(c, f.cmd(3, 1), f.cmd(4, 0));
         c[Slot::Brighter] = f.cmd(1, 1);
         c[Slot::Darker] = f.cmd(0, 1);
         break;
     case ActSwitch::BlindRL:
-        c[Slot::On] = f.cmd(4, 1);
-        c[Slot::Off] = f.cmd(3, 0);
-        c[Slot::Up] = f.cmd(4, 1);
-        c[Slot::Down] = f.cmd(3, 0);
+        putUpDown(c, f.cmd(4, 1), f.cmd(3, 0));
         c[Slot::Brighter] = f.cmd(0, 1);
         c[Slot::Darker] = f.cmd(1, 1);
         break;
@@ -158,10 +152,7 @@ void encodeRomotec(const TTreeDataAktor &a, TCmdSet &c)
     const RadioForm f{QStringLiteral("typ,rom,did,") + HexMin(a.DeviceId),
                       QStringLiteral(",seq,") + (a.ExtraLong ? QStringLiteral("12") : QStringLiteral("4")),
                       a.Marker};
-    c[Slot::On] = f.cmd(0, 1);
-    c[Slot::Off] = f.cmd(2, 0);
-    c[Slot::Up] = f.cmd(0, 1);
-    c[Slot::Down] = f.cmd(2, 0);
+    putUpDown(c, f.cmd(0, 1), f.cmd(2, 0));
     c[Slot::BlindStop] = f.cmd(1, 0);
     c[Slot::UpLong] = f.cmd(5, 1);
     c[Slot::DownLong] = f.cmd(6, 0);
@@ -174,10 +165,7 @@ void encodeSiro(const TTreeDataAktor &a, TCmdSet &c)
     auto cmd = [&](const QString &code, int v) {
         return QStringLiteral("typ,sir,did,") + code + QStringLiteral(",seq,8") + MarkerSuffix(a.Marker, v);
     };
-    c[Slot::On] = cmd(a.Code1, 1);
-    c[Slot::Off] = cmd(a.Code2, 0);
-    c[Slot::Up] = cmd(a.Code1, 1);
-    c[Slot::Down] = cmd(a.Code2, 0);
+    putUpDown(c, cmd(a.Code1, 1), cmd(a.Code2, 0));
     c[Slot::BlindStop] = cmd(a.Code3, 0);
 }
 
@@ -188,11 +176,8 @@ void encodeSomfy(const TTreeDataAktor &a, TCmdSet &c)
         return head + QStringLiteral(",acmd,") + num(acmd) + QStringLiteral(",seq,") + num(seq)
             + (v < 0 ? QString() : MarkerSuffix(a.Marker, v));
     };
-    c[Slot::On] = cmd(1, 3, 1);
-    c[Slot::Off] = cmd(0, 3, 0);
+    putUpDown(c, cmd(1, 3, 1), cmd(0, 3, 0));
     c[Slot::Toggle] = cmd(2, 3, 0);
-    c[Slot::Up] = cmd(1, 3, 1);
-    c[Slot::Down] = cmd(0, 3, 0);
     c[Slot::BlindStop] = cmd(3, 3, 0);
     c[Slot::My] = cmd(3, 3, kNoMarker);
     c[Slot::MyLong] = cmd(3, 40, kNoMarker);

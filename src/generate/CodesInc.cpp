@@ -4,25 +4,54 @@
 #include "generate/ScenesInc.h"
 #include "model/Configuration.h"
 
+namespace {
+
+struct SenderTypeRow
+{
+    qint32 type;
+    const char *word;  // codes.inc
+    bool sceneTrigger; // the scene program's trigger line names the type ("scn," + word + ",")
+};
+
+// The scene program has no trigger prefix for IKEA (6), SIRO (23) and the Olympia Protect
+// remote (27); the gateway still listens for their codes.
+const SenderTypeRow kSenderTypes[] = {
+    {3,  "rffs", true},
+    {4,  "rfit", true},
+    {6,  "rfik", false},
+    {15, "rfin", true},
+    {16, "rffa", true},
+    {18, "rfro", true},
+    {21, "rfne", true},
+    {22, "rfol", true},
+    {23, "rfsi", false},
+    {24, "rfso", true},
+    {25, "rfhm", true},
+    {26, "rfke", true},
+    {27, "rfol", false},
+    {30, "rfgr", true},
+};
+
+const SenderTypeRow *senderTypeRow(qint32 senderType)
+{
+    for (const SenderTypeRow &r : kSenderTypes)
+        if (r.type == senderType)
+            return &r;
+    return nullptr;
+}
+
+} // namespace
+
 QString SenderTypeWord(qint32 senderType)
 {
-    switch (senderType) {
-    case 3: return QStringLiteral("rffs");
-    case 4: return QStringLiteral("rfit");
-    case 6: return QStringLiteral("rfik");
-    case 15: return QStringLiteral("rfin");
-    case 16: return QStringLiteral("rffa");
-    case 18: return QStringLiteral("rfro");
-    case 21: return QStringLiteral("rfne");
-    case 22: return QStringLiteral("rfol");
-    case 23: return QStringLiteral("rfsi");
-    case 24: return QStringLiteral("rfso");
-    case 25: return QStringLiteral("rfhm");
-    case 26: return QStringLiteral("rfke");
-    case 27: return QStringLiteral("rfol");
-    case 30: return QStringLiteral("rfgr");
-    default: return {};
-    }
+    const SenderTypeRow *r = senderTypeRow(senderType);
+    return r ? QString(QLatin1String(r->word)) : QString();
+}
+
+QString SenderTriggerPrefix(qint32 senderType)
+{
+    const SenderTypeRow *r = senderTypeRow(senderType);
+    return r && r->sceneTrigger ? QStringLiteral("scn,") + QLatin1String(r->word) + QLatin1Char(',') : QString();
 }
 
 QByteArray GenerateCodesInc(const Configuration &cfg)

@@ -6,12 +6,14 @@
 #include <cmath>
 
 #include "actuators/CommandEncoding.h"
+#include "actuators/MakeTable.h"
 #include "base/Cp1252.h"
 #include "base/Translate.h"
 #include "generate/AstroInc.h"
 #include "generate/CodesInc.h"
 #include "generate/DeviceSettings.h"
 #include "generate/ScenesInc.h"
+#include "generate/TextEscape.h"
 #include "base/UrlEncoding.h"
 #include "model/ActuatorOps.h"
 #include "model/Configuration.h"
@@ -40,6 +42,18 @@ void addOnToggleOff(QVector<Entry> &e, const TCmdSet &c)
     e.append({QStringLiteral("off"), c[Slot::Off]});
 }
 
+void addUpDown(QVector<Entry> &e, const TCmdSet &c)
+{
+    e.append({QStringLiteral("up"), c[Slot::Up]});
+    e.append({QStringLiteral("down"), c[Slot::Down]});
+}
+
+void addDimUpDown(QVector<Entry> &e, const TCmdSet &c)
+{
+    e.append({QStringLiteral("dimup"), c[Slot::Brighter]});
+    e.append({QStringLiteral("dimdown"), c[Slot::Darker]});
+}
+
 void addLevels(QVector<Entry> &e, const TCmdSet &c)
 {
     for (int i = 0; i <= 16; ++i)
@@ -52,38 +66,37 @@ void addPercents(QVector<Entry> &e, const TCmdSet &c)
         e.append({levelName(i), c[Slot::Level0 + int(std::trunc(i * 6.25))]});
 }
 
-bool isBlind(const TTreeDataAktor &a)
-{
-    return a.SwitchType == ActSwitch::BlindLR || a.SwitchType == ActSwitch::BlindRL;
-}
-
 QVector<Entry> commandEntries(const TTreeDataAktor &a, const TCmdSet &c)
 {
     QVector<Entry> e;
+    if (MakeRowOf(a.Protocol).xmlOnToggleOff) {
+        e.append({QStringLiteral("on"), c[Slot::On]});
+        e.append({QStringLiteral("toggle"), QStringLiteral("toggle")});
+        e.append({QStringLiteral("off"), c[Slot::Off]});
+        return e;
+    }
+    const bool blind = IsBlind(a.SwitchType);
     switch (a.Protocol) {
     case ActProto::FS20:
     case ActProto::IT:
-        if (isBlind(a) && a.Protocol == ActProto::IT) {
+        if (blind && a.Protocol == ActProto::IT) {
             // A Trust blind has its up and down commands only in slots 0 and 1 (the FS20
             // blind's slots 2 and 3 repeat those texts); slots 2 and 3 would be empty.
             e.append({QStringLiteral("up"), c[Slot::On]});
             e.append({QStringLiteral("down"), c[Slot::Off]});
-        } else if (isBlind(a)) {
-            e.append({QStringLiteral("up"), c[Slot::Up]});
-            e.append({QStringLiteral("down"), c[Slot::Down]});
+        } else if (blind) {
+            addUpDown(e, c);
         } else {
             addOnToggleOff(e, c);
         }
-        if (a.SwitchType == ActSwitch::Dimmer && (a.Protocol == ActProto::FS20 || a.DeviceId > 4096)) {
-            e.append({QStringLiteral("dimup"), c[Slot::Brighter]});
-            e.append({QStringLiteral("dimdown"), c[Slot::Darker]});
+        if (DimmerTakesLevels(a)) {
+            addDimUpDown(e, c);
             addLevels(e, c);
         }
         break;
     case ActProto::Uniroll:
     case ActProto::Siro:
-        e.append({QStringLiteral("up"), c[Slot::Up]});
-        e.append({QStringLiteral("down"), c[Slot::Down]});
+        addUpDown(e, c);
         e.append({QStringLiteral("stop"), c[Slot::BlindStop]});
         break;
     case ActProto::Sonos:
@@ -98,33 +111,28 @@ QVector<Entry> commandEntries(const TTreeDataAktor &a, const TCmdSet &c)
         addPercents(e, c);
         break;
     case ActProto::Gira:
-        if (isBlind(a)) {
-            e.append({QStringLiteral("up"), c[Slot::Up]});
-            e.append({QStringLiteral("down"), c[Slot::Down]});
+        if (blind) {
+            addUpDown(e, c);
         } else {
             addOnToggleOff(e, c);
             for (int i = 0; i < 5; ++i)
                 e.append({QStringLiteral("scene%1").arg(i + 1), c[Slot::Scene1 + i]});
             e.append({QStringLiteral("masteron"), c[Slot::MasterOn]});
             e.append({QStringLiteral("masteroff"), c[Slot::MasterOff]});
-            if (a.SwitchType == ActSwitch::Dimmer) {
-                e.append({QStringLiteral("dimup"), c[Slot::Brighter]});
-                e.append({QStringLiteral("dimdown"), c[Slot::Darker]});
-            }
+            if (a.SwitchType == ActSwitch::Dimmer)
+                addDimUpDown(e, c);
         }
         break;
     case ActProto::Romotec:
-        e.append({QStringLiteral("up"), c[Slot::Up]});
-        e.append({QStringLiteral("down"), c[Slot::Down]});
+        addUpDown(e, c);
         e.append({QStringLiteral("stop"), c[Slot::BlindStop]});
         e.append({QStringLiteral("up long"), c[Slot::UpLong]});
         e.append({QStringLiteral("down long"), c[Slot::DownLong]});
         e.append({QStringLiteral("center"), c[Slot::Center]});
         break;
     case ActProto::Somfy:
-        if (isBlind(a)) {
-            e.append({QStringLiteral("up"), c[Slot::Up]});
-            e.append({QStringLiteral("down"), c[Slot::Down]});
+        if (blind) {
+            addUpDown(e, c);
         } else {
             e.append({QStringLiteral("on"), c[Slot::On]});
             e.append({QStringLiteral("off"), c[Slot::Off]});
@@ -139,22 +147,9 @@ QVector<Entry> commandEntries(const TTreeDataAktor &a, const TCmdSet &c)
             e.append({QStringLiteral("off"), c[Slot::On]});
         } else {
             addOnToggleOff(e, c);
-            e.append({QStringLiteral("dimup"), c[Slot::Brighter]});
-            e.append({QStringLiteral("dimdown"), c[Slot::Darker]});
+            addDimUpDown(e, c);
             addPercents(e, c);
         }
-        break;
-    case ActProto::IR:
-    case ActProto::Lan:
-    case ActProto::Rf433:
-    case ActProto::Rf868:
-    case ActProto::Homematic:
-    case ActProto::PcCommand:
-    case ActProto::OlympiaSiren:
-    case ActProto::OlympiaRemote:
-        e.append({QStringLiteral("on"), c[Slot::On]});
-        e.append({QStringLiteral("toggle"), QStringLiteral("toggle")});
-        e.append({QStringLiteral("off"), c[Slot::Off]});
         break;
     default:
         break;
@@ -164,24 +159,12 @@ QVector<Entry> commandEntries(const TTreeDataAktor &a, const TCmdSet &c)
 
 void typeLines(Xml &x, const TTreeDataAktor &a)
 {
-    auto tl = [&](const char *type, int steps) {
-        x.line(QStringLiteral("<type>") + QLatin1String(type) + QStringLiteral("</type>"));
-        x.line(QStringLiteral("<steps>") + QString::number(steps) + QStringLiteral("</steps>"));
-    };
-    const bool dimmer = a.SwitchType == ActSwitch::Dimmer;
-    switch (a.Protocol) {
-    case ActProto::FS20: tl("fs20", dimmer ? 17 : 0); break;
-    case ActProto::IT: tl("trust", dimmer ? 17 : 0); break;
-    case ActProto::Ikea: tl("ikea", dimmer ? 11 : 0); break;
-    case ActProto::Uniroll: tl("uniroll", 0); break;
-    case ActProto::Sonos: tl("sonos", 17); break;
-    case ActProto::IR: tl("infared", 0); break; // the gateway's clients expect this spelling
-    case ActProto::IPCamera: tl("ipcam", 0); break;
-    case ActProto::Gira: tl("insta", 0); break;
-    case 16: tl("smoke", 0); break;
-    case ActProto::Lan: tl("http", 0); break;
-    default: break;
-    }
+    const MakeRow &make = MakeRowOf(a.Protocol);
+    if (!make.xmlType)
+        return;
+    const int steps = a.SwitchType == ActSwitch::Dimmer ? make.xmlDimmerSteps : make.xmlSteps;
+    x.line(QStringLiteral("<type>") + QLatin1String(make.xmlType) + QStringLiteral("</type>"));
+    x.line(QStringLiteral("<steps>") + QString::number(steps) + QStringLiteral("</steps>"));
 }
 
 void actuatorElement(Xml &x, const TTreeDataAktor &a, const DeviceSettings &s, const EncoderContext &ctx)
@@ -241,19 +224,11 @@ QString CharRefEscape(const QString &text)
 
 QString XmlEscape(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (QChar ch : text) {
-        switch (ch.unicode()) {
-        case '&': out += QStringLiteral("&amp;"); break;
-        case '"': out += QStringLiteral("&quot;"); break;
-        case '\'': out += QStringLiteral("&apos;"); break;
-        case '<': out += QStringLiteral("&lt;"); break;
-        case '>': out += QStringLiteral("&gt;"); break;
-        default: out += ch; break;
-        }
-    }
-    return out;
+    static const CharEscape table[] = {
+        {u'&', QLatin1String("&amp;")}, {u'"', QLatin1String("&quot;")}, {u'\'', QLatin1String("&apos;")},
+        {u'<', QLatin1String("&lt;")},  {u'>', QLatin1String("&gt;")},
+    };
+    return EscapeChars(text, table);
 }
 
 QString BuildCommandEntry(const QString &name, const QString &command, const TTreeDataAktor &a,

@@ -3,7 +3,9 @@
 #include <QHash>
 
 #include "actuators/CommandEncoding.h"
+#include "actuators/MakeTable.h"
 #include "base/Cp1252.h"
+#include "generate/CodesInc.h"
 #include "generate/DeviceSettings.h"
 #include "base/UrlEncoding.h"
 #include "model/ActuatorOps.h"
@@ -32,24 +34,6 @@ QString emailPart(const TTreeData &d)
     if (d.emailFlags == 0)
         return {};
     return QStringLiteral(",eml,") + num(d.emailFlags) + QStringLiteral(",sub,") + PercentEncode(d.text.left(64));
-}
-
-QString senderPrefix(qint32 type)
-{
-    switch (type) {
-    case 3: return QStringLiteral("scn,rffs,");
-    case 4: return QStringLiteral("scn,rfit,");
-    case 15: return QStringLiteral("scn,rfin,");
-    case 16: return QStringLiteral("scn,rffa,");
-    case 18: return QStringLiteral("scn,rfro,");
-    case 21: return QStringLiteral("scn,rfne,");
-    case 22: return QStringLiteral("scn,rfol,");
-    case 24: return QStringLiteral("scn,rfso,");
-    case 25: return QStringLiteral("scn,rfhm,");
-    case 26: return QStringLiteral("scn,rfke,");
-    case 30: return QStringLiteral("scn,rfgr,");
-    default: return {};
-    }
 }
 
 QString triggerLine(const Configuration &cfg, const TTreeData &d)
@@ -83,7 +67,7 @@ QString triggerLine(const Configuration &cfg, const TTreeData &d)
             + num(d.threshold) + QStringLiteral(",ch,") + num(d.sensorChannel) + M
             + ((d.compare & 1) ? QStringLiteral(",dir,rs") : QStringLiteral(",dir,fl")) + E;
     case nkSenderTrigger: {
-        const QString prefix = senderPrefix(d.senderType);
+        const QString prefix = SenderTriggerPrefix(d.senderType);
         // Types without a prefix get neither the prefix nor the code.
         const QString code = prefix.isEmpty() ? QString() : prefix + MinimalHex(d.senderCode);
         return code + M + (d.fastRepeat ? QStringLiteral(",nop") : QString()) + E;
@@ -107,12 +91,6 @@ QString actionPrefix(const TTreeData &d)
     else
         s += QStringLiteral("tf,a,");
     return s;
-}
-
-bool isLearnedOrLan(quint8 protocol)
-{
-    return protocol == ActProto::IR || protocol == ActProto::Lan || protocol == ActProto::Rf433
-        || protocol == ActProto::Rf868 || protocol == ActProto::Homematic;
 }
 
 // Body composed here for the radio protocols; `handled` false for the slot-based ones.
@@ -240,15 +218,11 @@ int slotForAction(const TTreeData &d, const TTreeDataAktor &a, bool &decode)
 {
     decode = false;
     const int c = d.command;
-    switch (a.Protocol) {
-    case ActProto::IR:
-    case ActProto::Lan:
-    case ActProto::Rf433:
-    case ActProto::Rf868:
-    case ActProto::Homematic:
-    case ActProto::PcCommand:
+    if (MakeRowOf(a.Protocol).storedCommands) {
         decode = true;
         return c == 0 ? Slot::On : Slot::Off;
+    }
+    switch (a.Protocol) {
     case ActProto::AlexaBell:
         return Slot::On;
     case ActProto::Sonos:
@@ -297,7 +271,7 @@ QString actuatorBody(const TTreeData &d, const TTreeDataAktor &a, const DeviceSe
                      const EncoderContext &ctx, CmdSetCache &cache)
 {
     QString X;
-    if (!isLearnedOrLan(a.Protocol)) {
+    if (MakeRowOf(a.Protocol).sceneExtenderPrefix) {
         const QString ip = ctx.extenderRoute(a.Extender);
         if (!ip.isEmpty())
             X = QStringLiteral("ext,") + ip + QLatin1Char(',');

@@ -1,7 +1,9 @@
 #include "generate/WebPages.h"
 
+#include "actuators/MakeTable.h"
 #include "base/Cp1252.h"
 #include "base/Translate.h"
+#include "generate/TextEscape.h"
 #include "model/ActuatorOps.h"
 #include "model/Configuration.h"
 
@@ -59,8 +61,6 @@ QString button(const Caption &caption, const QString &cmd, bool dbl)
         + QStringLiteral("\" onclick=\"request('") + attrCommand(cmd)
         + (dbl ? QStringLiteral("')\" class=\"dblbtn\">") : QStringLiteral("')\">"));
 }
-
-bool isBlind(quint8 st) { return st == ActSwitch::BlindLR || st == ActSwitch::BlindRL; }
 
 bool isPlainFileName(const QString &name)
 {
@@ -266,27 +266,37 @@ struct ZoneWriter
         const Caption off = Caption::text(Translate(QStringLiteral("AUS")));
         auto dbl = [&](const Caption &c, int slot) { out += button(c, set.at(slot), true); };
         auto single = [&](const Caption &c, int slot) { out += button(c, set.at(slot), false); };
+        if (MakeRowOf(a.Protocol).storedCommands) {
+            if (!a.Button2.isEmpty()) {
+                dbl(Caption::text(a.Button1), Slot::On);
+                dbl(Caption::text(a.Button2), Slot::Off);
+            } else {
+                single(Caption::text(a.Button1), Slot::On);
+            }
+            out += kClose;
+            return;
+        }
         switch (a.Protocol) {
         case ActProto::FS20:
-            dbl(isBlind(st) ? Caption::raw(kUp) : on, Slot::On);
-            dbl(isBlind(st) ? Caption::raw(kDown) : off, Slot::Off);
+            dbl(IsBlind(st) ? Caption::raw(kUp) : on, Slot::On);
+            dbl(IsBlind(st) ? Caption::raw(kDown) : off, Slot::Off);
             out += kClose;
-            if (st == ActSwitch::Dimmer)
+            if (DimmerTakesLevels(a))
                 out += levelSlider(nextSlider(), set, DimForm::Fs20);
             break;
         case ActProto::IT:
-            if (isBlind(st))
+            if (IsBlind(st))
                 dbl(Caption::raw(kUp), Slot::On);
             else if (st == ActSwitch::Pulse)
                 single(Caption::raw(QString()), Slot::On);
             else
                 dbl(on, Slot::On);
-            if (isBlind(st))
+            if (IsBlind(st))
                 dbl(Caption::raw(kDown), Slot::Off);
             else if (st != ActSwitch::Pulse)
                 dbl(off, Slot::Off);
             out += kClose;
-            if (a.DeviceId > 4096 && st == ActSwitch::Dimmer)
+            if (DimmerTakesLevels(a))
                 out += levelSlider(nextSlider(), set, DimForm::Trust);
             break;
         case ActProto::Uniroll:
@@ -297,7 +307,7 @@ struct ZoneWriter
             out += kClose;
             break;
         case ActProto::Gira:
-            if (isBlind(st)) {
+            if (IsBlind(st)) {
                 dbl(Caption::raw(kUp), Slot::Up);
                 dbl(Caption::raw(kDown), Slot::Down);
             } else {
@@ -305,7 +315,7 @@ struct ZoneWriter
                 dbl(off, Slot::Off);
             }
             out += QStringLiteral("<br>");
-            if (isBlind(st)) {
+            if (IsBlind(st)) {
                 dbl(Caption::raw(kUpOutline), Slot::Brighter);
                 dbl(Caption::raw(kDownOutline), Slot::Darker);
                 out += QStringLiteral("</td></tr>") + kCrLf;
@@ -356,20 +366,6 @@ struct ZoneWriter
             out += kClose;
             if (st == ActSwitch::Dimmer || st == ActSwitch::HueGroup)
                 out += hueSlider(nextSlider(), set);
-            break;
-        case ActProto::IR:
-        case ActProto::Lan:
-        case ActProto::Rf433:
-        case ActProto::Rf868:
-        case ActProto::Homematic:
-        case ActProto::PcCommand:
-            if (!a.Button2.isEmpty()) {
-                dbl(Caption::text(a.Button1), Slot::On);
-                dbl(Caption::text(a.Button2), Slot::Off);
-            } else {
-                single(Caption::text(a.Button1), Slot::On);
-            }
-            out += kClose;
             break;
         case ActProto::AlexaBell:
             single(Caption::raw(QString()), Slot::On);
@@ -623,38 +619,23 @@ QString HtmlColor(qint32 color)
 
 QString HtmlEscape(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
+    static const CharEscape table[] = {
+        {u'&', QLatin1String("&amp;")}, {u'<', QLatin1String("&lt;")}, {u'>', QLatin1String("&gt;")},
+        {u'"', QLatin1String("&quot;")},
         // The gateway fills "~name~" with live values when it serves a page.
-        case '~': out += QLatin1String("&#126;"); break;
-        default: out += c;
-        }
-    }
-    return out;
+        {u'~', QLatin1String("&#126;")},
+    };
+    return EscapeChars(text, table);
 }
 
 QString JsStringEscape(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\'': out += QLatin1String("\\'"); break;
-        case '"': out += QLatin1String("\\\""); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '~': out += QLatin1String("\\x7E"); break; // see HtmlEscape
-        default: out += c;
-        }
-    }
-    return out;
+    static const CharEscape table[] = {
+        {u'\\', QLatin1String("\\\\")}, {u'\'', QLatin1String("\\'")}, {u'"', QLatin1String("\\\"")},
+        {u'\r', QLatin1String("\\r")},  {u'\n', QLatin1String("\\n")},
+        {u'~', QLatin1String("\\x7E")}, // see HtmlEscape
+    };
+    return EscapeChars(text, table);
 }
 
 QByteArray SceneButtonTable(const Configuration &cfg)

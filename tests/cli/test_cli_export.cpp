@@ -5,7 +5,7 @@
 #include "generate/Mpfs.h"
 #include "model/ConfigFile.h"
 #include "model/Configuration.h"
-#include "model/LargeFixture.h"
+#include "model/DemoSample.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "base/IniFile.h"
 #include "model/ConfigFile.h"
 #include "model/Configuration.h"
-#include "model/LargeFixture.h"
+#include "model/DemoSample.h"
 
 #include <QDir>
 #include <QDirIterator>

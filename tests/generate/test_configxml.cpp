@@ -9,7 +9,7 @@
 #include "generate/DeviceSettings.h"
 #include "generate/ScenesInc.h"
 #include "model/Configuration.h"
-#include "model/LargeFixture.h"
+#include "LargeFixture.h"
 
 #include <QXmlStreamReader>
 
@@ -81,6 +81,8 @@ private slots:
     void wholeFile();
     void noScenes();
     void escapes();
+    void typeLines_data();
+    void typeLines();
     void commandLists_data();
     void commandLists();
     void levelEntries();
@@ -208,6 +210,48 @@ void TestConfigXml::escapes()
              QString::fromLatin1(entry("37%", "cmd=dim,{&quot;on&quot;: true}&amp;id=12")));
 }
 
+void TestConfigXml::typeLines_data()
+{
+    QTest::addColumn<int>("protocol");
+    QTest::addColumn<int>("switchType");
+    QTest::addColumn<QByteArray>("lines"); // between the name and the command list (or camera URL)
+    auto type = [](const char *t, int steps) {
+        return QByteArray("<type>") + t + "</type>\r\n<steps>" + QByteArray::number(steps) + "</steps>\r\n";
+    };
+    QTest::newRow("fs20 switch") << 3 << 0 << type("fs20", 0);
+    QTest::newRow("fs20 dimmer") << 3 << 1 << type("fs20", 17);
+    QTest::newRow("trust dimmer") << 4 << 1 << type("trust", 17);
+    QTest::newRow("ikea switch") << 6 << 0 << type("ikea", 0);
+    QTest::newRow("ikea dimmer") << 6 << 1 << type("ikea", 11);
+    QTest::newRow("uniroll: no dimmer steps") << 7 << 1 << type("uniroll", 0);
+    QTest::newRow("sonos") << 12 << 0 << type("sonos", 17);
+    QTest::newRow("infrared") << 13 << 13 << type("infared", 0);
+    QTest::newRow("ip camera") << 14 << 14 << type("ipcam", 0);
+    QTest::newRow("gira dimmer") << 15 << 1 << type("insta", 0);
+    QTest::newRow("smoke detector") << 16 << 16 << type("smoke", 0);
+    QTest::newRow("lan") << 17 << 17 << type("http", 0);
+    QTest::newRow("romotec: none") << 18 << 10 << QByteArray();
+    QTest::newRow("433 MHz: none") << 19 << 19 << QByteArray();
+    QTest::newRow("siro: none") << 23 << 10 << QByteArray();
+    QTest::newRow("hue dimmer: none") << 32 << 1 << QByteArray();
+}
+
+void TestConfigXml::typeLines()
+{
+    QFETCH(int, protocol);
+    QFETCH(int, switchType);
+    QFETCH(QByteArray, lines);
+    const QByteArray el = actuatorElement(node(2, quint8(protocol), quint8(switchType), QStringLiteral("A")));
+    const QByteArray head = "<actuator>\r\n<name>A</name>\r\n";
+    QVERIFY(el.startsWith(head));
+    qsizetype end = el.indexOf("<commandlist>");
+    const qsizetype url = el.indexOf("<url>");
+    if (url >= 0 && (end < 0 || url < end))
+        end = url;
+    QVERIFY(end >= head.size());
+    QCOMPARE(el.mid(head.size(), end - head.size()), lines);
+}
+
 void TestConfigXml::commandLists_data()
 {
     QTest::addColumn<TTreeDataAktor>("actuator");
@@ -237,6 +281,32 @@ void TestConfigXml::commandLists_data()
     }) << QByteArray("<actuator>\r\n<name>TV</name>\r\n<type>infared</type>\r\n<steps>0</steps>\r\n<commandlist>\r\n")
             + entry("on", "cmd=on,typ,ir,seq,1,dta,1A&amp;id=8") + entry("toggle", "cmd=toggle,toggle&amp;id=8")
             + entry("off", "cmd=off,typ,ir,seq,1,dta,2B&amp;id=8") + "</commandlist>\r\n</actuator>\r\n";
+
+    QTest::newRow("868 MHz: fixed toggle") << with(node(8, ActProto::Rf868, 20, QStringLiteral("R")), [](auto &a) {
+        a.Code1 = QStringLiteral("1A");
+        a.Code2 = QStringLiteral("2B");
+        a.Repeats = 1;
+    }) << QByteArray("<actuator>\r\n<name>R</name>\r\n<commandlist>\r\n")
+            + entry("on", "cmd=on,typ,rf8,seq,1,dta,1A&amp;id=8") + entry("toggle", "cmd=toggle,toggle&amp;id=8")
+            + entry("off", "cmd=off,typ,rf8,seq,1,dta,2B&amp;id=8") + "</commandlist>\r\n</actuator>\r\n";
+
+    QTest::newRow("homematic: fixed toggle") << with(node(8, ActProto::Homematic, 25, QStringLiteral("H")), [](auto &a) {
+        a.Code1 = QStringLiteral("0B");
+        a.Code2 = QStringLiteral("0C");
+    }) << QByteArray("<actuator>\r\n<name>H</name>\r\n<commandlist>\r\n")
+            + entry("on", "cmd=on,typ,rfh,dta,0B&amp;id=8") + entry("toggle", "cmd=toggle,toggle&amp;id=8")
+            + entry("off", "cmd=off,typ,rfh,dta,0C&amp;id=8") + "</commandlist>\r\n</actuator>\r\n";
+
+    QTest::newRow("pc command: fixed toggle") << node(6, ActProto::PcCommand, 31, QStringLiteral("P"))
+                                              << QByteArray("<actuator>\r\n<name>P</name>\r\n<commandlist>\r\n")
+            + entry("on", "cmd=on,typ,pc,aid,6,acmd,1&amp;id=6") + entry("toggle", "cmd=toggle,toggle&amp;id=6")
+            + entry("off", "cmd=off,typ,pc,aid,6,acmd,0&amp;id=6") + "</commandlist>\r\n</actuator>\r\n";
+
+    QTest::newRow("olympia remote: fixed toggle") << with(node(9, ActProto::OlympiaRemote, 27, QStringLiteral("O")), [](auto &a) {
+        a.DeviceId = 0xABCDE;
+    }) << QByteArray("<actuator>\r\n<name>O</name>\r\n<commandlist>\r\n")
+            + entry("on", "cmd=on,typ,ol,did,0ABCDE,acmd,3&amp;id=9") + entry("toggle", "cmd=toggle,toggle&amp;id=9")
+            + entry("off", "cmd=off,typ,ol,did,0ABCDE,acmd,2&amp;id=9") + "</commandlist>\r\n</actuator>\r\n";
 
     QTest::newRow("siren: no type lines") << node(9, ActProto::OlympiaSiren, 22, QStringLiteral("S"))
                                           << QByteArray("<actuator>\r\n<name>S</name>\r\n<commandlist>\r\n")

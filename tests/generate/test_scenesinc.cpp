@@ -8,7 +8,7 @@
 #include "generate/ScenesInc.h"
 #include "model/ActuatorOps.h"
 #include "model/Configuration.h"
-#include "model/LargeFixture.h"
+#include "LargeFixture.h"
 
 Q_DECLARE_METATYPE(TTreeData)
 Q_DECLARE_METATYPE(TTreeDataAktor)
@@ -318,11 +318,20 @@ void TestScenesInc::actionLines_data()
     });
     QTest::newRow("ir on") << ir << command(3, 0) << QByteArray("tf,a,typ,ir,seq,2,dta,1A,2B");
     QTest::newRow("ir other code is off") << ir << command(3, 7) << QByteArray("tf,a,typ,ir,seq,2,dta,3C");
+    QTest::newRow("433 on") << with(act(ActProto::Rf433, 19, 0), [](auto &a) { a.Code1 = QStringLiteral("1F4"); a.Repeats = 3; })
+                            << command(3, 0) << QByteArray("tf,a,typ,rf4,seq,3,dta,1F4");
+    QTest::newRow("868 other code is off") << with(act(ActProto::Rf868, 20, 0), [](auto &a) { a.Code2 = QStringLiteral("2A"); a.Repeats = 1; })
+                                           << command(3, 1) << QByteArray("tf,a,typ,rf8,seq,1,dta,2A");
     const TTreeDataAktor lanGet = with(act(ActProto::Lan, 17, 0), [](auto &a) { a.Url1 = QStringLiteral("http://host/a?x=1 2"); });
     QTest::newRow("lan get decoded once") << lanGet << command(3, 0) << QByteArray("tf,a,typ,get,uri,http://host/a?x=1%202");
     const TTreeDataAktor lanPut = with(act(ActProto::Lan, 17, 0), [](auto &a) {
         a.Method2 = 2; a.Url2 = QStringLiteral("http://h/k"); a.Data2 = QStringLiteral("{\"name\": \"Küche\"}");
     });
+    // A LAN request is not routed by the scene line: without a request of a known kind the
+    // line stays the prefix alone, also behind an extender.
+    QTest::newRow("lan without request behind extender") << with(act(ActProto::Lan, 17, 0), [](auto &a) {
+        a.Method1 = 9; a.Extender = 2;
+    }) << command(3, 0) << QByteArray("tf,a,");
     QTest::newRow("lan put to ansi") << lanPut << command(3, 1) << QByteArray("tf,a,typ,put,uri,http://h/k,dta,{\"name\": \"K\xFC" "che\"}");
     // A payload with line breaks must not split the action into further program lines.
     const TTreeDataAktor lanPost = with(act(ActProto::Lan, 17, 0), [](auto &a) {

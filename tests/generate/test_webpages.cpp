@@ -350,6 +350,9 @@ private slots:
         QTest::newRow("IR one key") << 13 << 0 << 0 << "S:An:0 close";
         QTest::newRow("IR two keys") << 13 << 0 << 4 << "D:An:0 D:Aus:1 close";
         QTest::newRow("LAN two keys") << 17 << 0 << 4 << "D:An:0 D:Aus:1 close";
+        QTest::newRow("433 MHz one key") << 19 << 0 << 0 << "S:An:0 close";
+        QTest::newRow("868 MHz two keys") << 20 << 0 << 4 << "D:An:0 D:Aus:1 close";
+        QTest::newRow("Homematic two keys") << 25 << 0 << 4 << "D:An:0 D:Aus:1 close";
         QTest::newRow("PC command") << 31 << 0 << 0 << "S:An:0 close";
         QTest::newRow("doorbell") << 28 << 0 << 0 << "S::0 close";
         QTest::newRow("Sonos") << 12 << 0 << 0

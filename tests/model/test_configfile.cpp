@@ -6,7 +6,7 @@
 #include "model/ByteReader.h"
 #include "model/ConfigFile.h"
 #include "model/Configuration.h"
-#include "model/LargeFixture.h"
+#include "model/DemoSample.h"
 #include "model/ModelTexts.h"
 #include "model/SceneOps.h"
 #include "model/TreeStream.h"

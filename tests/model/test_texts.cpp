@@ -2,7 +2,7 @@
 
 #include "model/ActuatorOps.h"
 #include "model/Configuration.h"
-#include "model/LargeFixture.h"
+#include "LargeFixture.h"
 #include "model/ModelTexts.h"
 #include "model/SceneOps.h"
 

@@ -10,7 +10,7 @@
 #include "link/LinkLog.h"
 #include "base/UrlEncoding.h"
 #include "model/Configuration.h"
-#include "model/LargeFixture.h"
+#include "model/DemoSample.h"
 #include "transfer/CloudPath.h"
 #include "transfer/Multipart.h"
 #include "transfer/TMyThread.h"

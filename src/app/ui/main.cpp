@@ -23,7 +23,7 @@
 #include "link/DeviceList.h"
 #include "link/EventChannel.h"
 #include "model/Configuration.h"
-#include "model/LargeFixture.h"
+#include "model/DemoSample.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -22,7 +22,7 @@
 #include "link/EventChannel.h"
 #include "model/ConfigFile.h"
 #include "model/Configuration.h"
-#include "model/LargeFixture.h"
+#include "LargeFixture.h"
 #include "model/TreeData.h"
 #include "GatewaySim.h"
 #include "CpuTimer.h"

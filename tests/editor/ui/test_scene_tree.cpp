@@ -14,7 +14,7 @@
 #include "../EditorFixtures.h"
 #include "EditorHarness.h"
 #include "CpuTimer.h"
-#include "model/LargeFixture.h"
+#include "LargeFixture.h"
 #include "model/ModelTexts.h"
 
 using namespace EditorFixtures;

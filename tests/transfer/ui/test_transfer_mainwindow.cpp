@@ -12,7 +12,7 @@
 #include "link/AccessData.h"
 #include "link/DeviceList.h"
 #include "model/Configuration.h"
-#include "model/LargeFixture.h"
+#include "model/DemoSample.h"
 #include "transfer/TransferPipeline.h"
 #include "transfer/ui/TForm5.h"
 #include "transfer/ui/TransferUi.h"

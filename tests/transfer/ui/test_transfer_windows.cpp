@@ -3,7 +3,7 @@
 #include "GatewaySim.h"
 
 #include "model/Configuration.h"
-#include "model/LargeFixture.h"
+#include "model/DemoSample.h"
 #include "transfer/CloudPath.h"
 #include "transfer/TransferPipeline.h"
 #include "transfer/ui/TForm24.h"

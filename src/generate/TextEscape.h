@@ -1,0 +1,16 @@
+#pragma once
+// The character escapes of the generated files share one loop; each escape is its table.
+#include <QLatin1String>
+#include <QString>
+
+#include <span>
+
+struct CharEscape
+{
+    char16_t ch;
+    QLatin1String text;
+};
+
+// Every character found in the table replaced by its text, in one pass (a replacement is
+// never escaped again).
+QString EscapeChars(const QString &text, std::span<const CharEscape> table);
