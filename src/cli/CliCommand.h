@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <functional>
 
+struct GatewayTarget;
+
 namespace cli {
 // Exit codes: 0 success, 1 failure (message on stderr), 2 wrong usage.
 using Handler = std::function<int(const QStringList &args)>;
@@ -22,4 +24,7 @@ struct Registrar
 void printError(const QString &message);  // to stderr, UTF-8
 void printOut(const QString &text);       // to stdout, UTF-8, no newline added
 int usageError(const char *usage);        // prints "usage: harbix-cli USAGE", returns 2
+// The gateway of a HOST[:PORT] argument with the access data of the settings (Harbix.ini
+// and the credential store); a written port replaces theirs. False with the reason printed.
+bool gatewayTarget(const QString &argument, GatewayTarget *out);
 }

@@ -1,6 +1,10 @@
 // harbix-cli: the program's logic for scripting and for testing from outside.
 #include "cli/CliCommand.h"
 
+#include "base/CredentialStore.h"
+#include "base/IniFile.h"
+#include "link/GatewayTarget.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdio>
@@ -40,6 +44,16 @@ int usageError(const char *usage)
 {
     std::fprintf(stderr, "usage: harbix-cli %s\n", usage);
     return 2;
+}
+
+bool gatewayTarget(const QString &argument, GatewayTarget *out)
+{
+    QString error;
+    if (GatewayTargetFromArgument(argument, CurrentAccess::load(IniFile::harbix(), CredentialStore::instance()), out,
+                                  &error))
+        return true;
+    printError(error);
+    return false;
 }
 } // namespace cli
 

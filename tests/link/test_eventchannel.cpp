@@ -4,6 +4,8 @@
 
 #include "base/AppPaths.h"
 #include "base/IniFile.h"
+#include "base/Messages.h"
+#include "base/Translate.h"
 #include "link/AccessData.h"
 #include "link/DeviceList.h"
 #include "link/EventChannel.h"
@@ -32,6 +34,15 @@ struct CaptureLog : LinkLogSink
     QStringList lines;
     void linkLog(const QString &line) override { lines << line; }
 };
+
+// What the user was shown, through the message seam.
+QStringList shownMessages()
+{
+    QStringList texts;
+    for (const Messages::Request &r : Messages::history())
+        texts << (r.translated ? r.text : Translate(r.text));
+    return texts;
+}
 
 const QHostAddress kGateway(QStringLiteral("127.0.0.2"));
 const QHostAddress kMaster(QStringLiteral("127.0.0.5"));
@@ -83,7 +94,6 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
-    QStringList m_messages;
 };
 
 void TestEventChannel::initTestCase()
@@ -97,8 +107,7 @@ void TestEventChannel::initTestCase()
 
 void TestEventChannel::init()
 {
-    m_messages.clear();
-    linkHooks().message = [this](const QString &t) { m_messages << t; };
+    Messages::clearHistory();
     DeviceListModel::instance().clear();
     CurrentAccess::set(AccessData{});
     QFile::remove(IniFile::harbix().path());
@@ -312,7 +321,7 @@ void TestEventChannel::portMoveOnlyFromSelected()
 
     // From another gateway: nothing.
     channel.handleDatagram(kStranger, whoAmI(17, QStringLiteral("Domra"), port).toLatin1());
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(shownMessages().isEmpty());
     QVERIFY(!channel.reSearchTimer().isActive());
     QCOMPARE(CurrentAccess::get().port, QStringLiteral("80"));
 
@@ -320,8 +329,8 @@ void TestEventChannel::portMoveOnlyFromSelected()
     QSignalSpy moved(&channel, &EventChannel::portMoved);
     channel.handleDatagram(kGateway, whoAmI(17, QStringLiteral("Domra"), port).toLatin1());
     QCOMPARE(moved.size(), 1);
-    QCOMPARE(m_messages.value(0), QStringLiteral("Ab dieser Version wird nur noch Port 80 unterstützt! Der Domora wird nun auf diesen Port umgestellt."));
-    QCOMPARE(m_messages.value(1), QStringLiteral("Die Daten wurden erfolgreich übertragen!"));
+    QCOMPARE(shownMessages().value(0), QStringLiteral("Ab dieser Version wird nur noch Port 80 unterstützt! Der Domora wird nun auf diesen Port umgestellt."));
+    QCOMPARE(shownMessages().value(1), QStringLiteral("Die Daten wurden erfolgreich übertragen!"));
     const QJsonObject r = sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("path")] == QStringLiteral("/control"); });
     QCOMPARE(r[QStringLiteral("body")].toString(), QStringLiteral("HTTPPORT=80&SAVECONF&CONNECT"));
     QVERIFY(channel.reSearchTimer().isActive());
@@ -572,6 +581,7 @@ void TestEventChannel::manualEntry_data()
     QTest::newRow("host only") << "192.168.1.50" << "192.168.1.50" << "<none>" << "<none>" << "<none>";
     QTest::newRow("name with port") << "gateway.example:81" << "gateway.example" << "<none>" << "<none>" << "81";
     QTest::newRow("login without password") << "otto@10.0.0.2" << "10.0.0.2" << "otto" << "" << "<none>";
+    QTest::newRow("a port that is no port is left out") << "otto:pw@10.0.0.2:http" << "10.0.0.2" << "otto" << "pw" << "<none>";
 }
 
 void TestEventChannel::manualEntry()
@@ -613,7 +623,7 @@ void TestEventChannel::manualEntryConfirmed()
     QVERIFY(replies.wait(3000));
     // A name that cannot be resolved gives a message and changes nothing.
     QVERIFY(!channel.confirmManualEntry(QStringLiteral("gateway.example")));
-    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(shownMessages(), QStringList{QStringLiteral("Die Adresse konnte nicht ermittelt werden! [gateway.example]")});
     QCOMPARE(list.currentText(), QStringLiteral("127.0.0.2"));
 }
 
