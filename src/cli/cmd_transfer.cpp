@@ -7,7 +7,6 @@
 #include "base/IniFile.h"
 #include "base/Translate.h"
 #include "link/GatewayClient.h"
-#include "model/ConfigFile.h"
 #include "model/Configuration.h"
 #include "transfer/TransferConstants.h"
 #include "transfer/TransferPipeline.h"
@@ -42,14 +41,8 @@ int transfer(const QStringList &args)
         return 1;
 
     Configuration cfg;
-    LoadOptions o;
-    o.silent = true;
-    o.makeBackup = false;
-    const LoadResult res = LoadConfiguration(args[0], cfg, o);
-    if (!res.ok) {
-        cli::printError(res.message);
+    if (!cli::loadConfiguration(args[0], cfg))
         return 1;
-    }
     const TransferRequest req = BuildTransferRequest(IniFile::harbix(), CredentialStore::instance(), cfg, gateway,
                                                      AppPaths::settingsFolder(), AppPaths::programFolder(),
                                                      statusRead(gateway));

@@ -4,6 +4,8 @@
 #include "base/CredentialStore.h"
 #include "base/IniFile.h"
 #include "link/GatewayTarget.h"
+#include "model/ConfigFile.h"
+#include "model/Configuration.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -44,6 +46,17 @@ int usageError(const char *usage)
 {
     std::fprintf(stderr, "usage: harbix-cli %s\n", usage);
     return 2;
+}
+
+bool loadConfiguration(const QString &path, Configuration &cfg)
+{
+    LoadOptions o;
+    o.silent = true;
+    o.makeBackup = false;
+    const LoadResult res = LoadConfiguration(path, cfg, o);
+    if (!res.ok)
+        printError(res.message);
+    return res.ok;
 }
 
 bool gatewayTarget(const QString &argument, GatewayTarget *out)
