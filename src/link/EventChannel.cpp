@@ -98,12 +98,10 @@ EventChannel::EventChannel(DeviceListModel &list, QObject *parent) : QObject(par
     connect(&m_socket, &QUdpSocket::readyRead, this, &EventChannel::readPending);
 
     const QString ssdp = IniFile::harbix().readString(QStringLiteral("Config"), QStringLiteral("SSDP Target")).trimmed();
-    if (!ssdp.isEmpty()) {
-        const qsizetype colon = ssdp.lastIndexOf(QLatin1Char(':'));
-        QHostAddress a;
-        if (colon > 0 && a.setAddress(ssdp.left(colon)))
-            setSsdpTarget(a, quint16(ssdp.mid(colon + 1).toUInt()));
-    }
+    HostPort target;
+    QHostAddress a;
+    if (!ssdp.isEmpty() && ParseHostPort(ssdp, &target) && !target.port.isEmpty() && a.setAddress(target.host))
+        setSsdpTarget(a, quint16(target.port.toUInt()));
 }
 
 EventChannel::~EventChannel()

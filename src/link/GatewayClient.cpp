@@ -367,17 +367,16 @@ QString ResolveByPublicDns(const QString &name)
         LinkLog::append(QStringLiteral("DNS: no public DNS server configured"));
         return {};
     }
-    QString host = setting;
-    quint16 port = 53;
-    const qsizetype colon = setting.lastIndexOf(QLatin1Char(':'));
-    if (colon > 0 && setting.count(QLatin1Char(':')) == 1) {
-        host = setting.left(colon);
-        port = quint16(setting.mid(colon + 1).toUInt());
-    }
-    QHostAddress server;
-    if (!server.setAddress(host)) {
-        LinkLog::append(QStringLiteral("DNS: the public DNS server must be an address: %1").arg(host));
+    HostPort hp;
+    QString error;
+    if (!ParseHostPort(setting, &hp, &error)) {
+        LinkLog::append(QStringLiteral("DNS: ") + error);
         return {};
     }
-    return ResolveByPublicDns(name, server, port);
+    QHostAddress server;
+    if (!server.setAddress(hp.host)) {
+        LinkLog::append(QStringLiteral("DNS: the public DNS server must be an address: %1").arg(hp.host));
+        return {};
+    }
+    return ResolveByPublicDns(name, server, hp.port.isEmpty() ? quint16(53) : quint16(hp.port.toUInt()));
 }

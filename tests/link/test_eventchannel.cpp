@@ -108,7 +108,7 @@ void TestEventChannel::initTestCase()
 void TestEventChannel::init()
 {
     Messages::clearHistory();
-    DeviceListModel::instance().clear();
+    // The channel writes the windows' access data.
     CurrentAccess::set(AccessData{});
     QFile::remove(IniFile::harbix().path());
 }
@@ -199,7 +199,8 @@ void TestEventChannel::whoAmIMasked()
 {
     CaptureLog log;
     LinkLog::addSink(&log);
-    EventChannel channel(DeviceListModel::instance());
+    DeviceListModel list;
+    EventChannel channel(list);
     channel.handleDatagram(kGateway, whoAmI(17).toLatin1());
     LinkLog::removeSink(&log);
     QCOMPARE(log.lines.size(), 1);
@@ -224,7 +225,7 @@ void TestEventChannel::newGatewayNeedsDomra()
 {
     QFETCH(QString, text);
     QFETCH(bool, added);
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     EventChannel channel(list);
     QSignalSpy found(&channel, &EventChannel::gatewayFound);
     channel.handleDatagram(kGateway, text.toLatin1());
@@ -244,7 +245,7 @@ void TestEventChannel::newGatewayNeedsDomra()
 
 void TestEventChannel::lastDeviceSelected()
 {
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     IniFile ini = IniFile::harbix();
     DeviceListModel::storeLastDevice(ini, QStringLiteral("127.0.0.3"));
     EventChannel channel(list);
@@ -261,7 +262,7 @@ void TestEventChannel::lastDeviceSelected()
 
 void TestEventChannel::replyKeepsTypedAndConfirmedEntry()
 {
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     IniFile ini = IniFile::harbix();
     DeviceListModel::storeLastDevice(ini, QStringLiteral("127.0.0.3"));
     list.add(QStringLiteral("127.0.0.3"), false);
@@ -282,7 +283,7 @@ void TestEventChannel::replyKeepsTypedAndConfirmedEntry()
 
 void TestEventChannel::refreshWhileNoGateway()
 {
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     EventChannel channel(list);
     SweepTiming t;
     t.startDelayMs = 100000; // no datagrams in this test
@@ -311,7 +312,7 @@ void TestEventChannel::portMoveOnlyFromSelected()
     GatewaySim sim;
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     const QString port = QString::number(sim.httpPort());
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     EventChannel channel(list);
     list.add(QStringLiteral("127.0.0.2"), true);
     list.add(QStringLiteral("127.0.0.9"), true);
@@ -371,7 +372,7 @@ void TestEventChannel::senderCodes()
     QFETCH(int, type);
     QFETCH(quint64, value);
     QFETCH(QString, shown);
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     list.add(QStringLiteral("127.0.0.2"), true);
     list.selectText(QStringLiteral("127.0.0.2"));
     EventChannel channel(list);
@@ -398,7 +399,7 @@ void TestEventChannel::senderCheck()
 {
     QFETCH(QString, from);
     QFETCH(bool, handled);
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     list.add(QStringLiteral("127.0.0.2"), true);
     list.selectText(QStringLiteral("127.0.0.2"));
     EventChannel channel(list);
@@ -423,7 +424,7 @@ void TestEventChannel::senderCheck()
 
 void TestEventChannel::learnedCodeWithoutComma()
 {
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     list.add(QStringLiteral("127.0.0.2"), true);
     list.selectText(QStringLiteral("127.0.0.2"));
     EventChannel channel(list);
@@ -457,7 +458,7 @@ void TestEventChannel::pcCommand()
     QFETCH(QString, text);
     QFETCH(int, aid);
     QFETCH(int, cmd);
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     list.add(QStringLiteral("127.0.0.2"), true);
     list.selectText(QStringLiteral("127.0.0.2"));
     EventChannel channel(list);
@@ -470,7 +471,7 @@ void TestEventChannel::pcCommand()
 
 void TestEventChannel::debugAndFirmwareLines()
 {
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     list.add(QStringLiteral("127.0.0.2"), true);
     list.selectText(QStringLiteral("127.0.0.2"));
     EventChannel channel(list);
@@ -486,7 +487,7 @@ void TestEventChannel::debugAndFirmwareLines()
 
 void TestEventChannel::homematicStops()
 {
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     list.add(QStringLiteral("127.0.0.2"), true);
     list.selectText(QStringLiteral("127.0.0.2"));
     EventChannel channel(list);
@@ -499,7 +500,7 @@ void TestEventChannel::homematicStops()
 
 void TestEventChannel::senderCodesPaused()
 {
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     list.add(QStringLiteral("127.0.0.2"), true);
     list.selectText(QStringLiteral("127.0.0.2"));
     EventChannel channel(list);
@@ -514,7 +515,7 @@ void TestEventChannel::senderCodesPaused()
 
 void TestEventChannel::announcementDuringSearch()
 {
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     EventChannel channel(list);
     SweepTiming t;
     t.startDelayMs = 100000; // the sweep never sends in this test
@@ -603,7 +604,7 @@ void TestEventChannel::manualEntryConfirmed()
 {
     GatewaySim sim;
     QVERIFY2(sim.start(), qPrintable(sim.error()));
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     EventChannel channel(list);
     QVERIFY(channel.open(sim.udpPort(), false));
     channel.chooseManualEntry();
@@ -633,7 +634,7 @@ void TestEventChannel::refusedKeys()
         QVERIFY2(IsRefusedDeviceKey(c), qPrintable(QString(c)));
     for (QChar c : QStringLiteral("09az.:@-AZ"))
         QVERIFY2(!IsRefusedDeviceKey(c), qPrintable(QString(c)));
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     EventChannel channel(list);
     SweepTiming t;
     t.startDelayMs = 100000;
@@ -648,7 +649,7 @@ void TestEventChannel::refusedKeys()
 
 void TestEventChannel::deviceListSorted()
 {
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     list.ensureSpecialEntries();
     list.add(QStringLiteral("192.168.1.9"), false);
     list.add(QStringLiteral("10.0.0.2"), false);
@@ -668,7 +669,7 @@ void TestEventChannel::deviceListSorted()
 
 void TestEventChannel::selectingEntries()
 {
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     EventChannel channel(list);
     list.ensureSpecialEntries();
     list.add(QStringLiteral("127.0.0.2"), true);
@@ -694,7 +695,7 @@ void TestEventChannel::selectingEntries()
 
 void TestEventChannel::retransferAskedOnce()
 {
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     list.add(QStringLiteral("127.0.0.2"), true);
     list.selectText(QStringLiteral("127.0.0.2"));
     IniFile ini = IniFile::harbix();
@@ -715,7 +716,7 @@ void TestEventChannel::sweepFindsSimulator()
 {
     GatewaySim sim({QStringLiteral("--mac"), QStringLiteral("0004A3FFEE01")});
     QVERIFY2(sim.start(), qPrintable(sim.error()));
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     EventChannel channel(list);
     SweepTiming t;
     t.startDelayMs = 10;
@@ -753,7 +754,7 @@ void TestEventChannel::keepContact()
 {
     GatewaySim sim;
     QVERIFY2(sim.start(), qPrintable(sim.error()));
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     list.add(QStringLiteral("127.0.0.2"), true);
     list.selectText(QStringLiteral("127.0.0.2"));
     EventChannel channel(list);
