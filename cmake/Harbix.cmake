@@ -1,8 +1,16 @@
 # harbix_core_folder(NAME deps...): the logic of src/NAME as static library hx_NAME,
 # linked to Qt Core and to what the folder itself uses (the folders below it, and only
-# where needed Qt Gui, Qt Network, zlib, OpenSSL).
+# where needed Qt Gui, Qt Network, zlib, OpenSSL). Code that differs by operating system
+# sits in src/NAME/platform/: its headers, and of its sources only those of this
+# platform (*_win.cpp on Windows, *_posix.cpp elsewhere).
 function(harbix_core_folder name)
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp ${CMAKE_SOURCE_DIR}/src/${name}/*.h)
+  if(WIN32)
+    set(platform_suffix win)
+  else()
+    set(platform_suffix posix)
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp ${CMAKE_SOURCE_DIR}/src/${name}/*.h
+    ${CMAKE_SOURCE_DIR}/src/${name}/platform/*.h ${CMAKE_SOURCE_DIR}/src/${name}/platform/*_${platform_suffix}.cpp)
   add_library(hx_${name} STATIC ${CMAKE_SOURCE_DIR}/cmake/folder_anchor.cpp ${srcs})
   target_include_directories(hx_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(hx_${name} PUBLIC Qt6::Core ${ARGN})

@@ -1,9 +1,9 @@
 // Fuzz target: the event channel's read handler (every prefix path) and the DNS answer
 // reader. The first byte picks the sender: the selected gateway, its master, or a stranger.
+#include "base/Messages.h"
 #include "link/DeviceList.h"
 #include "link/EventChannel.h"
 #include "link/GatewayClient.h"
-#include "link/LinkHooks.h"
 
 #include <QCoreApplication>
 #include <cstdint>
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return l;
     }();
     static EventChannel *channel = [] {
-        linkHooks().message = [](const QString &) {};
+        Messages::setFallbackSink([](const QString &) {});
         auto *c = new EventChannel(*list);
         c->setMasterAddress(QStringLiteral("127.0.0.2"));
         // The sweep of a "DOMRA" search must never start sending from the fuzzer.

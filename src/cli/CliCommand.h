@@ -3,6 +3,9 @@
 #include <QStringList>
 #include <functional>
 
+class Configuration;
+struct GatewayTarget;
+
 namespace cli {
 // Exit codes: 0 success, 1 failure (message on stderr), 2 wrong usage.
 using Handler = std::function<int(const QStringList &args)>;
@@ -22,4 +25,11 @@ struct Registrar
 void printError(const QString &message);  // to stderr, UTF-8
 void printOut(const QString &text);       // to stdout, UTF-8, no newline added
 int usageError(const char *usage);        // prints "usage: harbix-cli USAGE", returns 2
+// Reads a configuration file as the program opens one, without messages (the failure is
+// printed) and without the backup copy of older versions: the file's folder stays as it
+// was. False when it could not be read.
+bool loadConfiguration(const QString &path, Configuration &cfg);
+// The gateway of a HOST[:PORT] argument with the access data of the settings (Harbix.ini
+// and the credential store); a written port replaces theirs. False with the reason printed.
+bool gatewayTarget(const QString &argument, GatewayTarget *out);
 }

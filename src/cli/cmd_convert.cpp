@@ -11,14 +11,8 @@ int convert(const QStringList &args)
     if (args.size() != 2)
         return cli::usageError("convert IN OUT");
     Configuration cfg;
-    LoadOptions o;
-    o.silent = true;
-    o.makeBackup = false; // the input stays untouched; the output is the converted copy
-    const LoadResult res = LoadConfiguration(args.at(0), cfg, o);
-    if (!res.ok) {
-        cli::printError(res.message);
+    if (!cli::loadConfiguration(args.at(0), cfg)) // the input stays untouched
         return 1;
-    }
     // The written file names itself (configName) like a "Speichern unter..." would.
     cfg.fileName = args.at(1);
     QString error;

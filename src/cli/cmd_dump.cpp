@@ -1,7 +1,6 @@
 // harbix-cli dump FILE: the whole configuration as one JSON object.
 #include "cli/CliCommand.h"
 
-#include "model/ConfigFile.h"
 #include "model/Configuration.h"
 
 #include <QJsonArray>
@@ -153,14 +152,8 @@ int dump(const QStringList &args)
     if (args.size() != 1)
         return cli::usageError("dump FILE");
     Configuration cfg;
-    LoadOptions o;
-    o.silent = true;       // the message goes to stderr below
-    o.makeBackup = false;  // dumping leaves the file's folder as it was
-    const LoadResult res = LoadConfiguration(args.first(), cfg, o);
-    if (!res.ok) {
-        cli::printError(res.message);
+    if (!cli::loadConfiguration(args.first(), cfg))
         return 1;
-    }
     cli::printOut(QString::fromUtf8(QJsonDocument(configurationJson(cfg)).toJson(QJsonDocument::Indented)));
     return 0;
 }

@@ -7,7 +7,6 @@
 #include "base/Translate.h"
 #include "generate/DeviceSettings.h"
 #include "generate/GenerateContent.h"
-#include "model/ConfigFile.h"
 #include "model/Configuration.h"
 
 #include <QDir>
@@ -19,14 +18,8 @@ int exportContent(const QStringList &args)
     if (args.size() != 2)
         return cli::usageError("export FILE OUTDIR");
     Configuration cfg;
-    LoadOptions o;
-    o.silent = true;      // the message goes to stderr below
-    o.makeBackup = false; // exporting leaves the file's folder as it was
-    const LoadResult res = LoadConfiguration(args[0], cfg, o);
-    if (!res.ok) {
-        cli::printError(res.message);
+    if (!cli::loadConfiguration(args[0], cfg))
         return 1;
-    }
     const DeviceSettings settings = LoadDeviceSettings(IniFile::harbix(), cfg);
     GenerateOptions g;
     g.baseFolder = QDir(args[1]).absolutePath();

@@ -1,6 +1,12 @@
 // harbix-cli: the program's logic for scripting and for testing from outside.
 #include "cli/CliCommand.h"
 
+#include "base/CredentialStore.h"
+#include "base/IniFile.h"
+#include "link/GatewayTarget.h"
+#include "model/ConfigFile.h"
+#include "model/Configuration.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdio>
@@ -40,6 +46,27 @@ int usageError(const char *usage)
 {
     std::fprintf(stderr, "usage: harbix-cli %s\n", usage);
     return 2;
+}
+
+bool loadConfiguration(const QString &path, Configuration &cfg)
+{
+    LoadOptions o;
+    o.silent = true;
+    o.makeBackup = false;
+    const LoadResult res = LoadConfiguration(path, cfg, o);
+    if (!res.ok)
+        printError(res.message);
+    return res.ok;
+}
+
+bool gatewayTarget(const QString &argument, GatewayTarget *out)
+{
+    QString error;
+    if (GatewayTargetFromArgument(argument, CurrentAccess::load(IniFile::harbix(), CredentialStore::instance()), out,
+                                  &error))
+        return true;
+    printError(error);
+    return false;
 }
 } // namespace cli
 

@@ -6,14 +6,11 @@
 #include "base/IniFile.h"
 #include "base/Secrets.h"
 #include "base/Translate.h"
-#include "link/DeviceEntry.h"
-#include "link/DeviceList.h"
 #include "link/GatewayClient.h"
 #include "link/LinkHooks.h"
 #include "link/LinkLog.h"
 #include "base/UrlEncoding.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QSaveFile>
 #include <QUrl>
@@ -51,13 +48,6 @@ bool writeInPieces(const QString &path, const QByteArray &bytes, QString *error)
     }
     return true;
 }
-}
-
-ThttpThread2::ThttpThread2(HttpCall call, QObject *parent) : QThread(parent), m_call(std::move(call)) {}
-
-void ThttpThread2::run()
-{
-    m_answer = PerformHttp(m_call);
 }
 
 bool GunzipConfigurationCopy(const QByteArray &d, QByteArray *out, QString *error, qint64 maxSize)
@@ -148,19 +138,15 @@ DownloadResult DownloadConfigurationTo(const DownloadSource &src, const QString 
         call.url = QUrl(QStringLiteral("http://") + src.hostWithPort + QStringLiteral("/config.hbc"));
     }
 
-    ThttpThread2 thread(call);
-    QEventLoop loop;
-    QObject::connect(&thread, &QThread::finished, &loop, &QEventLoop::quit);
-    thread.start();
-    if (!thread.isFinished())
-        loop.exec();
-    thread.wait();
-    if (!thread.success()) {
-        LinkLog::append(call.url.toString() + QStringLiteral(": ") + thread.answer().error);
+    const HttpAnswer answer = PerformHttpOnWorker(call);
+    // A graceful close counts as success; any other error, an HTTP error status included,
+    // is a failure.
+    if (!answer.ok() && answer.kind != HttpAnswer::GracefulClose) {
+        LinkLog::append(call.url.toString() + QStringLiteral(": ") + answer.error);
         res.message = QString::fromUtf8(kMsgNotFound);
         return res;
     }
-    const QByteArray &buffer = thread.answer().body;
+    const QByteArray &buffer = answer.body;
     QString error;
     if (!src.cloud) {
         LinkLog::append(QStringLiteral("Start decompress"));
@@ -202,25 +188,24 @@ QString DownloadedConfigurationPath()
     return AppPaths::inSettings(QStringLiteral("config.hbc"));
 }
 
-bool DownloadConfiguration()
+bool DownloadConfiguration(const GatewayTarget &gateway)
 {
     static bool running = false;
     if (running)
         return false; // one download at a time
-    if (!RequireDevice())
+    if (!RequireDevice(gateway))
         return false;
     running = true;
-    const QString entry = DeviceListModel::instance().currentText();
     DownloadSource src;
-    src.access = CurrentAccess::get();
-    src.cloud = entry == DeviceListModel::cloudCaption();
+    src.access = gateway.access;
+    src.cloud = gateway.isCloud();
     if (src.cloud) {
         const IniFile ini = IniFile::harbix();
         src.cloudBaseUrl = ini.readString(QStringLiteral("Cloud"), QStringLiteral("Base Address"));
         src.cloudLogin = ini.readString(QStringLiteral("Cloud"), QStringLiteral("Login"));
         src.cloudPassword = CredentialStore::instance().read(Secrets::kCloudPassword).value_or(QString());
     } else {
-        src.hostWithPort = DeviceHost(entry, true);
+        src.hostWithPort = gateway.hostWithPort();
     }
     const DownloadResult r = DownloadConfigurationTo(src, DownloadedConfigurationPath());
     running = false;

@@ -3,29 +3,9 @@
 // the one the cloud service keeps for the account (plain), and writes it as config.hbc
 // into the settings folder (harbix-cli download: any target file).
 #include "link/AccessData.h"
-#include "link/HttpExchange.h"
+#include "link/GatewayTarget.h"
 
 #include <QString>
-#include <QThread>
-
-// One download request on its own thread; the caller waits with its event loop running.
-class ThttpThread2 : public QThread
-{
-    Q_OBJECT
-public:
-    explicit ThttpThread2(HttpCall call, QObject *parent = nullptr);
-    const HttpAnswer &answer() const { return m_answer; }
-    // A graceful close counts as success; any other error, an HTTP error status included,
-    // is a failure.
-    bool success() const { return m_answer.kind == HttpAnswer::Ok || m_answer.kind == HttpAnswer::GracefulClose; }
-
-protected:
-    void run() override;
-
-private:
-    HttpCall m_call;
-    HttpAnswer m_answer;
-};
 
 // Decompressed configuration copies larger than this are refused.
 constexpr qint64 kMaxDownloadedConfiguration = 64 * 1024 * 1024;
@@ -56,9 +36,9 @@ struct DownloadResult
 // The request, the decompression and the target file (written through QSaveFile).
 DownloadResult DownloadConfigurationTo(const DownloadSource &source, const QString &targetPath);
 
-// The menu entry: RequireDevice; the selected device entry decides LAN or cloud; the
-// target is config.hbc in the settings folder; a failure is shown. True when the file
-// has been written with a configuration.
-bool DownloadConfiguration();
+// The menu entry: RequireDevice; the gateway's entry decides LAN or cloud; the file is
+// config.hbc in the settings folder; a failure is shown. True when the file has been
+// written with a configuration.
+bool DownloadConfiguration(const GatewayTarget &gateway);
 // The target of DownloadConfiguration.
 QString DownloadedConfigurationPath();

@@ -1,7 +1,5 @@
 #include "link/DeviceEntry.h"
 
-#include "link/AccessData.h"
-
 QString DeviceHost(const QString &entryText, bool withPort, const QString &portText)
 {
     const qsizetype blank = entryText.indexOf(QLatin1Char(' '));
@@ -19,14 +17,4 @@ QString DeviceHost(const QString &entryText, bool withPort, const QString &portT
 QString DeviceHost(const DeviceEntry &entry, bool withPort, const QString &portText)
 {
     return DeviceHost(entry.text, withPort, portText);
-}
-
-QString DeviceHost(const QString &entryText, bool withPort)
-{
-    return DeviceHost(entryText, withPort, CurrentAccess::get().port);
-}
-
-QString DeviceHost(const DeviceEntry &entry, bool withPort)
-{
-    return DeviceHost(entry.text, withPort);
 }

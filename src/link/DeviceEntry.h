@@ -14,7 +14,3 @@ struct DeviceEntry
 // text is not exactly "80". The fixed captions give an empty host.
 QString DeviceHost(const QString &entryText, bool withPort, const QString &portText);
 QString DeviceHost(const DeviceEntry &entry, bool withPort, const QString &portText);
-
-// The same with the port of the current access data (see AccessData.h).
-QString DeviceHost(const QString &entryText, bool withPort);
-QString DeviceHost(const DeviceEntry &entry, bool withPort);

@@ -2,6 +2,7 @@
 
 #include "base/IniFile.h"
 #include "base/Translate.h"
+#include "link/GatewayTarget.h"
 
 ManualEntry ParseManualEntry(const QString &textIn)
 {
@@ -19,12 +20,11 @@ ManualEntry ParseManualEntry(const QString &textIn)
         e.password = colon < 0 ? QString() : cred.mid(colon + 1);
         text = text.mid(at + 1);
     }
-    const qsizetype colon = text.indexOf(QLatin1Char(':'));
-    if (colon >= 0) {
-        e.port = text.mid(colon + 1);
-        text = text.left(colon);
-    }
-    e.host = text;
+    HostPort hp;
+    ParseHostPort(text, &hp); // a port that is no port is left out
+    e.host = hp.host;
+    if (!hp.port.isEmpty())
+        e.port = hp.port;
     return e;
 }
 

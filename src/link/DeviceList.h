@@ -19,8 +19,8 @@ struct ManualEntry
     std::optional<QString> password;
     std::optional<QString> port;
 };
-// Removes a leading "http://" and a trailing "/"; "login:password@" before the host and
-// ":port" after it are split off.
+// Removes a leading "http://" and a trailing "/"; "login:password@" before the host is
+// split off, the rest is HOST[:PORT] (ParseHostPort).
 ManualEntry ParseManualEntry(const QString &text);
 
 // Keys the list refuses while the user types into it.

@@ -98,12 +98,10 @@ EventChannel::EventChannel(DeviceListModel &list, QObject *parent) : QObject(par
     connect(&m_socket, &QUdpSocket::readyRead, this, &EventChannel::readPending);
 
     const QString ssdp = IniFile::harbix().readString(QStringLiteral("Config"), QStringLiteral("SSDP Target")).trimmed();
-    if (!ssdp.isEmpty()) {
-        const qsizetype colon = ssdp.lastIndexOf(QLatin1Char(':'));
-        QHostAddress a;
-        if (colon > 0 && a.setAddress(ssdp.left(colon)))
-            setSsdpTarget(a, quint16(ssdp.mid(colon + 1).toUInt()));
-    }
+    HostPort target;
+    QHostAddress a;
+    if (!ssdp.isEmpty() && ParseHostPort(ssdp, &target) && !target.port.isEmpty() && a.setAddress(target.host))
+        setSsdpTarget(a, quint16(target.port.toUInt()));
 }
 
 EventChannel::~EventChannel()
@@ -335,22 +333,12 @@ void EventChannel::handleWhoAmI(const QHostAddress &senderAddr, const QString &t
 
     if (sender != selectedAddress())
         return;
-    AccessData access = CurrentAccess::get();
-    if (reply.port)
-        access.port = *reply.port;
-    if (reply.login)
-        access.login = *reply.login;
-    if (reply.password)
-        access.password = *reply.password;
-    const bool accessChanged = access != CurrentAccess::get();
-    CurrentAccess::set(access);
-    if (accessChanged)
-        emit accessDataChanged();
+    const AccessData access = updateAccess(reply.login, reply.password, reply.port);
     emit selectedGatewayReply(reply);
 
     if (reply.port && *reply.port != QLatin1String("80")) {
         ShowLinkMessage(Translate(QStringLiteral("Ab dieser Version wird nur noch Port 80 unterstützt! Der Domora wird nun auf diesen Port umgestellt.")));
-        SendControl(QStringLiteral("HTTPPORT=80&SAVECONF&CONNECT"), true);
+        SendControl(GatewayTarget{m_list.currentText(), access}, QStringLiteral("HTTPPORT=80&SAVECONF&CONNECT"), true);
         m_reSearchTimer.start();
         emit portMoved();
     }
@@ -359,6 +347,23 @@ void EventChannel::handleWhoAmI(const QHostAddress &senderAddr, const QString &t
         m_firmwareSucceeded = false;
         emit retransferSuggested();
     }
+}
+
+AccessData EventChannel::updateAccess(const std::optional<QString> &login, const std::optional<QString> &password,
+                                      const std::optional<QString> &port)
+{
+    AccessData access = CurrentAccess::get();
+    if (login)
+        access.login = *login;
+    if (password)
+        access.password = *password;
+    if (port)
+        access.port = *port;
+    const bool changed = access != CurrentAccess::get();
+    CurrentAccess::set(access);
+    if (changed)
+        emit accessDataChanged();
+    return access;
 }
 
 void EventChannel::selectEntry(const QString &text)
@@ -399,17 +404,7 @@ bool EventChannel::confirmManualEntry(const QString &text)
 {
     if (!text.contains(QLatin1Char(' '))) {
         const ManualEntry e = ParseManualEntry(text);
-        AccessData access = CurrentAccess::get();
-        if (e.login)
-            access.login = *e.login;
-        if (e.password)
-            access.password = *e.password;
-        if (e.port)
-            access.port = *e.port;
-        const bool accessChanged = access != CurrentAccess::get();
-        CurrentAccess::set(access);
-        if (accessChanged)
-            emit accessDataChanged();
+        updateAccess(e.login, e.password, e.port);
         QString address;
         QHostAddress literal;
         // A dotted address needs no name lookup.

@@ -7,6 +7,7 @@
 //
 // In loopback-only mode the channel binds 127.0.0.1, so a simulated gateway can take
 // 127.0.0.2 with the same port.
+#include "link/AccessData.h"
 #include "link/NetworkGuard.h"
 #include "link/WhoAmI.h"
 
@@ -15,6 +16,7 @@
 #include <QObject>
 #include <QTimer>
 #include <QUdpSocket>
+#include <optional>
 
 class DeviceListModel;
 
@@ -144,6 +146,10 @@ private:
     void handleWhoAmI(const QHostAddress &sender, const QString &text);
     QString senderText(const QHostAddress &a) const;
     QString selectedAddress() const;
+    // Overwrites the current access data with the values given (a reply of the selected
+    // gateway, a manual entry); accessDataChanged when that changed them.
+    AccessData updateAccess(const std::optional<QString> &login, const std::optional<QString> &password,
+                            const std::optional<QString> &port);
 
     DeviceListModel &m_list;
     QUdpSocket m_socket;

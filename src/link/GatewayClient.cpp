@@ -7,9 +7,9 @@
 #include "link/LinkHooks.h"
 #include "link/LinkLog.h"
 #include "link/NetworkGuard.h"
+#include "link/platform/IcmpEcho.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHostInfo>
@@ -18,14 +18,6 @@
 #include <QUdpSocket>
 
 #include <atomic>
-
-#ifdef Q_OS_UNIX
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -49,80 +41,15 @@ QString failureMessage(const QString &error)
         + Translate(error);
 }
 
+// The main window's HTTP progress bar.
+void showHttpBusy(bool busy)
+{
+    if (linkHooks().httpBusy)
+        runOnUi([busy] { linkHooks().httpBusy(busy); });
+}
+
 std::atomic<int> g_commandTimeout{0};
 std::atomic<int> g_statusTimeout{0};
-std::atomic<int> g_pingMethod{int(PingMethod::Automatic)};
-std::atomic<int> g_probePort{0};
-
-quint16 icmpChecksum(const unsigned char *data, size_t len)
-{
-    quint32 sum = 0;
-    for (size_t i = 0; i + 1 < len; i += 2)
-        sum += quint32(data[i] << 8 | data[i + 1]);
-    if (len & 1)
-        sum += quint32(data[len - 1] << 8);
-    while (sum >> 16)
-        sum = (sum & 0xFFFF) + (sum >> 16);
-    return quint16(~sum);
-}
-
-// -1: ICMP is not available here; 0: no answer; 1: answered.
-int icmpEcho(const QHostAddress &to, int timeoutMs)
-{
-#ifndef Q_OS_UNIX
-    Q_UNUSED(to);
-    Q_UNUSED(timeoutMs);
-    return -1;
-#else
-    bool raw = false;
-    int fd = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);
-    if (fd < 0) {
-        fd = ::socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
-        raw = true;
-    }
-    if (fd < 0)
-        return -1;
-    const quint16 id = quint16(QRandomGenerator::global()->generate());
-    unsigned char pkt[8] = {8, 0, 0, 0, quint8(id >> 8), quint8(id), 0, 1};
-    const quint16 sum = icmpChecksum(pkt, sizeof pkt);
-    pkt[2] = quint8(sum >> 8);
-    pkt[3] = quint8(sum);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(to.toIPv4Address());
-    if (::sendto(fd, pkt, sizeof pkt, 0, reinterpret_cast<sockaddr *>(&sa), sizeof sa) < 0) {
-        ::close(fd);
-        return 0;
-    }
-    QDeadlineTimer deadline(timeoutMs);
-    int result = 0;
-    while (!deadline.hasExpired()) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, int(qMax<qint64>(1, deadline.remainingTime()))) <= 0)
-            break;
-        unsigned char buf[128];
-        sockaddr_in from{};
-        socklen_t flen = sizeof from;
-        const ssize_t n = ::recvfrom(fd, buf, sizeof buf, 0, reinterpret_cast<sockaddr *>(&from), &flen);
-        if (n <= 0 || from.sin_addr.s_addr != sa.sin_addr.s_addr)
-            continue;
-        size_t off = 0;
-        if (raw) {
-            off = size_t(buf[0] & 0x0F) * 4;
-            if (size_t(n) < off + 8)
-                continue;
-            if (buf[off] != 0 || (quint16(buf[off + 4] << 8 | buf[off + 5]) != id))
-                continue; // our own request on loopback, or someone else's echo
-        } else if (n < 8 || buf[0] != 0) {
-            continue;
-        }
-        result = 1;
-        break;
-    }
-    ::close(fd);
-    return result;
-#endif
-}
 
 // A refusal proves the host is there; in loopback-only mode every 127.x address
 // refuses, so there only an accepted connection counts (a simulated gateway that is
@@ -150,122 +77,115 @@ int command() { return g_commandTimeout > 0 ? g_commandTimeout.load() : Command;
 int status() { return g_statusTimeout > 0 ? g_statusTimeout.load() : Status; }
 }
 
-bool RequireDevice()
+bool RequireDevice(const GatewayTarget &target)
 {
-    bool ok = false;
-    runOnUi([&ok] {
-        DeviceListModel &list = DeviceListModel::instance();
-        if (!list.currentText().isEmpty()) {
-            ok = true;
-            return;
-        }
+    if (target.selected())
+        return true;
+    runOnUi([] {
         const bool searching = linkHooks().searchRunning && linkHooks().searchRunning();
-        if (!searching) {
-            ShowLinkMessage(Translate(QStringLiteral("Bitte wählen Sie zunächst einen Domora aus!")));
-            if (list.rowCount() == 0 && linkHooks().searchAndShowSetup)
-                linkHooks().searchAndShowSetup();
-        }
+        if (searching)
+            return;
+        ShowLinkMessage(Translate(QStringLiteral("Bitte wählen Sie zunächst einen Domora aus!")));
+        if (DeviceListModel::instance().rowCount() == 0 && linkHooks().searchAndShowSetup)
+            linkHooks().searchAndShowSetup();
     });
-    return ok;
+    return false;
 }
 
-ThttpThread::ThttpThread(QUrl url, QByteArray body, AccessData access, QObject *parent)
-    : QThread(parent), m_url(std::move(url)), m_body(std::move(body)), m_access(std::move(access))
+bool RequireDevice()
 {
+    return RequireDevice(CurrentGatewayTarget());
 }
+
+ThttpThread::ThttpThread(HttpCall call, QObject *parent) : QThread(parent), m_call(std::move(call)) {}
 
 void ThttpThread::run()
 {
-    HttpCall call;
-    call.method = "POST";
-    call.url = m_url;
-    call.body = m_body;
-    call.contentType = "application/x-www-form-urlencoded";
-    call.basicAuth = true;
-    call.access = m_access;
-    call.timeoutMs = GatewayTimeouts::command();
-    call.maxAnswerBytes = 1024 * 1024;
-    m_answer = PerformHttp(call);
-    m_success = m_answer.deliveredToGateway();
-    m_error = m_success ? QString() : m_answer.error;
+    m_answer = PerformHttp(m_call);
 }
 
-bool SendControl(const QString &command, bool reportSuccess)
+HttpAnswer PerformHttpOnWorker(const HttpCall &call)
 {
-    return SendControl(command, reportSuccess, nullptr);
-}
-
-bool SendControl(const QString &command, bool reportSuccess, QString *error)
-{
-    if (!RequireDevice()) {
-        if (error)
-            *error = QStringLiteral("no device selected");
-        return false;
-    }
-    LinkLog::append(command);
-    const QString text = command.left(MaxCommandLength);
-    const AccessData access = CurrentAccess::get();
-    QString entry;
-    runOnUi([&entry] { entry = DeviceListModel::instance().currentText(); });
-    const QString host = DeviceHost(entry, true, access.port);
-    const QUrl url(QStringLiteral("http://") + host + QStringLiteral("/control"));
-
-    if (linkHooks().httpBusy)
-        runOnUi([] { linkHooks().httpBusy(true); });
-    ThttpThread thread(url, Cp1252::fromUnicode(text), access);
+    ThttpThread thread(call);
     QEventLoop loop;
     QObject::connect(&thread, &QThread::finished, &loop, &QEventLoop::quit);
     thread.start();
     if (!thread.isFinished())
         loop.exec();
     thread.wait();
-    if (linkHooks().httpBusy)
-        runOnUi([] { linkHooks().httpBusy(false); });
+    return thread.answer();
+}
 
-    const bool success = thread.success();
+HttpCall ControlRequest(const QString &hostWithPort, const QByteArray &body, const AccessData &access, int timeoutMs)
+{
+    HttpCall call;
+    call.method = "POST";
+    call.url = QUrl(QStringLiteral("http://") + hostWithPort + QStringLiteral("/control"));
+    call.body = body;
+    call.contentType = "application/x-www-form-urlencoded";
+    call.basicAuth = true;
+    call.access = access;
+    call.timeoutMs = timeoutMs;
+    call.maxAnswerBytes = 1024 * 1024;
+    return call;
+}
+
+bool SendControl(const GatewayTarget &target, const QString &command, bool reportSuccess, QString *error)
+{
+    if (!RequireDevice(target)) {
+        if (error)
+            *error = QStringLiteral("no device selected");
+        return false;
+    }
+    LinkLog::append(command);
+    const QString text = command.left(MaxCommandLength);
+    showHttpBusy(true);
+    const HttpAnswer answer = PerformHttpOnWorker(
+        ControlRequest(target.hostWithPort(), Cp1252::fromUnicode(text), target.access, GatewayTimeouts::command()));
+    showHttpBusy(false);
+
+    const bool success = answer.deliveredToGateway();
     if (!success)
-        runOnUi([&] { ShowLinkMessage(failureMessage(thread.errorText())); });
+        ShowLinkMessage(failureMessage(answer.error));
     else if (reportSuccess)
-        runOnUi([] { ShowLinkMessage(Translate(QStringLiteral("Die Daten wurden erfolgreich übertragen!"))); });
+        ShowLinkMessage(Translate(QStringLiteral("Die Daten wurden erfolgreich übertragen!")));
     if (error)
-        *error = thread.errorText();
+        *error = success ? QString() : answer.error;
     return success;
 }
 
-QString PostDevicePath(const QString &hostAndPath, const QString &body, bool showErrors)
+QString PostDevicePath(const GatewayTarget &target, const QString &path, const QString &body, bool showErrors)
 {
-    if (!RequireDevice())
+    if (!RequireDevice(target))
         return {};
-    const QString url = QStringLiteral("http://") + hostAndPath;
+    const QString url = QStringLiteral("http://") + target.hostWithPort() + path;
     LinkLog::append(url + QStringLiteral(" Data: ") + body);
     HttpCall call;
     call.method = "POST";
     call.url = QUrl(url);
     call.body = Cp1252::fromUnicode(body);
     call.basicAuth = true;
-    call.access = CurrentAccess::get();
+    call.access = target.access;
     call.timeoutMs = GatewayTimeouts::status();
     call.maxAnswerBytes = 4 * 1024 * 1024;
     const HttpAnswer a = PerformHttp(call);
     if (!a.deliveredToGateway() && showErrors)
-        runOnUi([&] { ShowLinkMessage(failureMessage(a.error)); });
+        ShowLinkMessage(failureMessage(a.error));
     // A 404 carries the gateway's error page, not an answer.
     const QString text = (a.ok() || a.kind == HttpAnswer::GracefulClose) ? Cp1252::toUnicode(a.body) : QString();
     LinkLog::append(text);
     return text;
 }
 
-bool ProbeDevicePath(const QString &path)
+bool ProbeDevicePath(const GatewayTarget &target, const QString &path)
 {
-    if (!RequireDevice())
+    if (!RequireDevice(target))
         return false;
-    QString entry;
-    runOnUi([&entry] { entry = DeviceListModel::instance().currentText(); });
     HttpCall call;
     call.method = "POST";
-    call.url = QUrl(QStringLiteral("http://") + DeviceHost(entry, false) + QLatin1Char('/') + path);
+    call.url = QUrl(QStringLiteral("http://") + target.host() + QLatin1Char('/') + path);
     call.basicAuth = true;
-    call.access = CurrentAccess::get();
+    call.access = target.access;
     call.timeoutMs = GatewayTimeouts::status();
     call.maxAnswerBytes = 1024 * 1024;
     return PerformHttp(call).deliveredToGateway();
@@ -283,29 +203,21 @@ QString GetUrlText(const QString &address, bool *failed)
     return a.ok() || a.kind == HttpAnswer::GracefulClose ? QString::fromUtf8(a.body) : QString();
 }
 
-void SetPingMethod(PingMethod method) { g_pingMethod = int(method); }
-void SetPingProbePort(int port) { g_probePort = port; }
-
-bool PingDevice(const QString &host)
+bool PingDevice(const GatewayTarget &target)
 {
-    const auto b = HostToAddress(host);
+    const auto b = HostToAddress(target.host());
     const QHostAddress to{quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3]};
     if (to.toIPv4Address() == 0 || !NetworkGuard::allowAddress(to)) {
         if (to.toIPv4Address() != 0)
             NetworkGuard::allowHost(to.toString()); // logs the refusal
         return false;
     }
-    auto method = PingMethod(g_pingMethod.load());
-    if (method == PingMethod::Automatic && NetworkGuard::loopbackOnly())
-        method = PingMethod::TcpProbe;
-    if (method != PingMethod::TcpProbe) {
-        const int r = icmpEcho(to, GatewayTimeouts::Ping);
-        if (r >= 0)
-            return r == 1;
+    if (!NetworkGuard::loopbackOnly()) {
+        const IcmpEchoResult r = SendIcmpEcho(to.toIPv4Address(), GatewayTimeouts::Ping);
+        if (r != IcmpEchoResult::Unavailable)
+            return r == IcmpEchoResult::Answered;
     }
-    int port = g_probePort.load();
-    if (port <= 0)
-        port = CurrentAccess::get().port.toInt();
+    int port = target.access.port.toInt();
     if (port <= 0 || port > 65535)
         port = 80;
     return tcpProbe(to, quint16(port), GatewayTimeouts::Ping);
@@ -455,17 +367,16 @@ QString ResolveByPublicDns(const QString &name)
         LinkLog::append(QStringLiteral("DNS: no public DNS server configured"));
         return {};
     }
-    QString host = setting;
-    quint16 port = 53;
-    const qsizetype colon = setting.lastIndexOf(QLatin1Char(':'));
-    if (colon > 0 && setting.count(QLatin1Char(':')) == 1) {
-        host = setting.left(colon);
-        port = quint16(setting.mid(colon + 1).toUInt());
-    }
-    QHostAddress server;
-    if (!server.setAddress(host)) {
-        LinkLog::append(QStringLiteral("DNS: the public DNS server must be an address: %1").arg(host));
+    HostPort hp;
+    QString error;
+    if (!ParseHostPort(setting, &hp, &error)) {
+        LinkLog::append(QStringLiteral("DNS: ") + error);
         return {};
     }
-    return ResolveByPublicDns(name, server, port);
+    QHostAddress server;
+    if (!server.setAddress(hp.host)) {
+        LinkLog::append(QStringLiteral("DNS: the public DNS server must be an address: %1").arg(hp.host));
+        return {};
+    }
+    return ResolveByPublicDns(name, server, hp.port.isEmpty() ? quint16(53) : quint16(hp.port.toUInt()));
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The request helpers every window uses to talk to the selected gateway over HTTP.
-// Every request goes to the current entry of the device list with the current access
-// data (Basic authentication always on). Answers are judged the gateway's way: 404 is a
-// delivered command, a graceful close is success, time-outs, refused connections and
-// other statuses are failures.
+// The request helpers every window uses to talk to a gateway over HTTP. Every request goes
+// to the GatewayTarget it is given (Basic authentication always on). Answers are judged
+// the gateway's way: 404 is a delivered command, a graceful close is success, time-outs,
+// refused connections and other statuses are failures.
+#include "link/GatewayTarget.h"
 #include "link/HttpExchange.h"
 
 #include <QHostAddress>
@@ -23,55 +23,56 @@ int status();
 // Longest command text posted to /control.
 constexpr int MaxCommandLength = 1023;
 
-// Whether the device list has a non-empty text. When it is empty and no search runs it
-// shows "Bitte wählen Sie zunächst einen Domora aus!" and, with an empty list, starts a
-// search and opens the Setup window (hook). Safe to call from worker threads.
+// Whether a gateway is chosen (the target's entry is not empty). When none is and no search
+// runs it shows "Bitte wählen Sie zunächst einen Domora aus!" and, with an empty device
+// list, starts a search and opens the Setup window (hook). The message part runs on the
+// user-interface thread, so workers may call it.
+bool RequireDevice(const GatewayTarget &target);
+// The windows' check: RequireDevice(CurrentGatewayTarget()). User-interface thread only.
 bool RequireDevice();
 
-// The worker of one SendControl request; it owns its command text, flag and error.
+// The worker of one gateway request (a command, the configuration download): performs
+// the call on its own thread.
 class ThttpThread : public QThread
 {
     Q_OBJECT
 public:
-    ThttpThread(QUrl url, QByteArray body, AccessData access, QObject *parent = nullptr);
-    bool success() const { return m_success; }
-    QString errorText() const { return m_error; }
+    explicit ThttpThread(HttpCall call, QObject *parent = nullptr);
     const HttpAnswer &answer() const { return m_answer; }
 protected:
     void run() override;
 private:
-    QUrl m_url;
-    QByteArray m_body;
-    AccessData m_access;
+    HttpCall m_call;
     HttpAnswer m_answer;
-    bool m_success = false;
-    QString m_error;
 };
+// Performs the call on a ThttpThread while the caller waits with its event loop running
+// (timers and UDP go on).
+HttpAnswer PerformHttpOnWorker(const HttpCall &call);
 
-// Posts a command text (already encoded; cut to 1023 characters) to /control of the
-// selected gateway and waits, the event loop running. On failure shows "Verbindung zum
-// Domora fehlgeschlagen!" with the error; on success, when asked, "Die Daten wurden
-// erfolgreich übertragen!".
-bool SendControl(const QString &command, bool reportSuccess = false);
-// The same with an error text for callers that want it (and the judged answer).
-bool SendControl(const QString &command, bool reportSuccess, QString *error);
+// The form-encoded POST of body to "http://" + hostWithPort + "/control" with Basic
+// authentication (also with an empty login name) and an answer of at most 1 MiB.
+HttpCall ControlRequest(const QString &hostWithPort, const QByteArray &body, const AccessData &access, int timeoutMs);
 
-// POST of body to "http://" + hostAndPath (DeviceHost with port + path); the answer text,
-// empty on failure. Errors are shown when showErrors is set.
-QString PostDevicePath(const QString &hostAndPath, const QString &body, bool showErrors);
-// POST with an empty body to "http://" + DeviceHost without port + "/" + path.
-bool ProbeDevicePath(const QString &path);
+// Posts a command text (already encoded; cut to 1023 characters) to /control of the target
+// and waits, the event loop running. On failure shows "Verbindung zum Domora
+// fehlgeschlagen!" with the error; on success, when asked, "Die Daten wurden erfolgreich
+// übertragen!". The error text (and the judged answer) for callers that want it.
+bool SendControl(const GatewayTarget &target, const QString &command, bool reportSuccess = false,
+                 QString *error = nullptr);
+
+// POST of body to "http://" + the target's host with port + path ("/params.json"); the
+// answer text, empty on failure. Errors are shown when showErrors is set.
+QString PostDevicePath(const GatewayTarget &target, const QString &path, const QString &body, bool showErrors);
+// POST with an empty body to "http://" + the target's host without port + "/" + path.
+bool ProbeDevicePath(const GatewayTarget &target, const QString &path);
 // Plain GET of "http://" + address, decoded from UTF-8; no device check.
 QString GetUrlText(const QString &addressWithoutScheme, bool *failed);
 
-// One echo request (300 ms); where ICMP is not allowed, and in loopback-only mode (where
-// every 127.x address answers ICMP), a TCP probe of the gateway's HTTP port: a connection
-// or a refusal means the host answered.
-bool PingDevice(const QString &host);
-enum class PingMethod { Automatic, Icmp, TcpProbe };
-void SetPingMethod(PingMethod method);
-// The port the TCP probe uses (the HTTP port of the current access data unless set).
-void SetPingProbePort(int port); // 0 = from the current access data
+// One echo request (300 ms) to the target's host; where ICMP is not allowed, and in
+// loopback-only mode (where every 127.x address answers ICMP), a TCP probe of the
+// target's HTTP port (80 when it has none): a connection or a refusal means the host
+// answered.
+bool PingDevice(const GatewayTarget &target);
 
 // The system resolver's first IPv4 address of host; 0.0.0.0 when unknown.
 std::array<quint8, 4> HostToAddress(const QString &host, QString *internalError = nullptr);

@@ -1,8 +1,7 @@
 #include "link/LinkHooks.h"
 
+#include "base/Messages.h"
 #include "link/LinkLog.h"
-
-#include <cstdio>
 
 LinkHooks &linkHooks()
 {
@@ -12,11 +11,10 @@ LinkHooks &linkHooks()
 
 void ShowLinkMessage(const QString &text)
 {
-    if (linkHooks().message) {
-        linkHooks().message(text);
+    if (Messages::hasPresenter()) {
+        ShowTranslatedMessage(text);
         return;
     }
     LinkLog::append(text);
-    const QByteArray b = MaskSecrets(text).toUtf8();
-    std::fprintf(stderr, "%s\n", b.constData());
+    ShowTranslatedMessage(MaskSecrets(text));
 }

@@ -1,15 +1,12 @@
 #pragma once
 // What the link logic needs from the windows, as replaceable hooks. The windows install
 // their implementations at start; until then (and in tests, the CLI and the simulator)
-// the defaults below apply: messages go to the diagnostic log and stderr, nothing is
-// shown, no search window opens.
+// nothing is shown and no search window opens.
 #include <QString>
 #include <functional>
 
 struct LinkHooks
 {
-    // Shows a message box with the given (already translated) text.
-    std::function<void(const QString &text)> message;
     // RequireDevice found an empty device list: start a search and open the Setup
     // window modally.
     std::function<void()> searchAndShowSetup;
@@ -20,5 +17,7 @@ struct LinkHooks
 };
 
 LinkHooks &linkHooks();
-// Calls the hook when set; otherwise logs the text and writes it to stderr.
+// A message of the link (already translated) through the program's message seam. Without
+// a presenter (harbix-cli, tests) the text is also appended to the diagnostic log, and
+// what reaches stderr has its secrets masked.
 void ShowLinkMessage(const QString &text);

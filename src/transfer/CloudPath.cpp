@@ -1,9 +1,7 @@
 #include "transfer/CloudPath.h"
 
-#include "base/Translate.h"
-#include "generate/GenerateContent.h"
+#include "base/Messages.h"
 #include "link/LinkLog.h"
-#include "model/Configuration.h"
 #include "transfer/CloudTransfer.h"
 #include "transfer/TransferConstants.h"
 
@@ -31,10 +29,6 @@ QString caption(int box)
 
 CloudPathOutcome RunCloudPath(const CloudPathRequest &req, const CloudPathHooks &h)
 {
-    auto message = [&h](const QString &german, int number) {
-        if (h.message)
-            h.message(Translate(german), number);
-    };
     auto box = [&h](int b, bool on) {
         if (h.box)
             h.box(b, on);
@@ -45,24 +39,21 @@ CloudPathOutcome RunCloudPath(const CloudPathRequest &req, const CloudPathHooks 
     account.login = req.settings.cloudLogin;
     account.password = req.settings.cloudPassword;
     if (!account.configured()) {
-        if (h.message)
-            h.message(CloudNotConfiguredMessage(), 0);
+        ShowTranslatedMessage(CloudNotConfiguredMessage());
         return CloudPathOutcome::NotConfigured;
     }
 
     // 1 to 4: the gateway's firmware and MAC as the service knows them.
     const CloudFirmwareAnswer fw = CloudFirmwareQuery(account);
     if (fw.accessDenied) {
-        message(QStringLiteral("Der Zugriff wurde verweigert!"), 0);
+        ShowMessageBox(QStringLiteral("Der Zugriff wurde verweigert!"));
         return CloudPathOutcome::AccessDenied;
     }
     account.macLabel = fw.mac;
     if (h.showMac)
         h.showMac(fw.mac, QStringLiteral("http://") + CloudMacText(fw.mac) + req.dnsDomain);
     if (fw.firmware != Transfer::kFirmwareRelease) {
-        const bool ok = h.askOkCancel
-            && h.askOkCancel(Translate(QStringLiteral("Es ist ein Firmware Update erforderlich. Möchten Sie fortfahren?")));
-        if (!ok)
+        if (!AskOkCancel(QStringLiteral("Es ist ein Firmware Update erforderlich. Möchten Sie fortfahren?")))
             return CloudPathOutcome::Cancelled;
         QString error;
         if (CloudSendCommand(account, QStringLiteral("firmupd=%1").arg(Transfer::kFirmwareRelease), &error))
@@ -77,31 +68,17 @@ CloudPathOutcome RunCloudPath(const CloudPathRequest &req, const CloudPathHooks 
     QCoreApplication::processEvents();
     pause(req.pauseMs);
     box(CloudBox::Generate, true);
-    GenerateOptions g;
-    g.baseFolder = req.baseFolder;
-    g.programFolder = req.programFolder;
-    g.clock = req.clock;
-    g.pages = req.pages;
-    static Configuration empty;
-    const Configuration &cfg = req.cfg ? *req.cfg : empty;
-    const GenerateResult gen = GenerateTransferContent(cfg, req.settings, g);
-    for (const QString &m : gen.messages)
-        message(m, 0);
-    if (!gen.ok) {
-        if (h.message)
-            h.message(gen.error, 0);
-        return CloudPathOutcome::GenerationFailed;
-    }
-    if (gen.tooLarge || gen.imageSize >= Transfer::kMaxImageSize) {
-        message(QString::fromUtf8(kImageTooLargeMessage), 0);
-        return CloudPathOutcome::TooLarge;
+    switch (GenerateTransferImage(req)) {
+    case TransferContentOutcome::GenerationFailed: return CloudPathOutcome::GenerationFailed;
+    case TransferContentOutcome::TooLarge: return CloudPathOutcome::TooLarge;
+    case TransferContentOutcome::Ready: break;
     }
 
     // 8 to 11: uploads and the update command.
     if (h.buttons)
         h.buttons(false, false);
     box(CloudBox::Upload, true);
-    const CloudUploadInputs in = CollectCloudInputs(cfg, req.settings, account, req.baseFolder, req.programFolder);
+    const CloudUploadInputs in = CollectCloudInputs(req.configuration(), req.settings, account, req.baseFolder, req.programFolder);
     if (!CloudConfigurationUpload(in, true).isEmpty())
         box(CloudBox::Upload, false);
     if (CloudImageUpload(in)) {

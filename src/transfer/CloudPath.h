@@ -2,38 +2,30 @@
 // The transfer button's cloud path ("Cloud Verbindung" selected): firmware query, the
 // update question, generation, configuration and image upload and the update command.
 // It runs on the user-interface thread; its window (TForm24) follows the hooks.
-#include "generate/DeviceSettings.h"
+#include "transfer/TransferContent.h"
 
 #include <QString>
 #include <functional>
-
-class Clock;
-class Configuration;
-struct PageRunState;
 
 namespace CloudBox {
 enum { Generate = 0, Upload, Command, Finished, Count };
 QString caption(int box); // German
 }
 
-struct CloudPathRequest
+// The content inputs (settings: cloud login and password, channels, coordinates) and the
+// cloud service.
+struct CloudPathRequest : TransferContentRequest
 {
-    Configuration *cfg = nullptr;
-    DeviceSettings settings; // cloud login and password, channels, coordinates
     QString cloudBaseUrl;
     QString dnsDomain;       // dynamic-DNS domain of the cloud page
-    QString baseFolder;
-    QString programFolder;
-    const Clock *clock = nullptr;
-    PageRunState *pages = nullptr;
     int pauseMs = 500;       // the pauses before the ticks
 };
 
+// What the cloud path asks the windows to do. Its messages and the firmware-update
+// question ("Es ist ein Firmware Update erforderlich. Möchten Sie fortfahren?") go through
+// the message seam.
 struct CloudPathHooks
 {
-    std::function<void(const QString &translated, int number)> message;
-    // "Es ist ein Firmware Update erforderlich. Möchten Sie fortfahren?": OK = true.
-    std::function<bool(const QString &translated)> askOkCancel;
     // The setup window's MAC label and dynamic-DNS label.
     std::function<void(const QString &mac, const QString &dnsLabel)> showMac;
     // TForm24: shown (with the login), a box ticked or unticked, the close timer started.

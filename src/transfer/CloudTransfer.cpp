@@ -1,7 +1,6 @@
 #include "transfer/CloudTransfer.h"
 
 #include "base/Cp1252.h"
-#include "base/IniFile.h"
 #include "base/Translate.h"
 #include "generate/DeviceSettings.h"
 #include "link/HttpExchange.h"
@@ -68,11 +67,6 @@ QString CloudMacText(const QString &macLabel)
     QString m = macLabel;
     m.remove(QLatin1Char('-'));
     return m.toLower();
-}
-
-QString CloudBaseAddressSetting()
-{
-    return IniFile::harbix().readString(Transfer::kCloudSection, Transfer::kCloudBaseKey).trimmed();
 }
 
 HttpAnswer CloudPost(const QString &baseUrl, const QString &pathAndQuery, const QByteArray &body,

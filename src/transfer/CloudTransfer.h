@@ -31,8 +31,6 @@ struct CloudAccount
 QString CloudNotConfiguredMessage();
 // The MAC as the service wants it: without "-", lower case.
 QString CloudMacText(const QString &macLabel);
-// The cloud service base address of the settings ([Cloud] "Base Address").
-QString CloudBaseAddressSetting();
 
 // Everything the uploads take from the configuration and the settings, collected on the
 // user-interface thread before a worker uses it.

@@ -77,11 +77,12 @@ TMyThread::TMyThread(TransferJob job, TransferShared *shared, QObject *parent)
 void TMyThread::run()
 {
     m_shared->failed = false;
-    emit hint(m_job.deviceAddress);
+    emit hint(m_job.gateway.hostWithPort());
 
     // Wait until the gateway answers (or the user gives up).
-    const auto ping = m_job.ping ? m_job.ping : [](const QString &host) { return PingDevice(host); };
-    while (!cancelled() && !ping(m_job.deviceHost)) {
+    const GatewayTarget gateway = m_job.gateway;
+    const auto ping = m_job.ping ? m_job.ping : [gateway](const QString &) { return PingDevice(gateway); };
+    while (!cancelled() && !ping(gateway.host())) {
         emit notice(TransferNotice::Waiting, 0);
         QThread::msleep(ulong(m_job.pingPauseMs));
     }
@@ -94,22 +95,23 @@ void TMyThread::run()
     stepServiceCheck();
 }
 
+HttpCall TMyThread::controlRequest(const QString &hostWithPort, const QByteArray &body) const
+{
+    HttpCall call = ControlRequest(hostWithPort, body, m_job.gateway.access, m_job.timeoutMs);
+    // The worker authenticates only with a login name.
+    call.basicAuth = !m_job.gateway.access.login.isEmpty();
+    return call;
+}
+
 void TMyThread::stepParameters()
 {
     emit notice(TransferNotice::Parameters, 0);
     QThread::msleep(ulong(m_job.stepPauseMs));
     const Clock &clock = m_job.clock ? *m_job.clock : Clock::system();
-    const QString a = QStringLiteral("http://") + m_job.deviceAddress;
-    HttpCall call;
-    call.method = "POST";
-    call.url = QUrl(a + QStringLiteral("/control"));
-    call.body = BuildParameterString(m_job.settings, clock.now()).toUtf8();
-    call.contentType = "application/x-www-form-urlencoded";
-    call.basicAuth = !m_job.access.login.isEmpty();
-    call.access = m_job.access;
-    call.timeoutMs = m_job.timeoutMs;
-    call.maxAnswerBytes = 1024 * 1024;
-    const HttpAnswer r = PerformWorkerRequest(call, m_job.connectTimeoutMs);
+    const QString a = QStringLiteral("http://") + m_job.gateway.hostWithPort();
+    const HttpAnswer r = PerformWorkerRequest(
+        controlRequest(m_job.gateway.hostWithPort(), BuildParameterString(m_job.settings, clock.now()).toUtf8()),
+        m_job.connectTimeoutMs);
     if (r.ok()) {
         LinkLog::append(a + QStringLiteral(": ") + QString::fromLatin1(r.body));
         return;
@@ -123,7 +125,7 @@ void TMyThread::stepParameters()
 
 void TMyThread::stepUpload()
 {
-    const QString a = QStringLiteral("http://") + m_job.deviceAddress;
+    const QString a = QStringLiteral("http://") + m_job.gateway.hostWithPort();
     QFile f(QDir(m_job.baseFolder).filePath(QStringLiteral("mpfs.bin")));
     QByteArray image;
     if (!f.open(QIODevice::ReadOnly) || (image = f.readAll(), f.error() != QFileDevice::NoError)) {
@@ -139,8 +141,8 @@ void TMyThread::stepUpload()
     call.url = QUrl(a + QStringLiteral("/mpfsupload"));
     call.body = MpfsUploadBody(image);
     call.contentType = MultipartContentType();
-    call.basicAuth = !m_job.access.login.isEmpty();
-    call.access = m_job.access;
+    call.basicAuth = !m_job.gateway.access.login.isEmpty();
+    call.access = m_job.gateway.access;
     call.timeoutMs = m_job.timeoutMs;
     call.maxAnswerBytes = 1024 * 1024;
     const qint64 total = call.body.size();
@@ -187,16 +189,9 @@ void TMyThread::stepExtenders()
         const QString &host = ext[size_t(i)];
         if (host.isEmpty())
             continue;
-        HttpCall call;
-        call.method = "POST";
-        call.url = QUrl(QStringLiteral("http://") + host + QStringLiteral("/control"));
-        call.body = (QStringLiteral("master=") + ext[0] + QStringLiteral("&SAVECONF")).toUtf8();
-        call.contentType = "application/x-www-form-urlencoded";
-        call.basicAuth = !m_job.access.login.isEmpty();
-        call.access = m_job.access;
-        call.timeoutMs = m_job.timeoutMs;
-        call.maxAnswerBytes = 1024 * 1024;
-        const HttpAnswer r = PerformWorkerRequest(call, m_job.connectTimeoutMs);
+        const HttpAnswer r = PerformWorkerRequest(
+            controlRequest(host, (QStringLiteral("master=") + ext[0] + QStringLiteral("&SAVECONF")).toUtf8()),
+            m_job.connectTimeoutMs);
         LinkLog::append(QStringLiteral("http://") + host + QStringLiteral(": ")
                         + (r.ok() ? QString::fromLatin1(r.body) : r.error));
         if (!tolerated(r)) {
@@ -238,7 +233,7 @@ void TMyThread::stepServiceCheck()
     if (m_job.serviceNetwork.isEmpty() || m_job.wlanSelected != m_job.serviceNetwork)
         return;
     HttpCall call;
-    call.url = QUrl(QStringLiteral("http://") + m_job.deviceAddress + QStringLiteral("/control?checktrans=1"));
+    call.url = QUrl(QStringLiteral("http://") + m_job.gateway.hostWithPort() + QStringLiteral("/control?checktrans=1"));
     call.timeoutMs = m_job.timeoutMs;
     call.maxAnswerBytes = 64 * 1024;
     PerformWorkerRequest(call, m_job.connectTimeoutMs); // the answer and any error are of no interest

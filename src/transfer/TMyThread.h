@@ -4,7 +4,7 @@
 // refreshes the cloud copy and runs the service check. It never touches a window: every
 // step is reported through queued signals; the flags it shares are atomics.
 #include "generate/DeviceSettings.h"
-#include "link/AccessData.h"
+#include "link/GatewayTarget.h"
 #include "link/HttpExchange.h"
 #include "transfer/CloudTransfer.h"
 #include "transfer/VoiceAssistant.h"
@@ -46,9 +46,7 @@ private:
 // the user-interface thread may change meanwhile).
 struct TransferJob
 {
-    QString deviceAddress;   // DeviceHost with port
-    QString deviceHost;      // without port (ping)
-    AccessData access;       // Basic authentication of steps 3 to 5
+    GatewayTarget gateway;   // where the transfer goes; its access data authenticate steps 3 to 5
     DeviceSettings settings; // parameter string, extenders, e-mails, cloud account
     QString baseFolder;      // mpfs.bin
     QString wlanSelected;    // network chosen in the setup window's WLAN list
@@ -61,7 +59,7 @@ struct TransferJob
     int timeoutMs = 15000;        // read time-out: longest silence after that
     int pingPauseMs = 100;
     int stepPauseMs = 200;
-    // Whether the gateway answers; PingDevice(deviceHost) when not set.
+    // Whether the gateway (its host without port) answers; PingDevice(gateway) when not set.
     std::function<bool(const QString &host)> ping;
 };
 
@@ -95,6 +93,8 @@ protected:
 
 private:
     bool cancelled() const { return m_shared->cancel.load(); }
+    // A POST to /control of hostWithPort with the job's access data and read time-out.
+    HttpCall controlRequest(const QString &hostWithPort, const QByteArray &body) const;
     void stepParameters();
     void stepUpload();
     void stepExtenders();

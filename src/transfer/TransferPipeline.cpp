@@ -1,9 +1,11 @@
 #include "transfer/TransferPipeline.h"
 
 #include "base/Clock.h"
+#include "base/CredentialStore.h"
+#include "base/IniFile.h"
+#include "base/Messages.h"
 #include "base/Translate.h"
-#include "generate/GenerateContent.h"
-#include "link/DeviceEntry.h"
+#include "link/GatewayClient.h"
 #include "model/Configuration.h"
 
 #include <QCoreApplication>
@@ -68,54 +70,67 @@ void TransferPipeline::setTarget(int target)
     emit progressTargetChanged(m_target);
 }
 
+TransferRequest BuildTransferRequest(const IniFile &ini, const CredentialStore &store, Configuration &cfg,
+                                     const GatewayTarget &gateway, const QString &baseFolder,
+                                     const QString &programFolder, const TransferSetupValues &setup)
+{
+    TransferRequest req;
+    req.cfg = &cfg;
+    req.settings = LoadDeviceSettings(ini, cfg, &store);
+    req.gateway = gateway;
+    req.settings.selectedDevice = gateway.entry;
+    req.settings.httpPort = gateway.access.port;
+    req.settings.firmwareShown = setup.firmwareShown;
+    req.macLabel = setup.macLabel;
+    req.wlanSelected = setup.wlanKnown ? setup.wlanSelected : req.settings.ssid;
+    req.serviceNetwork = ini.readString(Transfer::kConfigSection, Transfer::kServiceNetworkKey);
+    req.cloudBaseUrl = ini.readString(Transfer::kCloudSection, Transfer::kCloudBaseKey).trimmed();
+    req.baseFolder = baseFolder;
+    req.programFolder = programFolder;
+    return req;
+}
+
 TransferPipeline::Outcome TransferPipeline::start(TransferRequest req)
 {
     if (m_thread)
         return Outcome::Busy;
-    auto message = [this](const QString &text, int number) {
-        if (m_hooks.message)
-            m_hooks.message(text, number);
-    };
 
     // 1. The cloud path.
-    if (!req.selectedEntry.isEmpty() && req.selectedEntry == Translate(QStringLiteral("Cloud Verbindung"))) {
+    if (req.gateway.isCloud()) {
         if (req.settings.hasCloudCredentials())
             return Outcome::CloudPath;
-        message(Translate(QString::fromUtf8(kMsgCloudCredentials)), 0);
+        ShowMessageBox(QString::fromUtf8(kMsgCloudCredentials));
         return Outcome::NoCloudCredentials;
     }
     // 2. A gateway must be selected.
-    const bool haveDevice = m_hooks.requireDevice ? m_hooks.requireDevice() : !req.selectedEntry.isEmpty();
-    if (!haveDevice)
+    if (!RequireDevice(req.gateway))
         return Outcome::NoDevice;
     // 3. A changed configuration that has a file is saved first.
     if (req.cfg && req.cfg->isChanged() && !req.cfg->fileName.isEmpty() && m_hooks.save)
         m_hooks.save();
     // 4. An extender is selected: the transfer goes to its master.
     const auto &ext = req.settings.extenderIP;
-    QString host = DeviceHost(req.selectedEntry, false, req.access.port);
     bool isExtender = false;
     for (int i = 1; i <= 8; ++i)
-        isExtender = isExtender || (!ext[size_t(i)].isEmpty() && ext[size_t(i)] == req.selectedEntry);
-    if (isExtender && !ext[0].isEmpty() && ext[0] != DeviceHost(req.selectedEntry, true, req.access.port)
-        && m_hooks.selectEntryContaining) {
+        isExtender = isExtender || (!ext[size_t(i)].isEmpty() && ext[size_t(i)] == req.gateway.entry);
+    if (isExtender && !ext[0].isEmpty() && ext[0] != req.gateway.hostWithPort() && m_hooks.selectEntryContaining) {
         const QString now = m_hooks.selectEntryContaining(ext[0]);
         for (int i = 0; i < req.masterSwitchWaitMs / 10; ++i) {
             QCoreApplication::processEvents();
             QThread::msleep(10);
         }
         if (!now.isEmpty())
-            req.selectedEntry = now;
-        host = DeviceHost(req.selectedEntry, false, req.access.port);
+            req.gateway.entry = now;
     }
+    const QString host = req.gateway.host();
     // 5. The firmware gate.
     const int shown = shownFirmwareTimesTen(req.settings.firmwareShown);
     if (shown >= 0 && shown != Transfer::kFirmwareRelease) {
-        message(Translate(QString::fromUtf8(kMsgFirmware)), 0);
+        ShowMessageBox(QString::fromUtf8(kMsgFirmware));
         return Outcome::FirmwareMismatch;
     }
     // 6. The progress window.
-    m_address = DeviceHost(req.selectedEntry, true, req.access.port);
+    m_address = req.gateway.hostWithPort();
     m_boxes.fill(false);
     m_waitCount = 0;
     m_byteLabel = Translate(QStringLiteral("Warten"));
@@ -123,32 +138,16 @@ TransferPipeline::Outcome TransferPipeline::start(TransferRequest req)
     setTarget(1);
     emit showProgress(QStringLiteral("[") + host + QStringLiteral("]"));
 
-    // 7 to 14. The content.
-    GenerateOptions g;
-    g.baseFolder = req.baseFolder;
-    g.programFolder = req.programFolder;
-    g.clock = req.clock;
-    g.pages = req.pages;
-    static Configuration empty;
-    const Configuration &cfg = req.cfg ? *req.cfg : empty;
-    const GenerateResult gen = GenerateTransferContent(cfg, req.settings, g);
-    for (const QString &m : gen.messages)
-        message(Translate(m), 0);
-    m_imageSize = gen.imageSize;
-    if (!gen.ok) {
-        message(gen.error, 0);
+    // 7 to 15. The content and the size check.
+    const TransferContentOutcome content = GenerateTransferImage(req, &m_imageSize);
+    if (content == TransferContentOutcome::GenerationFailed)
         return Outcome::GenerationFailed;
-    }
-    // 15. The size check.
-    if (gen.tooLarge || gen.imageSize >= Transfer::kMaxImageSize) {
-        message(Translate(QString::fromUtf8(kImageTooLargeMessage)), 0);
+    if (content == TransferContentOutcome::TooLarge)
         return Outcome::TooLarge;
-    }
+    const Configuration &cfg = req.configuration();
 
     TransferJob job;
-    job.deviceAddress = m_address;
-    job.deviceHost = host;
-    job.access = req.access;
+    job.gateway = req.gateway;
     job.settings = req.settings;
     job.baseFolder = req.baseFolder;
     job.wlanSelected = req.wlanSelected;
@@ -241,15 +240,13 @@ void TransferPipeline::onFinished()
     if (failed) {
         m_result = Translate(QString::fromUtf8(kMsgNotAll)) + QStringLiteral("\r\n\r\n") + Translate(m_shared.lastError())
             + QStringLiteral(" [") + m_finalAddress + QStringLiteral("]");
-        if (m_hooks.message)
-            m_hooks.message(m_result, 0);
+        ShowTranslatedMessage(m_result);
     } else {
         m_result = Translate(QString::fromUtf8(kMsgSuccess));
-        if (m_hooks.message)
-            m_hooks.message(m_result, 6);
+        ShowMessageBox(QString::fromUtf8(kMsgSuccess), ShowMessages::TransferSucceeded);
     }
-    if (m_voiceMessage && m_hooks.message)
-        m_hooks.message(Translate(QString::fromUtf8(kMsgVoice)), 17);
+    if (m_voiceMessage)
+        ShowMessageBox(QString::fromUtf8(kMsgVoice), ShowMessages::SearchNewDevices);
     if (m_hooks.buttons)
         m_hooks.buttons(true, true);
     emit finished(failed);

@@ -3,10 +3,10 @@
 // generation (cloud path, device, saving, master switch, firmware gate), the generation,
 // the size refusal, the worker (TMyThread) and the result messages. Windows follow it
 // through its signals; it never touches a widget itself.
-#include "generate/DeviceSettings.h"
-#include "link/AccessData.h"
+#include "link/GatewayTarget.h"
 #include "transfer/TMyThread.h"
 #include "transfer/TransferConstants.h"
+#include "transfer/TransferContent.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,25 +14,18 @@
 #include <functional>
 #include <memory>
 
-class Clock;
-class Configuration;
-struct PageRunState;
+class CredentialStore;
+class IniFile;
 
-// What the pipeline takes from the windows, as explicit values.
-struct TransferRequest
+// What the pipeline takes from the windows, as explicit values (the content inputs:
+// configuration, settings, folders, clock, zone counter).
+struct TransferRequest : TransferContentRequest
 {
-    Configuration *cfg = nullptr;
-    DeviceSettings settings;   // setup, astro, main window values
-    QString selectedEntry;     // the device list's text
-    AccessData access;         // the current access data
+    GatewayTarget gateway;     // the device list's text and the current access data
     QString macLabel;          // the setup window's MAC label ("-/-" or empty when unknown)
     QString wlanSelected;      // the network chosen in the setup window's WLAN list
     QString serviceNetwork;    // the maker's service network name ([Config] "Service Network")
     QString cloudBaseUrl;      // [Cloud] "Base Address"
-    QString baseFolder;        // the settings folder
-    QString programFolder;     // the shipped data
-    const Clock *clock = nullptr;
-    PageRunState *pages = nullptr;
     // Shortens the worker's pauses and time-outs (tests).
     int connectTimeoutMs = 10000;
     int timeoutMs = 15000;
@@ -42,13 +35,27 @@ struct TransferRequest
     std::function<bool(const QString &host)> ping;
 };
 
-// What the pipeline asks the windows to do.
+// What the setup window shows that the transfer uses (its MAC and firmware labels, the
+// network chosen in its WLAN list); harbix-cli reads the first two from the gateway.
+// Unknown: "-/-", and the stored SSID stands for the network.
+struct TransferSetupValues
+{
+    QString macLabel;
+    QString firmwareShown = QStringLiteral("-/-");
+    QString wlanSelected;
+    bool wlanKnown = false; // false: the stored SSID is used
+};
+
+// The request of "Übertragen" and of harbix-cli transfer: the device settings from the
+// settings file and the credential store (coordinates from cfg), the gateway, the folders,
+// and the setup window's values.
+TransferRequest BuildTransferRequest(const IniFile &ini, const CredentialStore &store, Configuration &cfg,
+                                     const GatewayTarget &gateway, const QString &baseFolder,
+                                     const QString &programFolder, const TransferSetupValues &setup);
+
+// What the pipeline asks the windows to do. Its messages go through the message seam.
 struct TransferHooks
 {
-    // Shows a German message (translated by the hook) with its number (0 always shown).
-    std::function<void(const QString &german, int number)> message;
-    // RequireDevice; true when not set and the entry is not empty.
-    std::function<bool()> requireDevice;
     // "Speichern" of the main window; called for a changed configuration with a file name.
     std::function<bool()> save;
     // Master switch: select the first device-list entry containing the text and run the

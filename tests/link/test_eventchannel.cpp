@@ -4,6 +4,8 @@
 
 #include "base/AppPaths.h"
 #include "base/IniFile.h"
+#include "base/Messages.h"
+#include "base/Translate.h"
 #include "link/AccessData.h"
 #include "link/DeviceList.h"
 #include "link/EventChannel.h"
@@ -32,6 +34,15 @@ struct CaptureLog : LinkLogSink
     QStringList lines;
     void linkLog(const QString &line) override { lines << line; }
 };
+
+// What the user was shown, through the message seam.
+QStringList shownMessages()
+{
+    QStringList texts;
+    for (const Messages::Request &r : Messages::history())
+        texts << (r.translated ? r.text : Translate(r.text));
+    return texts;
+}
 
 const QHostAddress kGateway(QStringLiteral("127.0.0.2"));
 const QHostAddress kMaster(QStringLiteral("127.0.0.5"));
@@ -83,7 +94,6 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
-    QStringList m_messages;
 };
 
 void TestEventChannel::initTestCase()
@@ -97,9 +107,8 @@ void TestEventChannel::initTestCase()
 
 void TestEventChannel::init()
 {
-    m_messages.clear();
-    linkHooks().message = [this](const QString &t) { m_messages << t; };
-    DeviceListModel::instance().clear();
+    Messages::clearHistory();
+    // The channel writes the windows' access data.
     CurrentAccess::set(AccessData{});
     QFile::remove(IniFile::harbix().path());
 }
@@ -190,7 +199,8 @@ void TestEventChannel::whoAmIMasked()
 {
     CaptureLog log;
     LinkLog::addSink(&log);
-    EventChannel channel(DeviceListModel::instance());
+    DeviceListModel list;
+    EventChannel channel(list);
     channel.handleDatagram(kGateway, whoAmI(17).toLatin1());
     LinkLog::removeSink(&log);
     QCOMPARE(log.lines.size(), 1);
@@ -215,7 +225,7 @@ void TestEventChannel::newGatewayNeedsDomra()
 {
     QFETCH(QString, text);
     QFETCH(bool, added);
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     EventChannel channel(list);
     QSignalSpy found(&channel, &EventChannel::gatewayFound);
     channel.handleDatagram(kGateway, text.toLatin1());
@@ -235,7 +245,7 @@ void TestEventChannel::newGatewayNeedsDomra()
 
 void TestEventChannel::lastDeviceSelected()
 {
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     IniFile ini = IniFile::harbix();
     DeviceListModel::storeLastDevice(ini, QStringLiteral("127.0.0.3"));
     EventChannel channel(list);
@@ -252,7 +262,7 @@ void TestEventChannel::lastDeviceSelected()
 
 void TestEventChannel::replyKeepsTypedAndConfirmedEntry()
 {
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     IniFile ini = IniFile::harbix();
     DeviceListModel::storeLastDevice(ini, QStringLiteral("127.0.0.3"));
     list.add(QStringLiteral("127.0.0.3"), false);
@@ -273,7 +283,7 @@ void TestEventChannel::replyKeepsTypedAndConfirmedEntry()
 
 void TestEventChannel::refreshWhileNoGateway()
 {
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     EventChannel channel(list);
     SweepTiming t;
     t.startDelayMs = 100000; // no datagrams in this test
@@ -302,7 +312,7 @@ void TestEventChannel::portMoveOnlyFromSelected()
     GatewaySim sim;
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     const QString port = QString::number(sim.httpPort());
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     EventChannel channel(list);
     list.add(QStringLiteral("127.0.0.2"), true);
     list.add(QStringLiteral("127.0.0.9"), true);
@@ -312,7 +322,7 @@ void TestEventChannel::portMoveOnlyFromSelected()
 
     // From another gateway: nothing.
     channel.handleDatagram(kStranger, whoAmI(17, QStringLiteral("Domra"), port).toLatin1());
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(shownMessages().isEmpty());
     QVERIFY(!channel.reSearchTimer().isActive());
     QCOMPARE(CurrentAccess::get().port, QStringLiteral("80"));
 
@@ -320,8 +330,8 @@ void TestEventChannel::portMoveOnlyFromSelected()
     QSignalSpy moved(&channel, &EventChannel::portMoved);
     channel.handleDatagram(kGateway, whoAmI(17, QStringLiteral("Domra"), port).toLatin1());
     QCOMPARE(moved.size(), 1);
-    QCOMPARE(m_messages.value(0), QStringLiteral("Ab dieser Version wird nur noch Port 80 unterstützt! Der Domora wird nun auf diesen Port umgestellt."));
-    QCOMPARE(m_messages.value(1), QStringLiteral("Die Daten wurden erfolgreich übertragen!"));
+    QCOMPARE(shownMessages().value(0), QStringLiteral("Ab dieser Version wird nur noch Port 80 unterstützt! Der Domora wird nun auf diesen Port umgestellt."));
+    QCOMPARE(shownMessages().value(1), QStringLiteral("Die Daten wurden erfolgreich übertragen!"));
     const QJsonObject r = sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("path")] == QStringLiteral("/control"); });
     QCOMPARE(r[QStringLiteral("body")].toString(), QStringLiteral("HTTPPORT=80&SAVECONF&CONNECT"));
     QVERIFY(channel.reSearchTimer().isActive());
@@ -362,7 +372,7 @@ void TestEventChannel::senderCodes()
     QFETCH(int, type);
     QFETCH(quint64, value);
     QFETCH(QString, shown);
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     list.add(QStringLiteral("127.0.0.2"), true);
     list.selectText(QStringLiteral("127.0.0.2"));
     EventChannel channel(list);
@@ -389,7 +399,7 @@ void TestEventChannel::senderCheck()
 {
     QFETCH(QString, from);
     QFETCH(bool, handled);
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     list.add(QStringLiteral("127.0.0.2"), true);
     list.selectText(QStringLiteral("127.0.0.2"));
     EventChannel channel(list);
@@ -414,7 +424,7 @@ void TestEventChannel::senderCheck()
 
 void TestEventChannel::learnedCodeWithoutComma()
 {
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     list.add(QStringLiteral("127.0.0.2"), true);
     list.selectText(QStringLiteral("127.0.0.2"));
     EventChannel channel(list);
@@ -448,7 +458,7 @@ void TestEventChannel::pcCommand()
     QFETCH(QString, text);
     QFETCH(int, aid);
     QFETCH(int, cmd);
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     list.add(QStringLiteral("127.0.0.2"), true);
     list.selectText(QStringLiteral("127.0.0.2"));
     EventChannel channel(list);
@@ -461,7 +471,7 @@ void TestEventChannel::pcCommand()
 
 void TestEventChannel::debugAndFirmwareLines()
 {
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     list.add(QStringLiteral("127.0.0.2"), true);
     list.selectText(QStringLiteral("127.0.0.2"));
     EventChannel channel(list);
@@ -477,7 +487,7 @@ void TestEventChannel::debugAndFirmwareLines()
 
 void TestEventChannel::homematicStops()
 {
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     list.add(QStringLiteral("127.0.0.2"), true);
     list.selectText(QStringLiteral("127.0.0.2"));
     EventChannel channel(list);
@@ -490,7 +500,7 @@ void TestEventChannel::homematicStops()
 
 void TestEventChannel::senderCodesPaused()
 {
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     list.add(QStringLiteral("127.0.0.2"), true);
     list.selectText(QStringLiteral("127.0.0.2"));
     EventChannel channel(list);
@@ -505,7 +515,7 @@ void TestEventChannel::senderCodesPaused()
 
 void TestEventChannel::announcementDuringSearch()
 {
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     EventChannel channel(list);
     SweepTiming t;
     t.startDelayMs = 100000; // the sweep never sends in this test
@@ -572,6 +582,7 @@ void TestEventChannel::manualEntry_data()
     QTest::newRow("host only") << "192.168.1.50" << "192.168.1.50" << "<none>" << "<none>" << "<none>";
     QTest::newRow("name with port") << "gateway.example:81" << "gateway.example" << "<none>" << "<none>" << "81";
     QTest::newRow("login without password") << "otto@10.0.0.2" << "10.0.0.2" << "otto" << "" << "<none>";
+    QTest::newRow("a port that is no port is left out") << "otto:pw@10.0.0.2:http" << "10.0.0.2" << "otto" << "pw" << "<none>";
 }
 
 void TestEventChannel::manualEntry()
@@ -593,7 +604,7 @@ void TestEventChannel::manualEntryConfirmed()
 {
     GatewaySim sim;
     QVERIFY2(sim.start(), qPrintable(sim.error()));
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     EventChannel channel(list);
     QVERIFY(channel.open(sim.udpPort(), false));
     channel.chooseManualEntry();
@@ -613,7 +624,7 @@ void TestEventChannel::manualEntryConfirmed()
     QVERIFY(replies.wait(3000));
     // A name that cannot be resolved gives a message and changes nothing.
     QVERIFY(!channel.confirmManualEntry(QStringLiteral("gateway.example")));
-    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(shownMessages(), QStringList{QStringLiteral("Die Adresse konnte nicht ermittelt werden! [gateway.example]")});
     QCOMPARE(list.currentText(), QStringLiteral("127.0.0.2"));
 }
 
@@ -623,7 +634,7 @@ void TestEventChannel::refusedKeys()
         QVERIFY2(IsRefusedDeviceKey(c), qPrintable(QString(c)));
     for (QChar c : QStringLiteral("09az.:@-AZ"))
         QVERIFY2(!IsRefusedDeviceKey(c), qPrintable(QString(c)));
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     EventChannel channel(list);
     SweepTiming t;
     t.startDelayMs = 100000;
@@ -638,7 +649,7 @@ void TestEventChannel::refusedKeys()
 
 void TestEventChannel::deviceListSorted()
 {
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     list.ensureSpecialEntries();
     list.add(QStringLiteral("192.168.1.9"), false);
     list.add(QStringLiteral("10.0.0.2"), false);
@@ -658,7 +669,7 @@ void TestEventChannel::deviceListSorted()
 
 void TestEventChannel::selectingEntries()
 {
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     EventChannel channel(list);
     list.ensureSpecialEntries();
     list.add(QStringLiteral("127.0.0.2"), true);
@@ -684,7 +695,7 @@ void TestEventChannel::selectingEntries()
 
 void TestEventChannel::retransferAskedOnce()
 {
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     list.add(QStringLiteral("127.0.0.2"), true);
     list.selectText(QStringLiteral("127.0.0.2"));
     IniFile ini = IniFile::harbix();
@@ -705,7 +716,7 @@ void TestEventChannel::sweepFindsSimulator()
 {
     GatewaySim sim({QStringLiteral("--mac"), QStringLiteral("0004A3FFEE01")});
     QVERIFY2(sim.start(), qPrintable(sim.error()));
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     EventChannel channel(list);
     SweepTiming t;
     t.startDelayMs = 10;
@@ -743,7 +754,7 @@ void TestEventChannel::keepContact()
 {
     GatewaySim sim;
     QVERIFY2(sim.start(), qPrintable(sim.error()));
-    DeviceListModel &list = DeviceListModel::instance();
+    DeviceListModel list;
     list.add(QStringLiteral("127.0.0.2"), true);
     list.selectText(QStringLiteral("127.0.0.2"));
     EventChannel channel(list);

@@ -2,7 +2,8 @@
 #include "GatewaySim.h"
 
 #include "base/AppPaths.h"
-#include "link/AccessData.h"
+#include "base/Messages.h"
+#include "base/Translate.h"
 #include "link/DeviceList.h"
 #include "link/GatewayClient.h"
 #include "link/LinkHooks.h"
@@ -66,6 +67,23 @@ quint16 closedTcpPort()
     s.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0);
     return s.serverPort(); // closed again when s goes
 }
+
+// A gateway entry with the port of host:port (80 when none).
+GatewayTarget targetOf(const QString &hostWithPort)
+{
+    const QString port = hostWithPort.section(QLatin1Char(':'), 1, 1);
+    return GatewayTarget{hostWithPort.section(QLatin1Char(':'), 0, 0),
+                         AccessData{QString(), QString(), port.isEmpty() ? QStringLiteral("80") : port}};
+}
+
+// What the user was shown, through the message seam.
+QStringList shownMessages()
+{
+    QStringList texts;
+    for (const Messages::Request &r : Messages::history())
+        texts << (r.translated ? r.text : Translate(r.text));
+    return texts;
+}
 }
 
 class TestGatewayClient : public QObject
@@ -100,9 +118,7 @@ private slots:
     void publicDns();
 
 private:
-    void selectHost(const QString &hostWithPort);
     QTemporaryDir m_settings;
-    QStringList m_messages;
     int m_searchRequests = 0;
 };
 
@@ -115,13 +131,9 @@ void TestGatewayClient::initTestCase()
 
 void TestGatewayClient::init()
 {
-    m_messages.clear();
+    Messages::clearHistory();
     m_searchRequests = 0;
-    linkHooks().message = [this](const QString &t) { m_messages << t; };
     linkHooks().searchAndShowSetup = [this] { ++m_searchRequests; };
-    linkHooks().searchRunning = nullptr;
-    CurrentAccess::set(AccessData{});
-    DeviceListModel::instance().clear();
 }
 
 void TestGatewayClient::cleanup()
@@ -129,26 +141,16 @@ void TestGatewayClient::cleanup()
     linkHooks() = LinkHooks{};
 }
 
-void TestGatewayClient::selectHost(const QString &hostWithPort)
-{
-    const QString host = hostWithPort.section(QLatin1Char(':'), 0, 0);
-    const QString port = hostWithPort.section(QLatin1Char(':'), 1, 1);
-    DeviceListModel::instance().add(host, true);
-    QVERIFY(DeviceListModel::instance().selectText(host));
-    CurrentAccess::setPort(port.isEmpty() ? QStringLiteral("80") : port);
-}
-
 void TestGatewayClient::sendControlDelivers()
 {
     GatewaySim sim;
     QVERIFY2(sim.start(), qPrintable(sim.error()));
-    selectHost(sim.hostWithPort());
-    QVERIFY(SendControl(QStringLiteral("testled"), true));
+    QVERIFY(SendControl(targetOf(sim.hostWithPort()), QStringLiteral("testled"), true));
     const QJsonObject r = sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("path")] == QStringLiteral("/control"); });
     QCOMPARE(r[QStringLiteral("method")].toString(), QStringLiteral("POST"));
     QCOMPARE(r[QStringLiteral("body")].toString(), QStringLiteral("testled"));
     QCOMPARE(r[QStringLiteral("contentType")].toString(), QStringLiteral("application/x-www-form-urlencoded"));
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Die Daten wurden erfolgreich übertragen!")});
+    QCOMPARE(shownMessages(), QStringList{QStringLiteral("Die Daten wurden erfolgreich übertragen!")});
 }
 
 void TestGatewayClient::answerJudgement_data()
@@ -170,30 +172,29 @@ void TestGatewayClient::answerJudgement()
     QFETCH(QString, errorPart);
     GatewaySim sim({QStringLiteral("--fault"), fault});
     QVERIFY2(sim.start(), qPrintable(sim.error()));
-    selectHost(sim.hostWithPort());
     QString error;
-    QCOMPARE(SendControl(QStringLiteral("learnir"), true, &error), delivered);
+    QCOMPARE(SendControl(targetOf(sim.hostWithPort()), QStringLiteral("learnir"), true, &error), delivered);
     QVERIFY(!sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("body")] == QStringLiteral("learnir"); }).isEmpty());
     // Sent once: a close without an answer must not make the client send the command again.
     QTest::qWait(100);
     QCOMPARE(sim.records(QStringLiteral("http")).size(), 1);
-    QCOMPARE(m_messages.size(), 1);
+    const QStringList shown = shownMessages();
+    QCOMPARE(shown.size(), 1);
     if (delivered) {
-        QCOMPARE(m_messages.first(), QStringLiteral("Die Daten wurden erfolgreich übertragen!"));
+        QCOMPARE(shown.first(), QStringLiteral("Die Daten wurden erfolgreich übertragen!"));
     } else {
-        QVERIFY2(m_messages.first().startsWith(QStringLiteral("Verbindung zum Domora fehlgeschlagen!\r\n\r\n")), qPrintable(m_messages.first()));
-        QVERIFY(m_messages.first().contains(errorPart));
+        QVERIFY2(shown.first().startsWith(QStringLiteral("Verbindung zum Domora fehlgeschlagen!\r\n\r\n")), qPrintable(shown.first()));
+        QVERIFY(shown.first().contains(errorPart));
         QVERIFY(!error.isEmpty());
     }
 }
 
 void TestGatewayClient::refusedConnection()
 {
-    selectHost(QStringLiteral("127.0.0.2:%1").arg(closedTcpPort()));
     QString error;
-    QVERIFY(!SendControl(QStringLiteral("testled"), true, &error));
-    QCOMPARE(m_messages.size(), 1);
-    QVERIFY(m_messages.first().startsWith(QStringLiteral("Verbindung zum Domora fehlgeschlagen!")));
+    QVERIFY(!SendControl(targetOf(QStringLiteral("127.0.0.2:%1").arg(closedTcpPort())), QStringLiteral("testled"), true, &error));
+    QCOMPARE(shownMessages().size(), 1);
+    QVERIFY(shownMessages().first().startsWith(QStringLiteral("Verbindung zum Domora fehlgeschlagen!")));
     QVERIFY2(error.contains(QStringLiteral("refused"), Qt::CaseInsensitive), qPrintable(error));
 }
 
@@ -267,40 +268,38 @@ void TestGatewayClient::timeout()
 {
     GatewaySim sim({QStringLiteral("--fault"), QStringLiteral("/control=silence")});
     QVERIFY2(sim.start(), qPrintable(sim.error()));
-    selectHost(sim.hostWithPort());
     QElapsedTimer t;
     t.start();
     QString error;
-    QVERIFY(!SendControl(QStringLiteral("testled"), false, &error));
+    QVERIFY(!SendControl(targetOf(sim.hostWithPort()), QStringLiteral("testled"), false, &error));
     QVERIFY(t.elapsed() >= 1400);
     QCOMPARE(error, QStringLiteral("Read timed out."));
-    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(shownMessages().size(), 1);
 }
 
 void TestGatewayClient::commandCap()
 {
     GatewaySim sim;
     QVERIFY2(sim.start(), qPrintable(sim.error()));
-    selectHost(sim.hostWithPort());
     QString text;
     for (int i = 0; i < 1500; ++i)
         text += QChar(QLatin1Char(char('a' + i % 26)));
-    QVERIFY(SendControl(text, false));
+    QVERIFY(SendControl(targetOf(sim.hostWithPort()), text, false));
     const QJsonObject r = sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("path")] == QStringLiteral("/control"); });
     QCOMPARE(r[QStringLiteral("length")].toInt(), 1023);
     QCOMPARE(r[QStringLiteral("body")].toString(), text.left(1023));
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(shownMessages().isEmpty());
 }
 
 void TestGatewayClient::passwordsMasked()
 {
     GatewaySim sim;
     QVERIFY2(sim.start(), qPrintable(sim.error()));
-    selectHost(sim.hostWithPort());
+    const GatewayTarget gateway = targetOf(sim.hostWithPort());
     CaptureLog log;
     LinkLog::addSink(&log);
-    QVERIFY(SendControl(QStringLiteral("&LOGINNAME=otto&LOGINPASS=geheim1&HTTPPORT=80&SAVECONF"), false));
-    PostDevicePath(sim.hostWithPort() + QStringLiteral("/control"), QStringLiteral("NETTYPE=infra&WPA2KEY=abcdef0123&SSID=x"), false);
+    QVERIFY(SendControl(gateway, QStringLiteral("&LOGINNAME=otto&LOGINPASS=geheim1&HTTPPORT=80&SAVECONF"), false));
+    PostDevicePath(gateway, QStringLiteral("/control"), QStringLiteral("NETTYPE=infra&WPA2KEY=abcdef0123&SSID=x"), false);
     LinkLog::removeSink(&log);
     const QString all = log.lines.join(QLatin1Char('\n'));
     QVERIFY(!all.isEmpty());
@@ -338,17 +337,17 @@ void TestGatewayClient::basicAuthentication()
 {
     GatewaySim sim({QStringLiteral("--auth"), QStringLiteral("otto:pw12")});
     QVERIFY2(sim.start(), qPrintable(sim.error()));
-    selectHost(sim.hostWithPort());
+    GatewayTarget gateway = targetOf(sim.hostWithPort());
     // Sent also with an empty login name.
-    QVERIFY(!SendControl(QStringLiteral("a=1"), false));
+    QVERIFY(!SendControl(gateway, QStringLiteral("a=1"), false));
     QJsonObject r = sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("body")] == QStringLiteral("a=1"); });
     QCOMPARE(r[QStringLiteral("basicAuth")].toBool(), true);
     QCOMPARE(r[QStringLiteral("authorized")].toBool(), false);
-    QVERIFY(m_messages.last().contains(QStringLiteral("401")));
+    QVERIFY(shownMessages().last().contains(QStringLiteral("401")));
 
-    CurrentAccess::setLogin(QStringLiteral("otto"));
-    CurrentAccess::setPassword(QStringLiteral("pw12"));
-    QVERIFY(SendControl(QStringLiteral("a=2"), false));
+    gateway.access.login = QStringLiteral("otto");
+    gateway.access.password = QStringLiteral("pw12");
+    QVERIFY(SendControl(gateway, QStringLiteral("a=2"), false));
     r = sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("body")] == QStringLiteral("a=2"); });
     QCOMPARE(r[QStringLiteral("authorized")].toBool(), true);
     QCOMPARE(r[QStringLiteral("authLogin")].toString(), QStringLiteral("otto"));
@@ -364,22 +363,16 @@ void TestGatewayClient::nestedRequests()
     const auto restore = qScopeGuard([] { GatewayTimeouts::setForTesting(1500, 1500); });
     GatewaySim sim({QStringLiteral("--fault"), QStringLiteral("/control=delay=1500")});
     QVERIFY2(sim.start(), qPrintable(sim.error()));
-    selectHost(sim.hostWithPort());
     bool innerResult = true;
     QString innerError;
     bool innerDone = false;
     const quint16 dead = closedTcpPort();
     QTimer::singleShot(100, [&] {
-        DeviceListModel::instance().add(QStringLiteral("127.0.0.3"), false);
-        DeviceListModel::instance().selectText(QStringLiteral("127.0.0.3"));
-        const QString oldPort = CurrentAccess::get().port;
-        CurrentAccess::setPort(QString::number(dead));
-        innerResult = SendControl(QStringLiteral("inner"), false, &innerError);
-        CurrentAccess::setPort(oldPort);
+        innerResult = SendControl(targetOf(QStringLiteral("127.0.0.3:%1").arg(dead)), QStringLiteral("inner"), false, &innerError);
         innerDone = true;
     });
     QString outerError;
-    const bool outer = SendControl(QStringLiteral("outer"), false, &outerError);
+    const bool outer = SendControl(targetOf(sim.hostWithPort()), QStringLiteral("outer"), false, &outerError);
     QVERIFY(innerDone);
     QVERIFY(outer);
     QVERIFY(outerError.isEmpty());
@@ -391,49 +384,64 @@ void TestGatewayClient::nestedRequests()
 
 void TestGatewayClient::requireDevice()
 {
+    DeviceListModel &list = DeviceListModel::instance();
+    list.clear();
+    const GatewayTarget none;
     // Empty list: message, search and the Setup window.
-    QVERIFY(!RequireDevice());
-    QCOMPARE(m_messages, QStringList{QStringLiteral("Bitte wählen Sie zunächst einen Domora aus!")});
+    QVERIFY(!RequireDevice(none));
+    QCOMPARE(shownMessages(), QStringList{QStringLiteral("Bitte wählen Sie zunächst einen Domora aus!")});
     QCOMPARE(m_searchRequests, 1);
-    // Entries but none selected: the message only.
-    DeviceListModel::instance().ensureSpecialEntries();
+    // Entries but none selected (the windows' check reads the list): the message only.
+    list.ensureSpecialEntries();
     QVERIFY(!RequireDevice());
-    QCOMPARE(m_messages.size(), 2);
+    QCOMPARE(shownMessages().size(), 2);
     QCOMPARE(m_searchRequests, 1);
     // While a search runs: silent.
     linkHooks().searchRunning = [] { return true; };
-    QVERIFY(!RequireDevice());
-    QCOMPARE(m_messages.size(), 2);
+    QVERIFY(!RequireDevice(none));
+    QCOMPARE(shownMessages().size(), 2);
     // Nothing is sent without a device.
-    QVERIFY(!SendControl(QStringLiteral("x"), true));
-    QVERIFY(PostDevicePath(QStringLiteral("127.0.0.2/control"), QString(), true).isEmpty());
-    QVERIFY(!ProbeDevicePath(QStringLiteral("control")));
-    // From a worker thread the check runs on this thread.
-    DeviceListModel::instance().setEditText(QStringLiteral("127.0.0.2"));
-    bool workerResult = false;
-    QThread *worker = QThread::create([&workerResult] { workerResult = RequireDevice(); });
+    QVERIFY(!SendControl(none, QStringLiteral("x"), true));
+    QVERIFY(PostDevicePath(none, QStringLiteral("/control"), QString(), true).isEmpty());
+    QVERIFY(!ProbeDevicePath(none, QStringLiteral("control")));
+    // A typed entry counts as chosen.
+    list.setEditText(QStringLiteral("127.0.0.2"));
+    QVERIFY(RequireDevice());
+    QCOMPARE(shownMessages().size(), 2);
+    // From a worker thread the message part runs on this thread.
+    list.clear();
+    QThread *askedOn = nullptr;
+    linkHooks().searchRunning = [&askedOn] {
+        askedOn = QThread::currentThread();
+        return false;
+    };
+    bool workerResult = true;
+    QThread *worker = QThread::create([&workerResult, none] { workerResult = RequireDevice(none); });
     worker->start();
     QTRY_VERIFY(worker->isFinished());
     delete worker;
-    QVERIFY(workerResult);
+    QVERIFY(!workerResult);
+    QCOMPARE(askedOn, qApp->thread());
+    QCOMPARE(shownMessages().size(), 3);
+    QCOMPARE(m_searchRequests, 2);
 }
 
 void TestGatewayClient::cloudEntryFails()
 {
-    DeviceListModel::instance().ensureSpecialEntries();
-    QVERIFY(DeviceListModel::instance().selectText(DeviceListModel::cloudCaption()));
-    QVERIFY(RequireDevice());
-    QVERIFY(!SendControl(QStringLiteral("testled"), false));
-    QCOMPARE(m_messages.size(), 1);
-    QVERIFY(m_messages.first().startsWith(QStringLiteral("Verbindung zum Domora fehlgeschlagen!")));
+    const GatewayTarget cloud{DeviceListModel::cloudCaption(), AccessData{}};
+    QVERIFY(cloud.isCloud());
+    QVERIFY(RequireDevice(cloud));
+    QVERIFY(!SendControl(cloud, QStringLiteral("testled"), false));
+    QCOMPARE(shownMessages().size(), 1);
+    QVERIFY(shownMessages().first().startsWith(QStringLiteral("Verbindung zum Domora fehlgeschlagen!")));
 }
 
 void TestGatewayClient::statusHelpers()
 {
     GatewaySim sim({QStringLiteral("--firmware"), QStringLiteral("8.8"), QStringLiteral("--mac"), QStringLiteral("0004A3010203")});
     QVERIFY2(sim.start(), qPrintable(sim.error()));
-    selectHost(sim.hostWithPort());
-    const QString params = PostDevicePath(sim.hostWithPort() + QStringLiteral("/params.json"), QString(), true);
+    const GatewayTarget gateway = targetOf(sim.hostWithPort());
+    const QString params = PostDevicePath(gateway, QStringLiteral("/params.json"), QString(), true);
     QCOMPARE(JsonKeyValue(params, QStringLiteral("firmware ver")), QStringLiteral("8.8"));
     QCOMPARE(JsonKeyValue(params, QStringLiteral("mac addr")), QStringLiteral("0004A3010203"));
     QCOMPARE(JsonKeyValue(params, QStringLiteral("mode 433")), QStringLiteral("0"));
@@ -444,35 +452,33 @@ void TestGatewayClient::statusHelpers()
     QCOMPARE(r[QStringLiteral("basicAuth")].toBool(), true);
     QCOMPARE(r[QStringLiteral("contentType")].toString(), QString());
     // A 404 from PostDevicePath is no error but gives no answer.
-    QVERIFY(PostDevicePath(sim.hostWithPort() + QStringLiteral("/nothing"), QString(), true).isEmpty());
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(PostDevicePath(gateway, QStringLiteral("/nothing"), QString(), true).isEmpty());
+    QVERIFY(shownMessages().isEmpty());
 
     bool failed = true;
     QCOMPARE(GetUrlText(sim.hostWithPort() + QStringLiteral("/temp.htm"), &failed), QStringLiteral("21.5"));
     QVERIFY(!failed);
     GetUrlText(QStringLiteral("127.0.0.2:%1/x").arg(closedTcpPort()), &failed);
     QVERIFY(failed);
-    QVERIFY(m_messages.isEmpty());
+    QVERIFY(shownMessages().isEmpty());
 
-    // ProbeDevicePath goes to the host without port: an 80 port text reaches the port.
-    CurrentAccess::setPort(QStringLiteral("80"));
-    DeviceListModel::instance().setEditText(sim.address());
-    QVERIFY(!ProbeDevicePath(QStringLiteral("control"))); // nothing on port 80 of 127.0.0.2
+    // ProbeDevicePath goes to the host without port: the simulator's port is not reached
+    // (nothing listens on port 80 of 127.0.0.2).
+    QVERIFY(!ProbeDevicePath(gateway, QStringLiteral("control")));
 }
 
 void TestGatewayClient::pingProbe()
 {
     GatewaySim sim({QStringLiteral("--down-ms"), QStringLiteral("700")});
     QVERIFY2(sim.start(), qPrintable(sim.error()));
-    SetPingProbePort(sim.httpPort());
-    QVERIFY(!PingDevice(sim.address()));
-    QTRY_VERIFY_WITH_TIMEOUT(PingDevice(sim.address()), 5000);
-    SetPingProbePort(closedTcpPort());
-    QVERIFY(!PingDevice(sim.address()));
+    // The TCP probe goes to the target's HTTP port.
+    const GatewayTarget gateway = targetOf(sim.hostWithPort());
+    QVERIFY(!PingDevice(gateway));
+    QTRY_VERIFY_WITH_TIMEOUT(PingDevice(gateway), 5000);
+    QVERIFY(!PingDevice(targetOf(QStringLiteral("%1:%2").arg(sim.address()).arg(closedTcpPort()))));
     const int before = NetworkGuard::refusalCount();
-    QVERIFY(!PingDevice(QStringLiteral("192.0.2.7")));
+    QVERIFY(!PingDevice(targetOf(QStringLiteral("192.0.2.7"))));
     QVERIFY(NetworkGuard::refusalCount() > before);
-    SetPingProbePort(0);
     QCOMPARE(HostToAddress(QStringLiteral("127.0.0.9")), (std::array<quint8, 4>{127, 0, 0, 9}));
     QString internal;
     QCOMPARE(HostToAddress(QStringLiteral("no-such-host.invalid"), &internal), (std::array<quint8, 4>{0, 0, 0, 0}));

@@ -4,9 +4,7 @@
 #include "TransferSupport.h"
 
 #include "base/AppPaths.h"
-#include "link/AccessData.h"
-#include "link/DeviceList.h"
-#include "link/LinkHooks.h"
+#include "base/Messages.h"
 #include "link/LinkLog.h"
 
 #include "link/ConfigDownload.h"
@@ -185,21 +183,19 @@ private slots:
         QVERIFY2(sim.start(), qPrintable(sim.error()));
         AppPaths::setSettingsFolderForTesting(dir.filePath(QStringLiteral("settings")));
         QDir().mkpath(dir.filePath(QStringLiteral("settings")));
-        CurrentAccess::set(AccessData{QStringLiteral("ich"), QStringLiteral("pw"), QString::number(sim.httpPort())});
-        DeviceListModel::instance().setEditText(sim.address());
-        QStringList shown;
-        linkHooks().message = [&shown](const QString &t) { shown << t; };
-        QVERIFY(DownloadConfiguration());
+        GatewayTarget gateway{sim.address(), AccessData{QStringLiteral("ich"), QStringLiteral("pw"), QString::number(sim.httpPort())}};
+        Messages::clearHistory();
+        QVERIFY(DownloadConfiguration(gateway));
         QFile got(DownloadedConfigurationPath());
         QVERIFY(got.open(QIODevice::ReadOnly));
         QCOMPARE(got.readAll(), QByteArray("stored configuration bytes ").repeated(300));
-        QVERIFY(shown.isEmpty());
+        QVERIFY(Messages::history().isEmpty());
 
         // Wrong access data: an error status, so nothing is found.
-        CurrentAccess::setPassword(QStringLiteral("falsch"));
-        QVERIFY(!DownloadConfiguration());
-        QCOMPARE(shown, QStringList{QStringLiteral("Die Datei wurde nicht gefunden!")});
-        linkHooks().message = nullptr;
+        gateway.access.password = QStringLiteral("falsch");
+        QVERIFY(!DownloadConfiguration(gateway));
+        QCOMPARE(Messages::history().size(), 1);
+        QCOMPARE(Messages::history().first().text, QStringLiteral("Die Datei wurde nicht gefunden!"));
     }
 
     void gatewayDataThatIsNotGzip()

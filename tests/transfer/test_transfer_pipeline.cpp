@@ -6,6 +6,8 @@
 #include "TransferSupport.h"
 
 #include "base/Clock.h"
+#include "base/Messages.h"
+#include "base/Translate.h"
 #include "generate/DeviceSettings.h"
 #include "link/LinkLog.h"
 #include "base/UrlEncoding.h"
@@ -52,6 +54,17 @@ struct Run
     QString selectedWith;
 };
 
+// What the user was shown through the message seam since the history was cleared: the
+// texts and their message numbers.
+void shownMessages(QStringList *texts, QList<int> *numbers = nullptr)
+{
+    for (const Messages::Request &r : Messages::history()) {
+        *texts << (r.translated ? r.text : Translate(r.text));
+        if (numbers)
+            *numbers << int(r.number);
+    }
+}
+
 class LogCatcher : public LinkLogSink
 {
 public:
@@ -75,8 +88,8 @@ private:
         r.cfg = &m_cfg;
         r.settings.firmwareShown = QStringLiteral("8.8");
         if (sim) {
-            r.selectedEntry = sim->address();
-            r.access.port = QString::number(sim->httpPort());
+            r.gateway.entry = sim->address();
+            r.gateway.access.port = QString::number(sim->httpPort());
         }
         r.macLabel = QStringLiteral("00-04-A3-A1-B2-C3");
         r.baseFolder = m_base.path();
@@ -94,10 +107,6 @@ private:
     {
         Run out;
         TransferHooks hooks;
-        hooks.message = [&out](const QString &t, int n) {
-            out.messages << t;
-            out.numbers << n;
-        };
         hooks.selectEntryContaining = [&out](const QString &text) {
             out.selectedWith = text;
             return text.section(QLatin1Char(':'), 0, 0);
@@ -107,11 +116,13 @@ private:
         if (during)
             during(p);
         QSignalSpy done(&p, &TransferPipeline::finished);
+        Messages::clearHistory();
         out.outcome = p.start(req);
         if (out.outcome == TransferPipeline::Outcome::Started) {
             out.finished = done.wait(20000);
             out.failed = p.failed();
         }
+        shownMessages(&out.messages, &out.numbers);
         return out;
     }
 
@@ -156,7 +167,7 @@ private slots:
     void cloudEntryWithoutPassword()
     {
         TransferRequest req = request(nullptr);
-        req.selectedEntry = QStringLiteral("Cloud Verbindung");
+        req.gateway.entry = QStringLiteral("Cloud Verbindung");
         req.settings.cloudLogin = QStringLiteral("ich");
         const Run r = run(req);
         QCOMPARE(r.outcome, TransferPipeline::Outcome::NoCloudCredentials);
@@ -215,8 +226,8 @@ private slots:
         CutUploadServer gateway(8 * 1024, CutUploadServer::Cut(how));
         QVERIFY(gateway.start());
         TransferJob job;
-        job.deviceAddress = gateway.hostWithPort();
-        job.deviceHost = QStringLiteral("127.0.0.1");
+        job.gateway = GatewayTarget{QStringLiteral("127.0.0.1"), AccessData{QString(), QString(), QString::number(gateway.serverPort())}};
+        QCOMPARE(job.gateway.hostWithPort(), gateway.hostWithPort());
         job.baseFolder = base.path();
         job.timeoutMs = 5000;
         job.stepPauseMs = 0;
@@ -304,7 +315,7 @@ private slots:
         TransferRequest req = request(&sim);
         req.settings.extenderIP[0] = sim.hostWithPort();
         req.settings.extenderIP[3] = QStringLiteral("127.0.0.77");
-        req.selectedEntry = QStringLiteral("127.0.0.77");
+        req.gateway.entry = QStringLiteral("127.0.0.77");
         const Run r = run(req);
         QCOMPARE(r.selectedWith, sim.hostWithPort());
         QVERIFY(r.finished);
@@ -426,18 +437,15 @@ private slots:
         req.settings.amzEmail = QStringLiteral("Max@Web.de");
         LogCatcher log;
         LinkLog::addSink(&log);
-        TransferHooks hooks;
-        QStringList messages;
-        QList<int> numbers;
-        hooks.message = [&messages, &numbers](const QString &t, int n) {
-            messages << t;
-            numbers << n;
-        };
-        TransferPipeline p(hooks);
+        TransferPipeline p(TransferHooks{});
         QSignalSpy done(&p, &TransferPipeline::finished);
+        Messages::clearHistory();
         QCOMPARE(p.start(req), TransferPipeline::Outcome::Started);
         QVERIFY(done.wait(20000));
         LinkLog::removeSink(&log);
+        QStringList messages;
+        QList<int> numbers;
+        shownMessages(&messages, &numbers);
         QVERIFY(!p.failed()); // the cloud steps never fail the transfer
         QCOMPARE(p.boxTicked(Transfer::BoxCloud), cloudTicked);
         QCOMPARE(p.boxTicked(Transfer::BoxSkill), skillTicked);
@@ -521,11 +529,12 @@ private slots:
         QTemporaryDir base;
         req.baseFolder = base.path();
         CloudPathHooks h;
-        QStringList shown;
         bool windowShown = false;
-        h.message = [&shown](const QString &t, int) { shown << t; };
         h.showWindow = [&windowShown](const QString &) { windowShown = true; };
+        Messages::clearHistory();
         QCOMPARE(RunCloudPath(req, h), CloudPathOutcome::NotConfigured);
+        QStringList shown;
+        shownMessages(&shown);
         QCOMPARE(shown, QStringList{QStringLiteral("Der Cloud-Dienst ist nicht eingerichtet!")});
         QVERIFY(!windowShown);
         QVERIFY(!QFile::exists(base.filePath(QStringLiteral("mpfs.bin"))));
@@ -568,14 +577,20 @@ private slots:
         req.clock = &m_clock;
         req.pauseMs = 0;
         CloudPathHooks h;
-        QStringList asked, shown;
         QString mac, dns;
         QList<QPair<int, bool>> boxes;
-        h.message = [&shown](const QString &t, int) { shown << t; };
-        h.askOkCancel = [&asked, okToUpdate](const QString &q) { asked << q; return okToUpdate; };
         h.showMac = [&](const QString &m, const QString &d) { mac = m; dns = d; };
         h.box = [&boxes](int b, bool on) { boxes << qMakePair(b, on); };
+        Messages::clearHistory();
+        Messages::clearAnswers();
+        const bool asksUpdate = answer.startsWith("87");
+        if (asksUpdate)
+            Messages::setNextAnswer(okToUpdate ? Messages::Answer::Ok : Messages::Answer::Cancel);
         QCOMPARE(int(RunCloudPath(req, h)), outcome);
+        QCOMPARE(Messages::pendingAnswers(), 0);
+        QStringList asked, shown;
+        for (const Messages::Request &m : Messages::history())
+            (m.kind == Messages::Kind::Question ? asked : shown) << (m.translated ? m.text : Translate(m.text));
         QList<QByteArray> got;
         for (const FakeCloudRequest &r : cloud.requests())
             got << r.path;
@@ -588,7 +603,8 @@ private slots:
         }
         QCOMPARE(mac, QStringLiteral("00-04-A3-12-34-56"));
         QCOMPARE(dns, QStringLiteral("http://0004a3123456.dyn.test"));
-        QCOMPARE(asked.size(), answer.startsWith("87") ? 1 : 0);
+        QCOMPARE(asked, asksUpdate ? QStringList{QStringLiteral("Es ist ein Firmware Update erforderlich. Möchten Sie fortfahren?")}
+                                   : QStringList());
         if (outcome != int(CloudPathOutcome::Done))
             return;
         const QList<FakeCloudRequest> cmds = cloud.requests("/dashboard/5/setcmd.php");

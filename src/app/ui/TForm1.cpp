@@ -560,12 +560,10 @@ void TForm1::installHooks()
         return ask(german, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question) == QMessageBox::Ok;
     });
     EditorHooks::setRequireDevice([] { return RequireDevice(); });
-    EditorHooks::setSendControl([](const QString &text) { return SendControl(text, false); });
+    EditorHooks::setSendControl([](const QString &text) { return SendControl(CurrentGatewayTarget(), text); });
     // "Test" encodes for the selected gateway (an extender's routes differ from the master's).
     EditorHooks::setSelectedHost([] { return DeviceListModel::instance().selectedAddress(); });
-    LinkHooks &hooks = linkHooks();
-    hooks.message = [](const QString &text) { TForm12::instance()->showMessage(text, 0); };
-    hooks.httpBusy = [this](bool busy) { startHttpProgress(busy); };
+    linkHooks().httpBusy = [this](bool busy) { startHttpProgress(busy); };
 }
 
 void TForm1::startHttpProgress(bool busy)
@@ -922,7 +920,7 @@ bool TForm1::MI_LoadFromDeviceClick()
 {
     if (!querySaveChanges())
         return false;
-    if (!DownloadConfiguration())
+    if (!DownloadConfiguration(CurrentGatewayTarget()))
         return false;
     const QString file = DownloadedConfigurationPath();
     // Already asked above; the copy replaces the configuration.
@@ -960,7 +958,7 @@ QString TForm1::browserUrl() const
         return cloud.startPage;
     if (!RequireDevice())
         return QString();
-    const QString host = DeviceHost(DeviceListModel::instance().currentText(), true);
+    const QString host = CurrentGatewayTarget().hostWithPort();
     if (host.isEmpty())
         return QString();
     return QStringLiteral("http://") + host + QStringLiteral("/index.htm");

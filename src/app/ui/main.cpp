@@ -22,6 +22,7 @@
 #include "link/AccessData.h"
 #include "link/DeviceList.h"
 #include "link/EventChannel.h"
+#include "link/GatewayTarget.h"
 #include "model/Configuration.h"
 #include "model/DemoSample.h"
 
@@ -35,14 +36,11 @@ void selectStartDevice()
     DeviceListModel &devices = DeviceListModel::instance();
     QString text = qEnvironmentVariable("HARBIX_DEVICE").trimmed();
     if (!text.isEmpty()) {
-        const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
-        if (colon > 0) {
-            bool ok = false;
-            const int port = text.mid(colon + 1).toInt(&ok);
-            if (ok && port > 0 && port <= 65535)
-                CurrentAccess::setPort(QString::number(port));
-            text = text.left(colon);
-        }
+        HostPort target;
+        ParseHostPort(text, &target); // a port that is no port is left out
+        if (!target.port.isEmpty())
+            CurrentAccess::setPort(target.port);
+        text = target.host;
     } else {
         text = DeviceListModel::lastDevice(IniFile::harbix()).trimmed();
     }

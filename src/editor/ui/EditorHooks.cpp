@@ -59,7 +59,7 @@ bool sendControl(const QString &text)
 {
     if (hooks().send)
         return hooks().send(text);
-    return SendControl(text);
+    return SendControl(CurrentGatewayTarget(), text);
 }
 
 bool openActuatorManager(int index)

@@ -4,12 +4,10 @@
 #include "base/CredentialStore.h"
 #include "base/IniFile.h"
 #include "base/Translate.h"
-#include "base/Messages.h"
 #include "generate/DeviceSettings.h"
 #include "generate/WebPages.h"
-#include "link/AccessData.h"
 #include "link/DeviceList.h"
-#include "link/GatewayClient.h"
+#include "link/GatewayTarget.h"
 #include "transfer/CloudPath.h"
 #include "transfer/CloudTransfer.h"
 #include "transfer/TransferConstants.h"
@@ -45,8 +43,6 @@ void setButtons(bool transfer, bool browser)
 TransferHooks pipelineHooks()
 {
     TransferHooks h;
-    h.message = [](const QString &text, int number) { ShowMessageBox(text, ShowMessages::Number(number)); };
-    h.requireDevice = [] { return RequireDevice(); };
     h.save = [] { return g_main && g_shell.save ? g_shell.save() : false; };
     h.selectEntryContaining = [](const QString &text) -> QString {
         DeviceListModel &list = DeviceListModel::instance();
@@ -112,21 +108,9 @@ void RunTransfer(const TransferShell &shell)
     g_main = shell.window;
     TransferProgressWindow(); // exists before the pipeline reports
     const IniFile ini = IniFile::harbix();
-    TransferRequest req;
-    req.cfg = shell.cfg;
-    req.settings = LoadDeviceSettings(ini, *shell.cfg, &CredentialStore::instance());
-    req.selectedEntry = DeviceListModel::instance().currentText();
-    req.access = CurrentAccess::get();
-    req.settings.selectedDevice = req.selectedEntry;
-    req.settings.httpPort = req.access.port;
-    const TransferSetupValues setup = g_setup ? g_setup() : TransferSetupValues{};
-    req.settings.firmwareShown = setup.firmwareShown;
-    req.macLabel = setup.macLabel;
-    req.wlanSelected = setup.wlanKnown ? setup.wlanSelected : req.settings.ssid;
-    req.serviceNetwork = ini.readString(Transfer::kConfigSection, Transfer::kServiceNetworkKey);
-    req.cloudBaseUrl = ini.readString(Transfer::kCloudSection, Transfer::kCloudBaseKey).trimmed();
-    req.baseFolder = AppPaths::settingsFolder();
-    req.programFolder = AppPaths::programFolder();
+    TransferRequest req = BuildTransferRequest(ini, CredentialStore::instance(), *shell.cfg, CurrentGatewayTarget(),
+                                               AppPaths::settingsFolder(), AppPaths::programFolder(),
+                                               g_setup ? g_setup() : TransferSetupValues{});
     req.pages = &pages();
 
     TransferPipeline &pipeline = TransferPipelineInstance();
@@ -134,24 +118,10 @@ void RunTransfer(const TransferShell &shell)
         return;
 
     CloudPathRequest c;
-    c.cfg = req.cfg;
-    c.settings = req.settings;
+    static_cast<TransferContentRequest &>(c) = req;
     c.cloudBaseUrl = req.cloudBaseUrl;
     c.dnsDomain = ini.readString(Transfer::kCloudSection, Transfer::kDnsDomainKey);
-    c.baseFolder = req.baseFolder;
-    c.programFolder = req.programFolder;
-    c.pages = req.pages;
     CloudPathHooks h;
-    h.message = [](const QString &text, int number) { ShowMessageBox(text, ShowMessages::Number(number)); };
-    h.askOkCancel = [](const QString &question) {
-        Messages::Request r;
-        r.text = question;
-        r.translated = true;
-        r.kind = Messages::Kind::Question;
-        r.buttons = Messages::OkButton | Messages::CancelButton;
-        r.defaultAnswer = Messages::Answer::Cancel;
-        return Messages::show(r) == Messages::Answer::Ok;
-    };
     h.showMac = [](const QString &mac, const QString &dns) {
         if (g_macSink)
             g_macSink(mac, dns);

@@ -1,6 +1,8 @@
 #pragma once
 // "Übertragen" of the main window: the LAN pipeline with its progress window TForm5, or
 // the cloud path with TForm24. Both windows and the pipeline exist once for the run.
+#include "transfer/TransferPipeline.h"
+
 #include <QString>
 #include <functional>
 
@@ -9,18 +11,10 @@ class QPushButton;
 class QWidget;
 class TForm5;
 class TForm24;
-class TransferPipeline;
 
-// What the setup window shows that the transfer uses (its MAC and firmware labels, the
-// network chosen in its WLAN list). The setup window installs a provider; until then the
-// values are unknown ("-/-") and the network is the stored SSID.
-struct TransferSetupValues
-{
-    QString macLabel;
-    QString firmwareShown = QStringLiteral("-/-");
-    QString wlanSelected;
-    bool wlanKnown = false; // false: the stored SSID is used
-};
+// What the setup window shows that the transfer uses (TransferSetupValues). The setup
+// window installs a provider; until then the values are unknown ("-/-") and the network is
+// the stored SSID.
 void SetTransferSetupProvider(std::function<TransferSetupValues()> provider);
 // The cloud path shows the gateway's MAC and dynamic-DNS name in the setup window.
 void SetTransferMacSink(std::function<void(const QString &mac, const QString &dnsLabel)> sink);

@@ -2,6 +2,7 @@
 // timers, cancel and close; TForm24's boxes and close timer.
 #include "GatewaySim.h"
 
+#include "base/Messages.h"
 #include "model/Configuration.h"
 #include "model/DemoSample.h"
 #include "transfer/CloudPath.h"
@@ -30,8 +31,8 @@ private:
     {
         TransferRequest r;
         r.cfg = &m_cfg;
-        r.selectedEntry = sim.address();
-        r.access.port = QString::number(sim.httpPort());
+        r.gateway.entry = sim.address();
+        r.gateway.access.port = QString::number(sim.httpPort());
         r.baseFolder = m_base.path();
         r.programFolder = qEnvironmentVariable("HARBIX_PROGRAM_DIR");
         r.stepPauseMs = 0;
@@ -51,10 +52,8 @@ private slots:
     {
         GatewaySim sim;
         QVERIFY2(sim.start(), qPrintable(sim.error()));
-        QStringList messages;
-        TransferHooks hooks;
-        hooks.message = [&messages](const QString &t, int) { messages << t; };
-        TransferPipeline pipeline(hooks);
+        Messages::clearHistory();
+        TransferPipeline pipeline(TransferHooks{});
         TForm5 w(pipeline);
         QCOMPARE(w.windowTitle(), QStringLiteral("Konfiguration übertragen"));
         QCOMPARE(w.progressBar()->maximum(), 200);
@@ -78,8 +77,8 @@ private slots:
         const QString shots = qEnvironmentVariable("HARBIX_BUILD_DIR") + QStringLiteral("/screenshots");
         QDir().mkpath(shots);
         w.grab().save(shots + QStringLiteral("/TForm5.png"));
-        QCOMPARE(messages.size(), 1);
-        QVERIFY(messages[0].startsWith(QStringLiteral("Die Daten wurden erfolgreich übertragen!")));
+        QCOMPARE(Messages::history().size(), 1);
+        QVERIFY(Messages::history()[0].text.startsWith(QStringLiteral("Die Daten wurden erfolgreich übertragen!")));
 
         // The bar creeps to the maximum; then the close timer takes over.
         w.progressTimer()->stop();
