@@ -17,32 +17,6 @@ std::unique_ptr<SceneNode> SceneTreeOps::take(SceneNode *node)
     return node->takeFromParent();
 }
 
-std::unique_ptr<SceneNode> CloneSceneNode(const SceneNode &node)
-{
-    return node.clone();
-}
-
-int NodeLevel(const SceneNode *node)
-{
-    return node ? node->level() : -1;
-}
-
-bool IsInTree(const SceneNode &root, const SceneNode *node)
-{
-    if (!node)
-        return false;
-    // Walk the tree rather than trusting parent pointers of a node that may be gone.
-    bool found = false;
-    root.forEachDescendant([&](const SceneNode &n) {
-        if (&n == node) {
-            found = true;
-            return false;
-        }
-        return true;
-    });
-    return found;
-}
-
 std::vector<SceneNode *> TreeOrder(SceneNode &root)
 {
     std::vector<SceneNode *> out;

@@ -22,11 +22,6 @@ public:
     virtual void changed(SceneNode *node) { (void)node; }
 };
 
-// Deep copy of a node with its children and tree state.
-std::unique_ptr<SceneNode> CloneSceneNode(const SceneNode &node);
-// 0 for a top-level node, 1 for its children ...
-int NodeLevel(const SceneNode *node);
-bool IsInTree(const SceneNode &root, const SceneNode *node);
 // All nodes of the tree in tree order (parents before children).
 std::vector<SceneNode *> TreeOrder(SceneNode &root);
 // Sorts a selection into tree order.
