@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include "model/SceneOps.h"
 #include "model/Tree.h"
 
 class Configuration;
@@ -80,7 +81,8 @@ TreeMenuState ComputeTreeMenuState(const Configuration &cfg, const SceneNode *fo
                                    const std::vector<SceneNode *> &selected);
 
 // Menu commands on the first selected node (return true when something changed).
-bool ToggleRole(Configuration &cfg, const SceneNode *scene, int role); // 0 short, 1 long, 2 power loss
+// The role of the selected manual scene (see ToggleSceneRole).
+bool ToggleRole(Configuration &cfg, const SceneNode *scene, SceneRole role);
 bool ToggleOnlyEvening(SceneNode *node);
 bool ToggleOnlyDaytime(SceneNode *node);
 // Sets emailFlags bits 0/1 to the two items' states (not for kind 1).

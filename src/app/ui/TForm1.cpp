@@ -76,14 +76,17 @@ constexpr int kMinWidth = 886;
 constexpr int kMinHeight = 738;
 constexpr int kStartWidth = 890;
 
-// A failure whose text is a path or a system message, in the standard box with its icon.
-void showProblem(const QString &text, Messages::Kind kind)
+// A text already in the user's language (a path, a system message, joined sentences) in
+// the standard box with the kind's icon. A question without a presenter is cancelled.
+Messages::Answer showTranslated(const QString &text, Messages::Kind kind, unsigned buttons = Messages::OkButton)
 {
     Messages::Request r;
     r.text = text;
     r.translated = true;
     r.kind = kind;
-    Messages::show(r);
+    r.buttons = buttons;
+    r.defaultAnswer = (buttons & Messages::CancelButton) ? Messages::Answer::Cancel : Messages::Answer::Ok;
+    return Messages::show(r);
 }
 
 // "Szenen" / "Aktionen" painted upwards beside the editors.
@@ -883,7 +886,7 @@ bool TForm1::saveTo(const QString &path)
 {
     QString error;
     if (!SaveConfiguration(path, m_cfg, &error)) {
-        showProblem(error.isEmpty() ? path : error, Messages::Kind::Critical);
+        showTranslated(error.isEmpty() ? path : error, Messages::Kind::Critical);
         return false;
     }
     updateCaption();
@@ -1108,7 +1111,7 @@ bool TForm1::setBackgroundPicture(const QString &jpegPath)
                     && writeScaled(img, 1280, QDir(cloudFolder()).filePath(QStringLiteral("pic/back.jpg")));
     m_webChanged = true;
     if (!ok)
-        showProblem(AppPaths::programFolder(), Messages::Kind::Warning);
+        showTranslated(AppPaths::programFolder(), Messages::Kind::Warning);
     return ok;
 }
 
@@ -1135,13 +1138,7 @@ void TForm1::updateCheckFinished(const QString &newest)
         return;
     const QString text = Translate(QStringLiteral("Es ist eine neue Version von Harbix verfügbar!")) + QStringLiteral("\n\n")
                          + Translate(QStringLiteral("Möchten Sie die Download Seite öffnen?"));
-    Messages::Request question;
-    question.text = text;
-    question.translated = true;
-    question.kind = Messages::Kind::Question;
-    question.buttons = Messages::OkButton | Messages::CancelButton;
-    question.defaultAnswer = Messages::Answer::Cancel;
-    if (Messages::show(question) != Messages::Answer::Ok)
+    if (showTranslated(text, Messages::Kind::Question, Messages::OkButton | Messages::CancelButton) != Messages::Answer::Ok)
         return;
     const QUrl page(UpdateSettings::downloadPageUrl(settings.ini()));
     if (page.isValid() && !page.isEmpty() && NetworkGuard::allowHost(page.host()))

@@ -192,16 +192,26 @@ void SceneTreeView::setFocusedNode(SceneNode *node, bool select, bool clearOther
     selectionModel()->setCurrentIndex(idx, f);
 }
 
-void SceneTreeView::selectNodes(const std::vector<SceneNode *> &nodes, bool clearOthers)
+namespace {
+// Both columns of each node's row.
+template<class Nodes>
+QItemSelection rowsOf(const SceneTreeModel &model, const Nodes &nodes)
 {
     QItemSelection sel;
-    for (SceneNode *n : nodes) {
-        const QModelIndex a = m_model->indexFromNode(n, 0);
+    for (const SceneNode *n : nodes) {
+        const QModelIndex a = model.indexFromNode(n, 0);
         if (a.isValid())
-            sel.select(a, m_model->indexFromNode(n, 1));
+            sel.select(a, model.indexFromNode(n, 1));
     }
-    selectionModel()->select(sel, (clearOthers ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select)
-                                      | QItemSelectionModel::Rows);
+    return sel;
+}
+}
+
+void SceneTreeView::selectNodes(const std::vector<SceneNode *> &nodes, bool clearOthers)
+{
+    selectionModel()->select(rowsOf(*m_model, nodes),
+                             (clearOthers ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select)
+                                 | QItemSelectionModel::Rows);
 }
 
 void SceneTreeView::clearNodeSelection()
@@ -258,13 +268,7 @@ void SceneTreeView::showNode(SceneNode *node, EditingContext::ShowSteps steps)
 
 void SceneTreeView::selectOnly(const QSet<const SceneNode *> &nodes)
 {
-    QItemSelection sel;
-    for (const SceneNode *n : nodes) {
-        const QModelIndex a = m_model->indexFromNode(n, 0);
-        if (a.isValid())
-            sel.select(a, m_model->indexFromNode(n, 1));
-    }
-    selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionModel()->select(rowsOf(*m_model, nodes), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void SceneTreeView::setMarkSameActuator(bool on)
@@ -772,19 +776,19 @@ void SceneTreeView::syncMenu()
 
 void SceneTreeView::toggleShortPress()
 {
-    if (ToggleRole(m_cfg, firstSelected(), 0))
+    if (ToggleRole(m_cfg, firstSelected(), SceneRole::ShortPress))
         refreshAll();
 }
 
 void SceneTreeView::toggleLongPress()
 {
-    if (ToggleRole(m_cfg, firstSelected(), 1))
+    if (ToggleRole(m_cfg, firstSelected(), SceneRole::LongPress))
         refreshAll();
 }
 
 void SceneTreeView::togglePowerLoss()
 {
-    if (ToggleRole(m_cfg, firstSelected(), 2))
+    if (ToggleRole(m_cfg, firstSelected(), SceneRole::PowerLoss))
         refreshAll();
 }
 
