@@ -30,8 +30,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDialog>
-#include <QTimer>
 #include <QSystemTrayIcon>
 #include <QProcess>
 #include <QJsonDocument>
