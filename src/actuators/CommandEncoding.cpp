@@ -470,13 +470,3 @@ TCmdSet EncodeActuator(const TTreeDataAktor &a, const EncoderContext &ctx)
 {
     return EncodeActuator(a, CommandParams{}, ctx);
 }
-
-QString InsertFs20Timer(const QString &slotText, int timerByte)
-{
-    QString t = slotText;
-    const qsizetype at = t.indexOf(QStringLiteral("acmd"));
-    if (at < 0)
-        return t;
-    t.insert(at, QStringLiteral("del,") + num(timerByte) + QLatin1Char(','));
-    return t;
-}

@@ -128,6 +128,3 @@ TCmdSet EncodeActuator(const TTreeDataAktor &a, const EncoderContext &ctx);
 // the other slots where the protocol allows (Hue, whose bodies depend on the parameters).
 QString EncodeActuatorSlot(const TTreeDataAktor &a, const CommandParams &params, const EncoderContext &ctx,
                            int slot);
-
-// FS20 timer on the action page: "acmd" of the slot text becomes "del," + timer + ",acmd".
-QString InsertFs20Timer(const QString &slotText, int timerByte);

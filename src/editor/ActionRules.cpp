@@ -1,5 +1,6 @@
 #include "editor/ActionRules.h"
 
+#include "actuators/CommandEncoding.h"
 #include "base/HexText.h"
 #include <cmath>
 #include "base/Translate.h"
@@ -478,6 +479,26 @@ QString ApplyFs20Timer(const QString &slotText, int timerByte)
         return slotText;
     QString s = slotText;
     return s.replace(QStringLiteral("acmd"), QStringLiteral("del,") + QString::number(timerByte) + QStringLiteral(",acmd"));
+}
+
+QString TestCommandText(const TTreeDataAktor &a, const ActionPageValues &v, const EncoderContext &ctx)
+{
+    const TestSelection t = TestSlotFor(a, v);
+    if (t.slot < 0)
+        return {};
+    CommandParams params;
+    if (a.Protocol == ActProto::Hue) {
+        params.transitionTime = t.hueTransition;
+        params.brightness = t.hueBrightness;
+        if (t.hueMired >= 0)
+            params.colorTemp = t.hueMired;
+        if (t.hueColor >= 0)
+            params.color = t.hueColor;
+    }
+    QString text = EncodeActuatorSlot(a, params, ctx, t.slot);
+    if (a.Protocol == ActProto::FS20)
+        text = ApplyFs20Timer(text, t.fs20Timer);
+    return text.isEmpty() ? QString() : QStringLiteral("cmd=") + text;
 }
 
 QString DimLevelLabel(int p)

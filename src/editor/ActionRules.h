@@ -8,6 +8,8 @@
 #include "model/ActuatorData.h"
 #include "model/Tree.h"
 
+struct EncoderContext;
+
 // The command page of a make: objectName, tab caption, radio prefix and the captions of
 // its commands in code order starting at firstCode.
 struct CommandInfo
@@ -92,6 +94,9 @@ struct TestSelection
 TestSelection TestSlotFor(const TTreeDataAktor &a, const ActionPageValues &v);
 // Replaces every "acmd" by "del," + t + ",acmd" for a non-zero FS20 timer byte.
 QString ApplyFs20Timer(const QString &slotText, int timerByte);
+// The control text "Test" sends for the chosen actuator: "cmd=" + the chosen slot's text
+// (Hue re-encoded with the page's values, FS20 with its timer); empty when nothing is sent.
+QString TestCommandText(const TTreeDataAktor &a, const ActionPageValues &v, const EncoderContext &ctx);
 
 // The FS20 timer table and its texts are the model's Fs20TimerByte / Fs20TimerText.
 // Labels of the level bars.

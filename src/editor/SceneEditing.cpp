@@ -17,32 +17,6 @@ std::unique_ptr<SceneNode> SceneTreeOps::take(SceneNode *node)
     return node->takeFromParent();
 }
 
-std::unique_ptr<SceneNode> CloneSceneNode(const SceneNode &node)
-{
-    return node.clone();
-}
-
-int NodeLevel(const SceneNode *node)
-{
-    return node ? node->level() : -1;
-}
-
-bool IsInTree(const SceneNode &root, const SceneNode *node)
-{
-    if (!node)
-        return false;
-    // Walk the tree rather than trusting parent pointers of a node that may be gone.
-    bool found = false;
-    root.forEachDescendant([&](const SceneNode &n) {
-        if (&n == node) {
-            found = true;
-            return false;
-        }
-        return true;
-    });
-    return found;
-}
-
 std::vector<SceneNode *> TreeOrder(SceneNode &root)
 {
     std::vector<SceneNode *> out;
@@ -362,29 +336,11 @@ TreeMenuState ComputeTreeMenuState(const Configuration &cfg, const SceneNode *fo
     return m;
 }
 
-bool ToggleRole(Configuration &cfg, const SceneNode *scene, int role)
+bool ToggleRole(Configuration &cfg, const SceneNode *scene, SceneRole role)
 {
     if (!IsTriggerNode(scene) || scene->data.kind != nkManual)
         return false;
-    const int n = scene->data.sceneNumber;
-    switch (role) {
-    case 0:
-        cfg.shortPressScene = cfg.shortPressScene == n ? 0 : n;
-        if (cfg.longPressScene == n)
-            cfg.longPressScene = 0;
-        break;
-    case 1:
-        cfg.longPressScene = cfg.longPressScene == n ? 0 : n;
-        if (cfg.shortPressScene == n)
-            cfg.shortPressScene = 0;
-        break;
-    case 2:
-        cfg.powerLossScene = cfg.powerLossScene == n ? 0 : n;
-        break;
-    default:
-        return false;
-    }
-    cfg.MarkChanged();
+    ToggleSceneRole(cfg, role, scene->data.sceneNumber);
     return true;
 }
 
@@ -394,22 +350,24 @@ static bool flagKind(const SceneNode *node)
     return k == nkActuatorCommand || k == nkShortPause || k == nkMarkerCommand || k == nkLongPause;
 }
 
-bool ToggleOnlyEvening(SceneNode *node)
+// "Nur abends" and "Nur tagsüber" exclude each other.
+static bool toggleTimeOfDay(SceneNode *node, bool TTreeData::*flag, bool TTreeData::*other)
 {
     if (!node || IsTriggerNode(node) || !flagKind(node))
         return false;
-    node->data.onlyEvening = !node->data.onlyEvening;
-    node->data.onlyDaytime = false;
+    node->data.*flag = !(node->data.*flag);
+    node->data.*other = false;
     return true;
+}
+
+bool ToggleOnlyEvening(SceneNode *node)
+{
+    return toggleTimeOfDay(node, &TTreeData::onlyEvening, &TTreeData::onlyDaytime);
 }
 
 bool ToggleOnlyDaytime(SceneNode *node)
 {
-    if (!node || IsTriggerNode(node) || !flagKind(node))
-        return false;
-    node->data.onlyDaytime = !node->data.onlyDaytime;
-    node->data.onlyEvening = false;
-    return true;
+    return toggleTimeOfDay(node, &TTreeData::onlyDaytime, &TTreeData::onlyEvening);
 }
 
 bool SetEmailFlags(SceneNode *node, bool standard, bool alarm)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include "model/SceneOps.h"
 #include "model/Tree.h"
 
 class Configuration;
@@ -22,11 +23,6 @@ public:
     virtual void changed(SceneNode *node) { (void)node; }
 };
 
-// Deep copy of a node with its children and tree state.
-std::unique_ptr<SceneNode> CloneSceneNode(const SceneNode &node);
-// 0 for a top-level node, 1 for its children ...
-int NodeLevel(const SceneNode *node);
-bool IsInTree(const SceneNode &root, const SceneNode *node);
 // All nodes of the tree in tree order (parents before children).
 std::vector<SceneNode *> TreeOrder(SceneNode &root);
 // Sorts a selection into tree order.
@@ -85,7 +81,8 @@ TreeMenuState ComputeTreeMenuState(const Configuration &cfg, const SceneNode *fo
                                    const std::vector<SceneNode *> &selected);
 
 // Menu commands on the first selected node (return true when something changed).
-bool ToggleRole(Configuration &cfg, const SceneNode *scene, int role); // 0 short, 1 long, 2 power loss
+// The role of the selected manual scene (see ToggleSceneRole).
+bool ToggleRole(Configuration &cfg, const SceneNode *scene, SceneRole role);
 bool ToggleOnlyEvening(SceneNode *node);
 bool ToggleOnlyDaytime(SceneNode *node);
 // Sets emailFlags bits 0/1 to the two items' states (not for kind 1).

@@ -16,6 +16,16 @@ quint8 TriggerKindForPage(const TriggerPageValues &v)
     }
 }
 
+QList<quint8> TriggerKindsOfPage(int page)
+{
+    switch (page) {
+    case 0: return {nkManual};
+    case 1: return {nkTimeTrigger};
+    case 2: return {nkTemperatureTrigger, nkHumidityTrigger};
+    default: return {nkSenderTrigger};
+    }
+}
+
 bool HasWeekday(const TriggerPageValues &v)
 {
     for (bool b : v.days)

@@ -1,6 +1,7 @@
 #pragma once
 // What the trigger editor's pages produce in a node record, their refusals and the
 // small texts they show. Functions of explicit values so tests need no window.
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -29,6 +30,8 @@ struct TriggerPageValues
 
 // The trigger kind a page creates (the thermo page: 3 or 11 by the quantity).
 quint8 TriggerKindForPage(const TriggerPageValues &v);
+// The kinds a page shows (choosing the page selects them); the first names its headers.
+QList<quint8> TriggerKindsOfPage(int page);
 bool HasWeekday(const TriggerPageValues &v);
 quint8 DayMaskFor(const TriggerPageValues &v);
 // Writes the time page into hour/minute/dayMask.

@@ -63,12 +63,12 @@ int NextFreeSceneNumber(const Configuration &cfg)
     return 0;
 }
 
-SceneNode *FindSender(const Configuration &cfg, qint64 code, qint32 type)
+SceneNode *FindSender(const Configuration &cfg, qint64 code, qint32 type, const SceneNode *except)
 {
     const quint64 want = quint64(code) & 0xFFFFFFFFu;
     for (const auto &n : cfg.scenes.children()) {
         const quint64 c = quint64(n->data.senderCode);
-        if (n->data.senderType == type && (c >> 32) == 0 && c == want)
+        if (n.get() != except && n->data.senderType == type && (c >> 32) == 0 && c == want)
             return n.get();
     }
     return nullptr;
@@ -122,18 +122,6 @@ void ToggleSceneRole(Configuration &cfg, SceneRole role, int n)
         break;
     }
     cfg.MarkChanged();
-}
-
-bool HasSceneRole(const Configuration &cfg, SceneRole role, int n)
-{
-    if (n <= 0)
-        return false;
-    switch (role) {
-    case SceneRole::ShortPress: return cfg.shortPressScene == n;
-    case SceneRole::LongPress: return cfg.longPressScene == n;
-    case SceneRole::PowerLoss: return cfg.powerLossScene == n;
-    }
-    return false;
 }
 
 bool GroupScenes(Configuration &cfg, SceneNode &a, SceneNode &b)

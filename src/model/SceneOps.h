@@ -30,9 +30,9 @@ int HighestSceneNumber(const Configuration &cfg);
 // that is a valid number (1..254), else the lowest number no top-level node uses,
 // else 0 (all taken).
 int NextFreeSceneNumber(const Configuration &cfg);
-// The first top-level node whose senderType equals type, whose senderCode has zero
-// upper 32 bits and whose lower 32 bits equal code.
-SceneNode *FindSender(const Configuration &cfg, qint64 code, qint32 type);
+// The first top-level node other than `except` whose senderType equals type, whose
+// senderCode has zero upper 32 bits and whose lower 32 bits equal code.
+SceneNode *FindSender(const Configuration &cfg, qint64 code, qint32 type, const SceneNode *except = nullptr);
 // Adds every top-level node of the kind to the selection; with exclusive every other
 // top-level node is removed from it (children are left as they are).
 void SelectTriggersOfKind(const Configuration &cfg, quint8 kind, bool exclusive,
@@ -49,7 +49,6 @@ enum class SceneRole { ShortPress, LongPress, PowerLoss };
 // assigns the role, or removes it when n already holds it. Short and long press never
 // name the same scene. Marks changed.
 void ToggleSceneRole(Configuration &cfg, SceneRole role, int sceneNumber);
-bool HasSceneRole(const Configuration &cfg, SceneRole role, int sceneNumber);
 
 // Links two manual scenes for the web interface (each gets the other's number as
 // groupPartner). Refused (false, nothing changed) unless both are distinct manual

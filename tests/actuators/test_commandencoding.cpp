@@ -62,7 +62,6 @@ private slots:
     void emptyProtocols_data();
     void emptyProtocols();
     void levelSlotsComplete();
-    void fs20Timer();
     void singleSlotMatchesFullSet();
 };
 
@@ -565,14 +564,6 @@ void TestCommandEncoding::levelSlotsComplete()
         const int bri = int(std::floor(n * 2.54 + 0.5 + 1e-9));
         QVERIFY2(h.at(10 + n).endsWith(QStringLiteral("%22bri%22%3A%20%1%7D").arg(bri)), qPrintable(h.at(10 + n)));
     }
-}
-
-void TestCommandEncoding::fs20Timer()
-{
-    QCOMPARE(InsertFs20Timer(QStringLiteral("typ,fs,did,123456,acmd,1,seq,3"), 24),
-             QStringLiteral("typ,fs,did,123456,del,24,acmd,1,seq,3"));
-    QCOMPARE(InsertFs20Timer(QStringLiteral("ext,1.2.3.4,typ,fs,did,12,acmd,0,seq,3"), 207),
-             QStringLiteral("ext,1.2.3.4,typ,fs,did,12,del,207,acmd,0,seq,3"));
 }
 
 void TestCommandEncoding::singleSlotMatchesFullSet()

@@ -34,6 +34,10 @@ private slots:
     void testSlots_data();
     void testSlots();
     void fs20TimerTest();
+    void fs20Timer_data();
+    void fs20Timer();
+    void testCommand_data();
+    void testCommand();
     void giraTeach();
 };
 
@@ -439,9 +443,56 @@ void TestEditorRules::fs20TimerTest()
     const QString on = EncodeActuator(a, ctx).at(0);
     QVERIFY(on.contains(QStringLiteral("acmd")));
     QVERIFY(ApplyFs20Timer(on, 24).contains(QStringLiteral("del,24,acmd")));
-    QCOMPARE(ApplyFs20Timer(on, 24), InsertFs20Timer(on, 24));
     v.setTimer = true;
     QCOMPARE(TestSlotFor(a, v).slot, 121);
+}
+
+void TestEditorRules::fs20Timer_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<int>("timer");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("one command") << "typ,fs,did,123456,acmd,1,seq,3" << 24 << "typ,fs,did,123456,del,24,acmd,1,seq,3";
+    QTest::newRow("extender route") << "ext,1.2.3.4,typ,fs,did,12,acmd,0,seq,3" << 207
+                                    << "ext,1.2.3.4,typ,fs,did,12,del,207,acmd,0,seq,3";
+    // Every command of the slot gets the timer, not only the first.
+    QTest::newRow("two commands") << "typ,fs,did,1,acmd,1,seq,3,typ,fs,did,2,acmd,0,seq,3" << 24
+                                  << "typ,fs,did,1,del,24,acmd,1,seq,3,typ,fs,did,2,del,24,acmd,0,seq,3";
+    QTest::newRow("no timer") << "typ,fs,did,1,acmd,1,seq,3,typ,fs,did,2,acmd,0,seq,3" << 0
+                              << "typ,fs,did,1,acmd,1,seq,3,typ,fs,did,2,acmd,0,seq,3";
+}
+
+void TestEditorRules::fs20Timer()
+{
+    QFETCH(QString, slot);
+    QFETCH(int, timer);
+    QTEST(ApplyFs20Timer(slot, timer), "sent");
+}
+
+void TestEditorRules::testCommand_data()
+{
+    QTest::addColumn<int>("protocol");
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("fsTimer");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("FS20 on, 4 s timer") << int(ActProto::FS20) << 1 << 16 << "cmd=typ,fs,did,123456,del,24,acmd,1,seq,3";
+    QTest::newRow("FS20 off, no timer") << int(ActProto::FS20) << 2 << 0 << "cmd=typ,fs,did,123456,acmd,0,seq,3";
+    QTest::newRow("no timer for other makes") << int(ActProto::IT) << 1 << 16 << "cmd=typ,it,did,123456,aid,0,acmd,1,seq,6";
+    QTest::newRow("nothing chosen") << int(ActProto::FS20) << -1 << 16 << "";
+}
+
+void TestEditorRules::testCommand()
+{
+    QFETCH(int, protocol);
+    QFETCH(int, command);
+    QFETCH(int, fsTimer);
+    TTreeDataAktor a;
+    a.Protocol = quint8(protocol);
+    a.DeviceId = 0x123456;
+    ActionPageValues v;
+    v.command = command;
+    v.fsTimer = fsTimer;
+    QTEST(TestCommandText(a, v, EncoderContext{}), "sent");
 }
 
 void TestEditorRules::giraTeach()

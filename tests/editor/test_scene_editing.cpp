@@ -360,17 +360,17 @@ void TestSceneEditing::roles()
     Configuration cfg;
     makeEmpty(cfg);
     SceneNode *s = addScene(cfg, 4);
-    QVERIFY(ToggleRole(cfg, s, 0));
+    QVERIFY(ToggleRole(cfg, s, SceneRole::ShortPress));
     QCOMPARE(cfg.shortPressScene, 4);
-    QVERIFY(ToggleRole(cfg, s, 1)); // the long press takes the role from the short press
+    QVERIFY(ToggleRole(cfg, s, SceneRole::LongPress)); // the long press takes the role from the short press
     QCOMPARE(cfg.longPressScene, 4);
     QCOMPARE(cfg.shortPressScene, 0);
-    QVERIFY(ToggleRole(cfg, s, 1));
+    QVERIFY(ToggleRole(cfg, s, SceneRole::LongPress));
     QCOMPARE(cfg.longPressScene, 0);
-    QVERIFY(ToggleRole(cfg, s, 2));
+    QVERIFY(ToggleRole(cfg, s, SceneRole::PowerLoss));
     QCOMPARE(cfg.powerLossScene, 4);
     SceneNode *t = addTrigger(cfg, nkTimeTrigger);
-    QVERIFY(!ToggleRole(cfg, t, 0));
+    QVERIFY(!ToggleRole(cfg, t, SceneRole::ShortPress));
 }
 
 void TestSceneEditing::grouping()

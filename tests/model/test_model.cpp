@@ -223,6 +223,12 @@ void TestModel::findSender()
     s->data.senderCode = stored;
     s->data.senderType = storedType;
     QCOMPARE(FindSender(cfg, code, type) == s, found);
+    // The trigger being written is no second user of its own code; a twin is.
+    QVERIFY(!FindSender(cfg, code, type, s));
+    SceneNode *twin = addTrigger(cfg, nkSenderTrigger);
+    twin->data.senderCode = stored;
+    twin->data.senderType = storedType;
+    QCOMPARE(FindSender(cfg, code, type, s) == twin, found);
 }
 
 void TestModel::selectTriggersOfKind()

@@ -3,6 +3,7 @@
 #include "base/AppPaths.h"
 #include "base/IniFile.h"
 #include "base/Language.h"
+#include "base/Messages.h"
 #include "base/RecentFiles.h"
 #include "base/Settings.h"
 #include "base/Translate.h"
@@ -15,10 +16,10 @@
 #include "app/ui/TForm2.h"
 #include "app/ui/UpdateNotice.h"
 #include "app/ui/WindowTranslation.h"
+#include "editor/EditingContext.h"
 #include "editor/MarkerLogic.h"
 #include "editor/UndoStore.h"
 #include "editor/ui/ActionEditor.h"
-#include "editor/ui/EditorHooks.h"
 #include "editor/ui/MarkerStrip.h"
 #include "editor/ui/SceneTreeModel.h"
 #include "editor/ui/SceneTreeView.h"
@@ -74,6 +75,19 @@ const QString kNeedSave = QStringLiteral("Die Konfiguration hat sich geändert. 
 constexpr int kMinWidth = 886;
 constexpr int kMinHeight = 738;
 constexpr int kStartWidth = 890;
+
+// A text already in the user's language (a path, a system message, joined sentences) in
+// the standard box with the kind's icon. A question without a presenter is cancelled.
+Messages::Answer showTranslated(const QString &text, Messages::Kind kind, unsigned buttons = Messages::OkButton)
+{
+    Messages::Request r;
+    r.text = text;
+    r.translated = true;
+    r.kind = kind;
+    r.buttons = buttons;
+    r.defaultAnswer = (buttons & Messages::CancelButton) ? Messages::Answer::Cancel : Messages::Answer::Ok;
+    return Messages::show(r);
+}
 
 // "Szenen" / "Aktionen" painted upwards beside the editors.
 class VerticalCaption : public QWidget
@@ -137,6 +151,7 @@ TForm1::TForm1(Configuration &cfg, QWidget *parent) : QMainWindow(parent), m_cfg
     Settings settings;
     settings.prepareAtStart([] { return int(QRandomGenerator::global()->bounded(65536)); });
 
+    m_ctx = new EditingContext(m_cfg, AppPaths::settingsFolder(), this);
     buildLayout();
     buildMenus();
 
@@ -149,8 +164,7 @@ TForm1::TForm1(Configuration &cfg, QWidget *parent) : QMainWindow(parent), m_cfg
     m_form16 = new TForm16(this);
     m_form17 = new TForm17(this);
     m_form19 = new TForm19(this);
-    m_form20 = new TForm20(m_cfg, this);
-    m_form20->setNodeProviders([this] { return m_tree->focusedNode(); }, [this] { return m_tree->selectedNodes(); });
+    m_form20 = new TForm20(*m_ctx, this);
 
     connect(m_form20, &TForm20::configureMarker, this, [this](int marker) {
         m_actions->setChosenMarker(marker);
@@ -241,8 +255,11 @@ TForm1::~TForm1()
         TForm12::setInstance(nullptr);
     if (m_tray)
         m_tray->hide();
-    EditorHooks::resetAll();
     linkHooks() = LinkHooks{};
+    // The windows that use the editing context go before it (it was created first).
+    delete m_form20;
+    delete m_panel1;
+    delete takeCentralWidget();
 }
 
 void TForm1::buildLayout()
@@ -265,10 +282,10 @@ void TForm1::buildLayout()
     connect(m_btUpdate, &QPushButton::clicked, this, &TForm1::BT_UpdateClick);
     connect(m_btBrowser, &QPushButton::clicked, this, &TForm1::BT_BrowserClick);
 
-    m_tree = new SceneTreeView(m_cfg, central);
-    m_triggers = new TriggerEditor(m_cfg, central);
-    m_actions = new ActionEditor(m_cfg, central);
-    LinkSceneEditors(m_tree, m_triggers, m_actions);
+    // They meet only in the editing context.
+    m_tree = new SceneTreeView(*m_ctx, central);
+    m_triggers = new TriggerEditor(*m_ctx, central);
+    m_actions = new ActionEditor(*m_ctx, central);
     for (QTabWidget *editor : {static_cast<QTabWidget *>(m_triggers), static_cast<QTabWidget *>(m_actions)}) {
         editor->setUsesScrollButtons(false);
         editor->setElideMode(Qt::ElideNone);
@@ -335,9 +352,8 @@ void TForm1::buildLayout()
     m_panel0 = new StatusTextPanel(bar);
     m_panel0->setObjectName(QStringLiteral("SB_Panel0"));
     m_panel0->setFixedWidth(300);
-    m_panel1 = new MarkerStrip(m_cfg, bar);
+    m_panel1 = new MarkerStrip(*m_ctx, bar);
     m_panel1->setFixedWidth(422);
-    m_panel1->setFocusedProvider([this] { return m_tree->focusedNode(); });
     m_panel2 = new StatusTextPanel(bar);
     m_panel2->setObjectName(QStringLiteral("SB_Panel2"));
     bar->addWidget(m_panel0);
@@ -346,8 +362,6 @@ void TForm1::buildLayout()
     bar->setFixedHeight(26);
     setStatusBar(bar);
 
-    connect(m_tree, &SceneTreeView::focusedNodeChanged, this, [this](SceneNode *) { refreshMarkerViews(); });
-    connect(m_tree, &SceneTreeView::markerViewsChanged, this, &TForm1::refreshMarkerViews);
     connect(m_tree, &SceneTreeView::statusText, this, &TForm1::setStatusText);
     connect(m_actions, &ActionEditor::statusText, this, &TForm1::setStatusText);
     connect(m_actions, &ActionEditor::configureMarkerRequested, this, &TForm1::openMarkerConfig);
@@ -555,14 +569,12 @@ void TForm1::fitEditorWidths()
 
 void TForm1::installHooks()
 {
-    EditorHooks::setMessageBox([](const QString &german, int number) { ShowMessageBox(german, ShowMessages::Number(number)); });
-    EditorHooks::setConfirm([this](const QString &german) {
-        return ask(german, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question) == QMessageBox::Ok;
-    });
-    EditorHooks::setRequireDevice([] { return RequireDevice(); });
-    EditorHooks::setSendControl([](const QString &text) { return SendControl(CurrentGatewayTarget(), text); });
+    EditingContext::Link link;
+    link.requireDevice = [] { return RequireDevice(); };
+    link.sendControl = [](const QString &text) { return SendControl(CurrentGatewayTarget(), text); };
     // "Test" encodes for the selected gateway (an extender's routes differ from the master's).
-    EditorHooks::setSelectedHost([] { return DeviceListModel::instance().selectedAddress(); });
+    link.selectedHost = [] { return DeviceListModel::instance().selectedAddress(); };
+    m_ctx->setLink(std::move(link));
     linkHooks().httpBusy = [this](bool busy) { startHttpProgress(busy); };
 }
 
@@ -575,15 +587,6 @@ void TForm1::startHttpProgress(bool busy)
         m_progressTimer->stop();
         m_progress->setValue(0);
     }
-}
-
-QMessageBox::StandardButton TForm1::ask(const QString &german, QMessageBox::StandardButtons buttons, QMessageBox::Icon icon)
-{
-    const QString text = Translate(german);
-    if (m_asker)
-        return m_asker(text, buttons, icon);
-    QMessageBox box(icon, QStringLiteral("Harbix"), text, buttons, this);
-    return QMessageBox::StandardButton(box.exec());
 }
 
 QString TForm1::chooseFile(bool save, const QString &filter, const QString &initial)
@@ -792,11 +795,11 @@ bool TForm1::querySaveChanges()
 {
     if (!m_cfg.isChanged())
         return true;
-    switch (ask(kNeedSave, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Warning)) {
-    case QMessageBox::Yes:
+    switch (AskYesNoCancel(kNeedSave)) {
+    case Messages::Answer::Yes:
         // Going on after a failed or cancelled save would lose the changes.
         return MI_SaveClick();
-    case QMessageBox::No:
+    case Messages::Answer::No:
         return true;
     default:
         return false;
@@ -810,7 +813,7 @@ void TForm1::MI_NeuClick()
     m_btUpdate->setEnabled(true);
     m_tree->endDescriptionEdit();
     m_cfg.resetToNew();
-    m_tree->reload();
+    m_ctx->treesWereReplaced();
     m_triggers->resetForNew();
     m_actions->resetForNew();
     m_actions->rebuildActuatorList();
@@ -818,7 +821,7 @@ void TForm1::MI_NeuClick()
     m_hideUnnamed->setChecked(false);
     m_form20->hide();
     m_markerSelection->setChecked(false);
-    m_tree->resetEditMode();
+    m_ctx->resetEditMode();
     m_tree->clearNodeSelection();
     m_tree->setFocusedNode(nullptr, false);
     Markers::setListChanged(true);
@@ -831,7 +834,7 @@ void TForm1::MI_NeuClick()
 
 void TForm1::afterLoad()
 {
-    m_tree->reload();
+    m_ctx->treesWereReplaced();
     m_actions->rebuildActuatorList(ActionEditor::ChooseFirst);
     m_actions->rebuildMarkerList();
     m_triggers->rebuildChannelList();
@@ -859,7 +862,7 @@ bool TForm1::OpenConfiguration(const QString &path, bool addToRecent)
     m_tree->endDescriptionEdit();
     m_cfg.clearTrees();
     LoadOptions opts;
-    opts.onMessage = [](const QString &msg) { TForm12::instance()->showMessage(msg, 0); };
+    opts.onMessage = [](const QString &msg) { ShowMessageBox(msg); };
     LoadConfiguration(path, m_cfg, opts);
     if (addToRecent)
         addRecent(path);
@@ -881,7 +884,7 @@ bool TForm1::saveTo(const QString &path)
 {
     QString error;
     if (!SaveConfiguration(path, m_cfg, &error)) {
-        QMessageBox::critical(this, QStringLiteral("Harbix"), error.isEmpty() ? path : error);
+        showTranslated(error.isEmpty() ? path : error, Messages::Kind::Critical);
         return false;
     }
     updateCaption();
@@ -1001,9 +1004,7 @@ void TForm1::MI_HideUnnamedMarkersClick()
 
 void TForm1::MI_DefaultMarkerColoursClick()
 {
-    if (ask(QStringLiteral("Möchten Sie wirklich aktualisieren?"), QMessageBox::Ok | QMessageBox::Cancel,
-            QMessageBox::Question)
-        != QMessageBox::Ok)
+    if (!AskOkCancel(QStringLiteral("Möchten Sie wirklich aktualisieren?")))
         return;
     Markers::resetColours(m_cfg);
     refreshMarkerViews();
@@ -1103,12 +1104,12 @@ bool TForm1::setBackgroundPicture(const QString &jpegPath)
         ShowMessageBox(QStringLiteral("Die Datei konnte nicht geladen werden, da das Datenformat nicht stimmt!"));
         return false;
     }
-    m_tree->SaveUndoPoint();
+    m_ctx->SaveUndoPoint();
     const bool ok = writeScaled(img, 540, AppPaths::inProgram(QStringLiteral("Theme 2/pic/back.jpg")))
                     && writeScaled(img, 1280, QDir(cloudFolder()).filePath(QStringLiteral("pic/back.jpg")));
     m_webChanged = true;
     if (!ok)
-        QMessageBox::warning(this, QStringLiteral("Harbix"), AppPaths::programFolder());
+        showTranslated(AppPaths::programFolder(), Messages::Kind::Warning);
     return ok;
 }
 
@@ -1135,13 +1136,7 @@ void TForm1::updateCheckFinished(const QString &newest)
         return;
     const QString text = Translate(QStringLiteral("Es ist eine neue Version von Harbix verfügbar!")) + QStringLiteral("\n\n")
                          + Translate(QStringLiteral("Möchten Sie die Download Seite öffnen?"));
-    QMessageBox::StandardButton answer;
-    if (m_asker)
-        answer = m_asker(text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Question);
-    else
-        answer = QMessageBox::StandardButton(
-            QMessageBox(QMessageBox::Question, QStringLiteral("Harbix"), text, QMessageBox::Ok | QMessageBox::Cancel, this).exec());
-    if (answer != QMessageBox::Ok)
+    if (showTranslated(text, Messages::Kind::Question, Messages::OkButton | Messages::CancelButton) != Messages::Answer::Ok)
         return;
     const QUrl page(UpdateSettings::downloadPageUrl(settings.ini()));
     if (page.isValid() && !page.isEmpty() && NetworkGuard::allowHost(page.host()))

@@ -3,7 +3,6 @@
 // bar and progress bar; "Neu", open/save, print, themes, the update notice, geometry and
 // closing. It owns the program's other small windows.
 #include <QMainWindow>
-#include <QMessageBox>
 #include <functional>
 
 #include "app/CommandLine.h"
@@ -12,6 +11,7 @@
 #include <memory>
 
 class Configuration;
+class EditingContext;
 class EventChannel;
 class SceneTreeView;
 class TriggerEditor;
@@ -45,6 +45,8 @@ public:
     ~TForm1() override;
 
     Configuration &configuration() const { return m_cfg; }
+    // What the tree, the editors and the marker windows share (and the actuator manager uses).
+    EditingContext *editingContext() const { return m_ctx; }
     SceneTreeView *tree() const { return m_tree; }
     TriggerEditor *triggerEditor() const { return m_triggers; }
     ActionEditor *actionEditor() const { return m_actions; }
@@ -68,11 +70,6 @@ public:
     // The saved window states after the splash's first tick (Config/"Window State").
     void applySavedWindowState();
 
-    // Questions: Yes/No/Cancel for changed configurations, OK/Cancel otherwise. Tests
-    // replace the asker.
-    using Asker = std::function<QMessageBox::StandardButton(const QString &translatedText,
-                                                            QMessageBox::StandardButtons buttons, QMessageBox::Icon icon)>;
-    void setAsker(Asker asker) { m_asker = std::move(asker); }
     // File dialogs: returns the chosen path or an empty text. save: a save dialog.
     using FileChooser = std::function<QString(bool save, const QString &filter, const QString &initial)>;
     void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
@@ -165,10 +162,10 @@ private:
     void fitEditorWidths();
     void refreshMarkerViews();
     void startHttpProgress(bool busy);
-    QMessageBox::StandardButton ask(const QString &german, QMessageBox::StandardButtons buttons, QMessageBox::Icon icon);
     QString chooseFile(bool save, const QString &filter, const QString &initial);
 
     Configuration &m_cfg;
+    EditingContext *m_ctx = nullptr;
     SceneTreeView *m_tree = nullptr;
     TriggerEditor *m_triggers = nullptr;
     ActionEditor *m_actions = nullptr;
@@ -193,7 +190,6 @@ private:
     QAction *m_recent[4] = {};
     QActionGroup *m_themeGroup = nullptr, *m_languageGroup = nullptr;
     QAction *m_hideUnnamed = nullptr, *m_markerSelection = nullptr, *m_checkSupport = nullptr, *m_markSame = nullptr;
-    Asker m_asker;
     FileChooser m_chooser;
     CommandLine m_commandLine;
     bool m_started = false;

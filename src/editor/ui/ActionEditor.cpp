@@ -22,12 +22,10 @@
 #include <QVBoxLayout>
 #include "actuators/CommandEncoding.h"
 #include "base/IniFile.h"
+#include "base/Messages.h"
 #include "base/Translate.h"
+#include "editor/EditingContext.h"
 #include "editor/SceneEditing.h"
-#include "editor/ui/EditorHooks.h"
-#include "editor/ui/SceneTreeModel.h"
-#include "editor/ui/SceneTreeView.h"
-#include "editor/ui/TriggerEditor.h"
 #include "model/ActuatorOps.h"
 #include "model/Configuration.h"
 #include "model/ModelTexts.h"
@@ -121,7 +119,8 @@ QLabel *label(QWidget *parent, const char *name, const QString &text = {})
 }
 }
 
-ActionEditor::ActionEditor(Configuration &cfg, QWidget *parent) : QTabWidget(parent), m_cfg(cfg)
+ActionEditor::ActionEditor(EditingContext &ctx, QWidget *parent)
+    : QTabWidget(parent), m_ctx(ctx), m_cfg(ctx.configuration())
 {
     setObjectName(QStringLiteral("PC_Actions"));
     buildActuatorPage();
@@ -147,15 +146,35 @@ ActionEditor::ActionEditor(Configuration &cfg, QWidget *parent) : QTabWidget(par
     connect(m_update, &QPushButton::clicked, this, &ActionEditor::bt_updateActionClick);
     connect(this, &QTabWidget::currentChanged, this, [this](int page) {
         m_test->setVisible(page == PageActuators);
-        emit choiceChanged();
+        choiceChanged();
     });
     rebuildActuatorList();
     rebuildMarkerList();
+
+    connect(&m_ctx, &EditingContext::focusedNodeChanged, this,
+            [this](SceneNode *node) { showNode(node, !m_ctx.isLoadSuppressed()); });
+    connect(&m_ctx, &EditingContext::loadRequested, this, [this](SceneNode *node) { showNode(node, true); });
+    connect(&m_ctx, &EditingContext::actuatorsChanged, this, [this] { rebuildActuatorList(); });
 }
 
-void ActionEditor::setTree(SceneTreeView *tree)
+void ActionEditor::showNode(SceneNode *node, bool load)
 {
-    m_tree = tree;
+    if (node && !IsTriggerNode(node)) {
+        if (load)
+            loadAction(node->data); // "Aktualisieren" follows
+        return;
+    }
+    m_update->setEnabled(false);
+}
+
+void ActionEditor::choiceChanged()
+{
+    if (currentIndex() == PageActuators)
+        m_ctx.setCommandChoice(nkActuatorCommand, chosenActuatorIndex());
+    else if (currentIndex() == PageMarker)
+        m_ctx.setCommandChoice(nkMarkerCommand, chosenMarker());
+    else
+        m_ctx.setCommandChoice(0, -1);
 }
 
 // ---- "Aktoren" -------------------------------------------------------------------------
@@ -260,7 +279,7 @@ void ActionEditor::buildActuatorPage()
             grid->addWidget(m_somfySetup, 0, 4, 7, 1);
         connect(group, &QButtonGroup::idClicked, this, [this] {
             updateHueControls();
-            emit choiceChanged();
+            choiceChanged();
         });
         const int extraCol = 6;
         if (info.name == QLatin1String("TS_FS")) {
@@ -515,7 +534,7 @@ void ActionEditor::actuatorChosen(int row)
     }
     m_upArrow = false;
     applyAvailability();
-    emit choiceChanged();
+    choiceChanged();
 }
 
 void ActionEditor::applyAvailability()
@@ -707,10 +726,10 @@ void ActionEditor::buildMarkerPage()
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(4, 1);
     connect(cfgBtn, &QPushButton::clicked, this, [this] { emit configureMarkerRequested(chosenMarker()); });
-    connect(m_marker, &QComboBox::currentIndexChanged, this, [this] { emit choiceChanged(); });
+    connect(m_marker, &QComboBox::currentIndexChanged, this, [this] { choiceChanged(); });
     for (QRadioButton *r : {m_mkOn, m_mkOff, m_mkToggle})
         connect(r, &QRadioButton::clicked, this, [this] {
-            if (m_tree && m_tree->focusedNode() && !IsTriggerNode(m_tree->focusedNode()))
+            if (SceneNode *f = m_ctx.focusedNode(); f && !IsTriggerNode(f))
                 m_update->setEnabled(true);
         });
     addTab(page, QStringLiteral("Marker"));
@@ -822,8 +841,6 @@ void ActionEditor::loadAction(const TTreeData &d)
         break;
     }
     m_update->setEnabled(true);
-    if (m_tree && m_tree->triggerEditor())
-        m_tree->triggerEditor()->updateButton()->setEnabled(false);
 }
 
 void ActionEditor::resetForNew()
@@ -841,67 +858,59 @@ void ActionEditor::resetForNew()
 
 void ActionEditor::bt_addActionClick()
 {
-    if (!m_tree)
-        return;
-    SceneTreeView *tree = m_tree;
+    using Ctx = EditingContext;
     const ActionPageValues v = values();
     const TTreeDataAktor *a = chosenActuator();
     if (v.page == PageActuators && !a) {
-        EditorHooks::showMessage(QStringLiteral("Bitte wählen Sie einen Aktor!"), 0);
+        ShowMessageBox(QStringLiteral("Bitte wählen Sie einen Aktor!"));
         return;
     }
-    tree->SaveUndoPoint();
-    SceneNode *r = tree->firstSelected();
+    m_ctx.SaveUndoPoint();
+    SceneNode *r = m_ctx.firstSelected();
     if (!r && m_cfg.scenes.childCount() == 1)
         r = m_cfg.scenes.child(0);
     if (!r) {
-        EditorHooks::showMessage(QStringLiteral("Bitte markieren Sie ein Szene!"), 0);
+        ShowMessageBox(QStringLiteral("Bitte markieren Sie ein Szene!"));
         return;
     }
-    const int mode = tree->editMode();
-    tree->setLoadSuppressed(true);
-    struct Unsuppress { SceneTreeView *t; ~Unsuppress() { t->setLoadSuppressed(false); } } guard{tree};
-    if (mode != 2) {
+    const Ctx::EditMode mode = m_ctx.editMode();
+    Ctx::SuppressLoad quiet(m_ctx);
+    if (mode != Ctx::EditMode::UpdatingAction) {
         if (r->childCount() >= kMaxActionsPerTrigger)
             return;
         SceneNode *n = nullptr;
         if (IsTriggerNode(r))
-            n = tree->sceneModel()->ops().insert(r, r->childCount(), NewActionNode(nkActuatorCommand));
+            n = m_ctx.treeOps().insert(r, r->childCount(), NewActionNode(nkActuatorCommand));
         else
-            n = tree->sceneModel()->ops().insert(r->parent(), r->indexInParent() + 1, NewActionNode(nkActuatorCommand));
-        tree->collapseAll();
-        tree->expand(tree->sceneModel()->indexFromNode(n->parent()));
-        tree->setFocusedNode(n, true, true);
-        tree->scrollToNode(n);
+            n = m_ctx.treeOps().insert(r->parent(), r->indexInParent() + 1, NewActionNode(nkActuatorCommand));
+        m_ctx.showNode(n, Ctx::CollapseOthers | Ctx::ExpandParent | Ctx::Focus | Ctx::ScrollTo);
     }
-    SceneNode *n = tree->firstSelected();
+    SceneNode *n = m_ctx.firstSelected();
     if (!n || IsTriggerNode(n))
         return;
-    tree->expand(tree->sceneModel()->indexFromNode(n->parent()));
+    m_ctx.showNode(n, Ctx::ExpandParent);
     FillActionRecord(n->data, v, v.page == PageActuators ? a : nullptr);
-    tree->sceneModel()->nodeChanged(n);
-    guard.t->setLoadSuppressed(false);
-    loadAction(n->data);
-    if (m_tree->triggerEditor())
-        m_tree->triggerEditor()->loadTrigger(n->parent()->data);
+    m_ctx.treeOps().changed(n);
+    quiet.release();
+    m_ctx.loadIntoEditors(n);
     m_cfg.MarkChanged();
-    tree->resetEditMode();
+    m_ctx.resetEditMode();
 }
 
 void ActionEditor::bt_updateActionClick()
 {
-    if (!m_tree || !m_tree->focusedNode())
+    if (!m_ctx.focusedNode())
         return;
-    m_tree->setEditMode(2);
-    m_tree->endDescriptionEdit();
-    if (EditorHooks::confirm(QStringLiteral("Möchten Sie wirklich aktualisieren?"))) {
+    m_ctx.setEditMode(EditingContext::EditMode::UpdatingAction);
+    m_ctx.endDescriptionEdit();
+    if (AskOkCancel(QStringLiteral("Möchten Sie wirklich aktualisieren?"))) {
         bt_addActionClick();
     } else {
-        m_tree->resetEditMode();
-        if (SceneNode *f = m_tree->focusedNode(); f && !IsTriggerNode(f))
+        m_ctx.resetEditMode();
+        if (SceneNode *f = m_ctx.focusedNode(); f && !IsTriggerNode(f))
             loadAction(f->data);
     }
-    m_tree->resetEditMode();
+    m_ctx.resetEditMode();
 }
 
 void ActionEditor::bt_sendDirectClick()
@@ -909,26 +918,9 @@ void ActionEditor::bt_sendDirectClick()
     const TTreeDataAktor *a = chosenActuator();
     if (!a)
         return;
-    const ActionPageValues v = values();
-    const TestSelection t = TestSlotFor(*a, v);
-    if (t.slot < 0)
-        return;
-    const EncoderContext ctx = LoadEncoderContext(IniFile::harbix(), EditorHooks::selectedHost());
-    CommandParams params;
-    if (a->Protocol == ActProto::Hue) {
-        params.transitionTime = t.hueTransition;
-        params.brightness = t.hueBrightness;
-        if (t.hueMired >= 0)
-            params.colorTemp = t.hueMired;
-        if (t.hueColor >= 0)
-            params.color = t.hueColor;
-    }
-    const TCmdSet set = EncodeActuator(*a, params, ctx);
-    QString text = set.at(t.slot);
-    if (a->Protocol == ActProto::FS20 && t.fs20Timer)
-        text = InsertFs20Timer(text, t.fs20Timer);
+    const QString text = TestCommandText(*a, values(), LoadEncoderContext(IniFile::harbix(), m_ctx.selectedHost()));
     if (!text.isEmpty())
-        EditorHooks::sendControl(QStringLiteral("cmd=") + text);
+        m_ctx.sendControl(text);
 }
 
 void ActionEditor::teachGiraScene(int scene)
@@ -936,13 +928,13 @@ void ActionEditor::teachGiraScene(int scene)
     const TTreeDataAktor *a = chosenActuator();
     if (!a || a->Protocol != ActProto::Gira)
         return;
-    EditorHooks::sendControl(GiraSceneTeachCommand(*a, scene));
+    m_ctx.sendControl(GiraSceneTeachCommand(*a, scene));
 }
 
 void ActionEditor::BT_CreateAktorClick()
 {
     m_redBlink->stop();
     m_red->hide();
-    EditorHooks::openActuatorManager(0);
+    m_ctx.openActuatorManager(0);
     rebuildActuatorList();
 }

@@ -2,7 +2,8 @@
 // The action editor "PC_Actions": pages "Aktoren" (actuator commands, with the command
 // page control PC_Aktoren), "Pausen - Wdh." and "Marker", and the buttons "Test"
 // (bt_sendDirect), "Hinzufügen" (bt_addAction) and "Aktualisieren" (bt_updateAction).
-// The rules (availability, record filling, test slots) live in editor/ActionRules.h.
+// The rules (availability, record filling, test slots) live in editor/ActionRules.h;
+// the tree it edits is reached through the editing context.
 #include <QTabWidget>
 #include <QHash>
 #include <QVector>
@@ -10,7 +11,7 @@
 #include "model/Tree.h"
 
 class Configuration;
-class SceneTreeView;
+class EditingContext;
 class QComboBox;
 class QPushButton;
 class QRadioButton;
@@ -27,9 +28,8 @@ class ActionEditor : public QTabWidget
 public:
     enum Page { PageActuators = 0, PagePause = 1, PageMarker = 2 };
 
-    explicit ActionEditor(Configuration &cfg, QWidget *parent = nullptr);
+    explicit ActionEditor(EditingContext &ctx, QWidget *parent = nullptr);
 
-    void setTree(SceneTreeView *tree);
     QPushButton *testButton() const { return m_test; }
     QPushButton *addButton() const { return m_add; }
     QPushButton *updateButton() const { return m_update; }
@@ -63,8 +63,6 @@ public slots:
     void teachGiraScene(int scene);
 
 signals:
-    // The chosen actuator or marker changed ("Gleiche Aktoren hervorheben" repaints).
-    void choiceChanged();
     // The marker "..." button: the main window opens "Marker konfigurieren".
     void configureMarkerRequested(int marker);
     // Status panel 0 text for a loaded actuator command.
@@ -87,10 +85,15 @@ private:
     void selectCommand(const QString &prefix, int code);
     void updateHueControls();
     void pauseKindChanged();
+    // The chosen actuator or marker changed: the context hears of it ("Gleiche Aktoren
+    // hervorheben" follows).
+    void choiceChanged();
+    // The focused node (nullptr: none); load: an action is loaded into the pages.
+    void showNode(SceneNode *node, bool load);
     bool eventFilter(QObject *o, QEvent *e) override;
 
+    EditingContext &m_ctx;
     Configuration &m_cfg;
-    SceneTreeView *m_tree = nullptr;
     QPushButton *m_test = nullptr, *m_add = nullptr, *m_update = nullptr;
     QComboBox *m_aktor = nullptr;
     QFrame *m_red = nullptr;

@@ -1,5 +1,6 @@
 #include "editor/ui/MarkerStrip.h"
 
+#include "editor/EditingContext.h"
 #include "editor/MarkerLogic.h"
 #include "model/Configuration.h"
 #include "model/TreeData.h"
@@ -36,14 +37,16 @@ void PaintMarkerStrip(QPainter &p, const QRect &r, const Configuration &cfg, con
     }
 }
 
-MarkerStrip::MarkerStrip(Configuration &cfg, QWidget *parent) : QWidget(parent), m_cfg(cfg)
+MarkerStrip::MarkerStrip(EditingContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("SB_MarkerStrip"));
+    connect(&m_ctx, &EditingContext::focusedNodeChanged, this, [this] { update(); });
 }
 
 void MarkerStrip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    SceneNode *node = m_focused ? m_focused() : nullptr;
-    PaintMarkerStrip(p, rect(), m_cfg, node ? &node->data : nullptr, palette().color(QPalette::Button));
+    SceneNode *node = m_ctx.focusedNode();
+    PaintMarkerStrip(p, rect(), m_ctx.configuration(), node ? &node->data : nullptr,
+                     palette().color(QPalette::Button));
 }

@@ -1,13 +1,14 @@
 #pragma once
 // The marker condition of the focused node in the status bar: two rows of 32 cells,
 // markers 1 to 32 above and 33 to 64 below; a taking-part marker's cell is filled with its
-// on or off colour and shows its number; with "ODER" each such cell gets a blue frame.
+// on or off colour and shows its number; with "ODER" each such cell gets a blue frame. The
+// node is the editing context's focused node.
 #include <QWidget>
-#include <functional>
 
 #include "model/Tree.h"
 
 class Configuration;
+class EditingContext;
 class QPainter;
 
 // Paints the strip into r (also used for printing and tests).
@@ -18,13 +19,11 @@ class MarkerStrip : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MarkerStrip(Configuration &cfg, QWidget *parent = nullptr);
-    void setFocusedProvider(std::function<SceneNode *()> focused) { m_focused = std::move(focused); }
+    explicit MarkerStrip(EditingContext &ctx, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *e) override;
 
 private:
-    Configuration &m_cfg;
-    std::function<SceneNode *()> m_focused;
+    EditingContext &m_ctx;
 };

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QMimeData>
+#include "model/ActuatorOps.h"
 #include "model/Configuration.h"
 #include "model/ModelTexts.h"
 
@@ -324,14 +325,7 @@ QVariant SceneTreeModel::data(const QModelIndex &index, int role) const
         return triggerInactive(n);
     case HueColorRole:
         if (col == 1 && d.kind == nkActuatorCommand && d.command == 7) {
-            const ActuatorNode *a = nullptr;
-            m_cfg.actuators.forEachDescendant([&](const ActuatorNode &x) {
-                if (x.data.Index == d.target) {
-                    a = &x;
-                    return false;
-                }
-                return true;
-            });
+            const ActuatorNode *a = FindActuatorByIndex(m_cfg, d.target);
             if (a && a->data.Protocol == ActProto::Hue) {
                 const quint32 c = quint32(d.hueColor);
                 return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));

@@ -15,12 +15,10 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
-#include "base/AppPaths.h"
+#include "base/Messages.h"
 #include "base/Translate.h"
-#include "editor/ui/ActionEditor.h"
-#include "editor/ui/EditorHooks.h"
+#include "editor/UndoStore.h"
 #include "editor/ui/SceneTreeModel.h"
-#include "editor/ui/TriggerEditor.h"
 #include "model/Configuration.h"
 #include "model/SceneOps.h"
 
@@ -107,9 +105,8 @@ private:
     SceneTreeView *m_view;
 };
 
-SceneTreeView::SceneTreeView(Configuration &cfg, QWidget *parent)
-    : QTreeView(parent), m_cfg(cfg), m_model(new SceneTreeModel(cfg, this)),
-      m_undo(std::make_unique<UndoStore>(AppPaths::settingsFolder()))
+SceneTreeView::SceneTreeView(EditingContext &ctx, QWidget *parent)
+    : QTreeView(parent), m_ctx(ctx), m_cfg(ctx.configuration()), m_model(new SceneTreeModel(m_cfg, this))
 {
     setObjectName(QStringLiteral("VST"));
     setModel(m_model);
@@ -139,28 +136,27 @@ SceneTreeView::SceneTreeView(Configuration &cfg, QWidget *parent)
     connect(header(), &QHeaderView::sectionClicked, this, [this](int) { sortTree(); });
     buildMenu();
     setHeadersForKind(nkManual, false);
+
+    // The tree is the context's selection and carries out what the editors ask of it.
+    m_ctx.setSelectionSource([this] { return focusedNode(); }, [this] { return selectedNodes(); });
+    m_ctx.setTreeOps(&m_model->ops());
+    connect(&m_ctx, &EditingContext::editModeChanged, this, &SceneTreeView::followEditMode);
+    connect(&m_ctx, &EditingContext::showNodeRequested, this, &SceneTreeView::showNode);
+    connect(&m_ctx, &EditingContext::selectionRequested, this, &SceneTreeView::selectOnly);
+    connect(&m_ctx, &EditingContext::treeFocusRequested, this, [this] { setFocus(); });
+    connect(&m_ctx, &EditingContext::descriptionEditRequested, this, &SceneTreeView::startDescriptionEdit);
+    connect(&m_ctx, &EditingContext::descriptionEditEndRequested, this, &SceneTreeView::endDescriptionEdit);
+    connect(&m_ctx, &EditingContext::headersRequested, this, &SceneTreeView::setHeadersForKind);
+    connect(&m_ctx, &EditingContext::treesReplaced, this, &SceneTreeView::afterTreesReplaced);
+    connect(&m_ctx, &EditingContext::actuatorsChanged, this, &SceneTreeView::refreshAll);
+    connect(&m_ctx, &EditingContext::commandChoiceChanged, this, &SceneTreeView::updateHighlight);
+    connect(this, &QObject::destroyed, &m_ctx, [ctx = &m_ctx] {
+        ctx->setSelectionSource({}, {});
+        ctx->setTreeOps(nullptr);
+    });
 }
 
 SceneTreeView::~SceneTreeView() = default;
-
-void SceneTreeView::setEditors(TriggerEditor *triggers, ActionEditor *actions)
-{
-    m_triggers = triggers;
-    m_actions = actions;
-    if (m_actions) {
-        connect(m_actions, &ActionEditor::choiceChanged, this, &SceneTreeView::updateHighlight);
-        connect(m_actions, &QTabWidget::currentChanged, this, &SceneTreeView::updateHighlight);
-    }
-}
-
-void LinkSceneEditors(SceneTreeView *tree, TriggerEditor *triggers, ActionEditor *actions)
-{
-    tree->setEditors(triggers, actions);
-    if (triggers)
-        triggers->setTree(tree);
-    if (actions)
-        actions->setTree(tree);
-}
 
 std::vector<SceneNode *> SceneTreeView::selectedNodes() const
 {
@@ -196,16 +192,26 @@ void SceneTreeView::setFocusedNode(SceneNode *node, bool select, bool clearOther
     selectionModel()->setCurrentIndex(idx, f);
 }
 
-void SceneTreeView::selectNodes(const std::vector<SceneNode *> &nodes, bool clearOthers)
+namespace {
+// Both columns of each node's row.
+template<class Nodes>
+QItemSelection rowsOf(const SceneTreeModel &model, const Nodes &nodes)
 {
     QItemSelection sel;
-    for (SceneNode *n : nodes) {
-        const QModelIndex a = m_model->indexFromNode(n, 0);
+    for (const SceneNode *n : nodes) {
+        const QModelIndex a = model.indexFromNode(n, 0);
         if (a.isValid())
-            sel.select(a, m_model->indexFromNode(n, 1));
+            sel.select(a, model.indexFromNode(n, 1));
     }
-    selectionModel()->select(sel, (clearOthers ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select)
-                                      | QItemSelectionModel::Rows);
+    return sel;
+}
+}
+
+void SceneTreeView::selectNodes(const std::vector<SceneNode *> &nodes, bool clearOthers)
+{
+    selectionModel()->select(rowsOf(*m_model, nodes),
+                             (clearOthers ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select)
+                                 | QItemSelectionModel::Rows);
 }
 
 void SceneTreeView::clearNodeSelection()
@@ -239,23 +245,30 @@ void SceneTreeView::endDescriptionEdit()
     }
 }
 
-void SceneTreeView::setEditMode(int mode)
+void SceneTreeView::followEditMode(EditingContext::EditMode mode)
 {
-    const bool change = m_editMode != mode;
-    m_editMode = mode;
-    m_model->setUpdatingNode(mode ? focusedNode() : nullptr);
-    if (change)
-        emit editModeChanged(mode);
+    // The node an "Aktualisieren" rewrites is drawn in the update colours.
+    const bool updating = mode != EditingContext::EditMode::Adding;
+    m_model->setUpdatingNode(updating ? focusedNode() : nullptr);
+    if (!updating)
+        viewport()->update();
 }
 
-void SceneTreeView::resetEditMode()
+void SceneTreeView::showNode(SceneNode *node, EditingContext::ShowSteps steps)
 {
-    const bool change = m_editMode != 0;
-    m_editMode = 0;
-    m_model->setUpdatingNode(nullptr);
-    viewport()->update();
-    if (change)
-        emit editModeChanged(0);
+    if (steps & EditingContext::CollapseOthers)
+        collapseAll();
+    if (steps & EditingContext::ExpandParent)
+        expand(m_model->indexFromNode(node->parent()));
+    if (steps & EditingContext::Focus)
+        setFocusedNode(node, true, true);
+    if (steps & EditingContext::ScrollTo)
+        scrollToNode(node);
+}
+
+void SceneTreeView::selectOnly(const QSet<const SceneNode *> &nodes)
+{
+    selectionModel()->select(rowsOf(*m_model, nodes), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void SceneTreeView::setMarkSameActuator(bool on)
@@ -266,16 +279,10 @@ void SceneTreeView::setMarkSameActuator(bool on)
 
 void SceneTreeView::updateHighlight()
 {
-    if (!m_markSame || !m_actions) {
+    if (!m_markSame || m_ctx.choiceKind() == 0)
         m_model->setHighlight(0, -1);
-        return;
-    }
-    if (m_actions->currentIndex() == ActionEditor::PageActuators)
-        m_model->setHighlight(nkActuatorCommand, m_actions->chosenActuatorIndex());
-    else if (m_actions->currentIndex() == ActionEditor::PageMarker)
-        m_model->setHighlight(nkMarkerCommand, m_actions->chosenMarker());
     else
-        m_model->setHighlight(0, -1);
+        m_model->setHighlight(m_ctx.choiceKind(), m_ctx.choiceTarget());
 }
 
 void SceneTreeView::setCheckSupport(bool on)
@@ -325,25 +332,9 @@ void SceneTreeView::refreshAll()
 
 void SceneTreeView::afterTreesReplaced()
 {
-    m_clipboard.clear();
     m_dragged.clear();
     m_model->reload();
-    m_editMode = 0;
     onFocusChanged(nullptr);
-}
-
-void SceneTreeView::reload()
-{
-    afterTreesReplaced();
-}
-
-void SceneTreeView::refreshEditorLists()
-{
-    // The registry came back from the undo point too.
-    if (m_actions)
-        m_actions->rebuildActuatorList();
-    if (m_triggers)
-        m_triggers->rebuildChannelList();
 }
 
 // ---- focus and mouse -------------------------------------------------------------------
@@ -358,36 +349,17 @@ void SceneTreeView::currentChanged(const QModelIndex &current, const QModelIndex
 
 void SceneTreeView::onFocusChanged(SceneNode *node)
 {
-    resetEditMode();
+    m_ctx.resetEditMode();
     if (!node) {
         collapseAll();
-        if (m_triggers)
-            m_triggers->updateButton()->setEnabled(false);
-        if (m_actions)
-            m_actions->updateButton()->setEnabled(false);
-        emit markerViewsChanged();
-        emit focusedNodeChanged(nullptr);
+        m_ctx.focusMoved(nullptr);
         return;
     }
-    emit markerViewsChanged();
     emit statusText(QString());
-    const bool trigger = IsTriggerNode(node);
-    SceneNode *t = trigger ? node : node->parent();
-    if (!m_suppressLoad) {
-        if (!trigger && m_actions)
-            m_actions->loadAction(node->data);
-        if (m_triggers && t && !t->isRoot())
-            m_triggers->loadTrigger(t->data);
-    }
-    setHeadersForKind(node->data.kind, !trigger);
-    if (trigger) {
-        if (m_triggers)
-            m_triggers->updateButton()->setEnabled(true);
-        if (m_actions)
-            m_actions->updateButton()->setEnabled(false);
-    }
+    // The editors load the node (unless their own "Hinzufügen" moved the focus).
+    m_ctx.focusMoved(node);
+    setHeadersForKind(node->data.kind, !IsTriggerNode(node));
     viewport()->update(); // the group link follows the focus
-    emit focusedNodeChanged(node);
 }
 
 void SceneTreeView::mousePressEvent(QMouseEvent *e)
@@ -415,8 +387,7 @@ void SceneTreeView::mouseDoubleClickEvent(QMouseEvent *e)
 {
     SceneNode *n = m_model->nodeFromIndex(indexAt(e->position().toPoint()));
     if (n && !IsTriggerNode(n) && n->data.kind == nkActuatorCommand) {
-        emit actuatorDoubleClicked(n->data.target);
-        EditorHooks::openActuatorManager(n->data.target);
+        m_ctx.openActuatorManager(n->data.target);
         return;
     }
     QTreeView::mouseDoubleClickEvent(e);
@@ -424,8 +395,8 @@ void SceneTreeView::mouseDoubleClickEvent(QMouseEvent *e)
 
 void SceneTreeView::keyPressEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_Escape && m_editMode != 0) {
-        resetEditMode();
+    if (e->key() == Qt::Key_Escape && m_ctx.editMode() != EditingContext::EditMode::Adding) {
+        m_ctx.resetEditMode();
         e->accept();
         return;
     }
@@ -598,7 +569,7 @@ bool SceneTreeView::dropDragged(SceneNode *target, DropPosition pos, bool copy)
     for (SceneNode *d : dragged)
         if (!DropAccepted(d, target, pos))
             return false;
-    SaveUndoPoint();
+    m_ctx.SaveUndoPoint();
     const bool betweenLevels = target->level() != dragged.front()->level();
     const auto dropped = DropNodes(m_cfg, m_model->ops(), dragged, target, pos, copy);
     if (dropped.empty())
@@ -613,50 +584,10 @@ bool SceneTreeView::dropDragged(SceneNode *target, DropPosition pos, bool copy)
 
 // ---- commands --------------------------------------------------------------------------
 
-void SceneTreeView::SaveUndoPoint()
-{
-    m_undo->save(m_cfg);
-    emit undoAvailable(m_undo->canUndo());
-    emit redoAvailable(m_undo->canRedo());
-}
-
-void SceneTreeView::undo()
-{
-    endDescriptionEdit();
-    m_clipboard.clear();
-    m_undo->undo(m_cfg);
-    afterTreesReplaced();
-    refreshEditorLists();
-    emit treesReplaced();
-    m_cfg.MarkChanged();
-    if (SceneNode *f = firstSelected())
-        scrollToNode(f);
-    emit undoAvailable(m_undo->canUndo());
-    emit redoAvailable(m_undo->canRedo());
-    emit focusedNodeChanged(nullptr);
-}
-
-void SceneTreeView::redo()
-{
-    endDescriptionEdit();
-    if (m_undo->counter() >= UndoStore::MaxPoints)
-        return;
-    m_clipboard.clear();
-    if (m_undo->redo(m_cfg)) {
-        afterTreesReplaced();
-        refreshEditorLists();
-        emit treesReplaced();
-        m_cfg.MarkChanged();
-        emit focusedNodeChanged(nullptr);
-    }
-    emit undoAvailable(m_undo->canUndo());
-    emit redoAvailable(m_undo->canRedo());
-}
-
 void SceneTreeView::copyNodes()
 {
     const auto sel = selectedNodes();
-    m_clipboard.set(std::vector<const SceneNode *>(sel.begin(), sel.end()));
+    m_ctx.clipboard().set(std::vector<const SceneNode *>(sel.begin(), sel.end()));
 }
 
 void SceneTreeView::pasteNodes()
@@ -682,7 +613,7 @@ void SceneTreeView::pasteNodes()
     } ops;
     ops.v = this;
     ops.collapsed = &collapsed;
-    const PasteResult r = PasteNodes(m_cfg, ops, m_clipboard, sel, [this] { SaveUndoPoint(); });
+    const PasteResult r = PasteNodes(m_cfg, ops, m_ctx.clipboard(), sel, [this] { m_ctx.SaveUndoPoint(); });
     if (!r.pasted)
         return;
     selectNodes(r.selected);
@@ -698,9 +629,9 @@ void SceneTreeView::deleteNodes()
         return;
     const TreeDeleteResult r = DeleteSelectedNodes(
         m_cfg, m_model->ops(), sel, [this](const SceneNode *n) { return isNodeVisible(n); },
-        [this] { SaveUndoPoint(); }, &m_clipboard);
+        [this] { m_ctx.SaveUndoPoint(); }, &m_ctx.clipboard());
     if (!r.message.isEmpty())
-        EditorHooks::showMessage(r.message, 0);
+        ShowMessageBox(r.message);
     if (r.deletedAny) {
         refreshAll(); // roles of other scenes may have changed
         if (r.focus)
@@ -712,7 +643,7 @@ void SceneTreeView::deleteNodes()
 
 void SceneTreeView::sortTree()
 {
-    SaveUndoPoint();
+    m_ctx.SaveUndoPoint();
     m_model->sortByNumber();
     m_cfg.MarkChanged();
 }
@@ -779,8 +710,8 @@ void SceneTreeView::buildMenu()
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(a);
     }
-    connect(undoA, &QAction::triggered, this, &SceneTreeView::undo);
-    connect(redoA, &QAction::triggered, this, &SceneTreeView::redo);
+    connect(undoA, &QAction::triggered, &m_ctx, &EditingContext::undo);
+    connect(redoA, &QAction::triggered, &m_ctx, &EditingContext::redo);
     connect(copyA, &QAction::triggered, this, &SceneTreeView::copyNodes);
     connect(pasteA, &QAction::triggered, this, &SceneTreeView::pasteNodes);
     connect(delA, &QAction::triggered, this, [this] {
@@ -807,8 +738,8 @@ void SceneTreeView::updateMenuState(bool fromMenuBar)
     m_menuFromBar = fromMenuBar;
     menuAction(QStringLiteral("mi_Undo"))->setVisible(fromMenuBar);
     menuAction(QStringLiteral("mi_Redo"))->setVisible(fromMenuBar);
-    menuAction(QStringLiteral("mi_Undo"))->setEnabled(m_undo->canUndo());
-    menuAction(QStringLiteral("mi_Redo"))->setEnabled(m_undo->canRedo());
+    menuAction(QStringLiteral("mi_Undo"))->setEnabled(m_ctx.canUndo());
+    menuAction(QStringLiteral("mi_Redo"))->setEnabled(m_ctx.canRedo());
     const TreeMenuState st = ComputeTreeMenuState(m_cfg, focusedNode(), selectedNodes());
     auto apply = [this](const char *name, const MenuItemState &s) {
         QAction *a = menuAction(QString::fromLatin1(name));
@@ -835,7 +766,7 @@ void SceneTreeView::updateMenuState(bool fromMenuBar)
     menuAction(QStringLiteral("mi_Copy"))->setEnabled(true);
     menuAction(QStringLiteral("mi_Paste"))->setEnabled(true);
     menuAction(QStringLiteral("mi_Delete"))->setEnabled(st.del.enabled || !focusedNode());
-    menuAction(QStringLiteral("mi_Undo"))->setEnabled(m_undo->canUndo());
+    menuAction(QStringLiteral("mi_Undo"))->setEnabled(m_ctx.canUndo());
 }
 
 void SceneTreeView::syncMenu()
@@ -845,19 +776,19 @@ void SceneTreeView::syncMenu()
 
 void SceneTreeView::toggleShortPress()
 {
-    if (ToggleRole(m_cfg, firstSelected(), 0))
+    if (ToggleRole(m_cfg, firstSelected(), SceneRole::ShortPress))
         refreshAll();
 }
 
 void SceneTreeView::toggleLongPress()
 {
-    if (ToggleRole(m_cfg, firstSelected(), 1))
+    if (ToggleRole(m_cfg, firstSelected(), SceneRole::LongPress))
         refreshAll();
 }
 
 void SceneTreeView::togglePowerLoss()
 {
-    if (ToggleRole(m_cfg, firstSelected(), 2))
+    if (ToggleRole(m_cfg, firstSelected(), SceneRole::PowerLoss))
         refreshAll();
 }
 
@@ -889,19 +820,22 @@ void SceneTreeView::applyEmail()
     }
 }
 
-void SceneTreeView::toggleEmailStandard()
+void SceneTreeView::flipMenuItem(const char *name)
 {
     syncMenu();
-    QAction *a = menuAction(QStringLiteral("mi_EmailStandard"));
+    QAction *a = menuAction(QString::fromLatin1(name));
     a->setChecked(!a->isChecked());
+}
+
+void SceneTreeView::toggleEmailStandard()
+{
+    flipMenuItem("mi_EmailStandard");
     applyEmail();
 }
 
 void SceneTreeView::toggleEmailAlarm()
 {
-    syncMenu();
-    QAction *a = menuAction(QStringLiteral("mi_EmailAlarm"));
-    a->setChecked(!a->isChecked());
+    flipMenuItem("mi_EmailAlarm");
     applyEmail();
 }
 
@@ -910,7 +844,7 @@ void SceneTreeView::applyGroup()
     const auto sel = selectedNodes();
     if (sel.empty())
         return;
-    SaveUndoPoint();
+    m_ctx.SaveUndoPoint();
     SceneNode *scene = sel[0];
     SceneNode *next = sel.size() > 1 ? sel[1] : nullptr;
     if (ToggleGroup(m_cfg, scene, next)) {
@@ -921,9 +855,7 @@ void SceneTreeView::applyGroup()
 
 void SceneTreeView::toggleGroup()
 {
-    syncMenu();
-    QAction *a = menuAction(QStringLiteral("mi_Group"));
-    a->setChecked(!a->isChecked());
+    flipMenuItem("mi_Group");
     applyGroup();
 }
 
@@ -938,9 +870,7 @@ void SceneTreeView::applyHideWeb()
 
 void SceneTreeView::toggleHideWeb()
 {
-    syncMenu();
-    QAction *a = menuAction(QStringLiteral("mi_HideWeb"));
-    a->setChecked(!a->isChecked());
+    flipMenuItem("mi_HideWeb");
     applyHideWeb();
 }
 
@@ -956,9 +886,7 @@ void SceneTreeView::applyHideAlexa()
 
 void SceneTreeView::toggleHideAlexa()
 {
-    syncMenu();
-    QAction *a = menuAction(QStringLiteral("mi_HideAlexa"));
-    a->setChecked(!a->isChecked());
+    flipMenuItem("mi_HideAlexa");
     applyHideAlexa();
 }
 

@@ -1,6 +1,7 @@
 #include "editor/ui/TForm20.h"
 
 #include "base/Translate.h"
+#include "editor/EditingContext.h"
 #include "model/Configuration.h"
 #include "model/TreeData.h"
 
@@ -67,7 +68,8 @@ private:
 };
 }
 
-TForm20::TForm20(Configuration &cfg, QWidget *parent) : QWidget(parent, Qt::Window), m_cfg(cfg)
+TForm20::TForm20(EditingContext &ctx, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_ctx(ctx), m_cfg(ctx.configuration())
 {
     setObjectName(QStringLiteral("TForm20"));
     setWindowTitle(QStringLiteral("Marker Auswahl"));
@@ -135,6 +137,11 @@ TForm20::TForm20(Configuration &cfg, QWidget *parent) : QWidget(parent, Qt::Wind
     setFixedWidth(content->width() + scroll->verticalScrollBar()->sizeHint().width() + 4);
     resize(width(), 600);
     refresh();
+    // The rows show the focused node's condition.
+    connect(&m_ctx, &EditingContext::focusedNodeChanged, this, [this] {
+        if (isVisible())
+            refresh();
+    });
 }
 
 bool TForm20::eventFilter(QObject *watched, QEvent *event)
@@ -147,12 +154,6 @@ bool TForm20::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void TForm20::setNodeProviders(std::function<SceneNode *()> focused, std::function<std::vector<SceneNode *>()> selected)
-{
-    m_focused = std::move(focused);
-    m_selected = std::move(selected);
 }
 
 QWidget *TForm20::rowShape(int marker) const { return m_shapes[size_t(marker)]; }
@@ -173,7 +174,7 @@ void TForm20::rewriteLabels()
 
 void TForm20::refresh()
 {
-    SceneNode *node = m_focused ? m_focused() : nullptr;
+    SceneNode *node = m_ctx.focusedNode();
     m_loading = true;
     if (node) {
         const Markers::States s = Markers::statesOf(node->data);
@@ -209,7 +210,7 @@ void TForm20::paintShapes()
 void TForm20::applyCondition()
 {
     paintShapes();
-    const std::vector<SceneNode *> nodes = m_selected ? m_selected() : std::vector<SceneNode *>{};
+    const std::vector<SceneNode *> nodes = m_ctx.selectedNodes();
     Markers::applyCondition(m_cfg, nodes, rowStates(), m_or->isChecked());
     emit conditionApplied();
 }

@@ -1,16 +1,15 @@
 #pragma once
 // "Marker Auswahl": the marker condition of the selected scene-tree nodes, one row per
 // marker ("egal", "EIN", "AUS"), combined with "UND" or "ODER". Docks to the left of the
-// main window.
+// main window. The nodes are the editing context's selection.
 #include <QWidget>
 #include <array>
-#include <functional>
-#include <vector>
 
 #include "editor/MarkerLogic.h"
 #include "model/Tree.h"
 
 class Configuration;
+class EditingContext;
 class QComboBox;
 class QLabel;
 class QRadioButton;
@@ -21,10 +20,7 @@ class TForm20 : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TForm20(Configuration &cfg, QWidget *parent = nullptr);
-
-    // Where the window reads the focused node and writes the selected nodes.
-    void setNodeProviders(std::function<SceneNode *()> focused, std::function<std::vector<SceneNode *>()> selected);
+    explicit TForm20(EditingContext &ctx, QWidget *parent = nullptr);
 
     // Shows the focused node's condition (all lists disabled without one), rewrites the labels.
     void refresh();
@@ -59,9 +55,8 @@ protected:
 private:
     void paintShapes();
 
+    EditingContext &m_ctx;
     Configuration &m_cfg;
-    std::function<SceneNode *()> m_focused;
-    std::function<std::vector<SceneNode *>()> m_selected;
     QRadioButton *m_and = nullptr, *m_or = nullptr;
     std::array<QLabel *, Markers::kCount> m_labels{};
     std::array<QComboBox *, Markers::kCount> m_lists{};

@@ -19,11 +19,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include "base/Clock.h"
+#include "base/Messages.h"
 #include "base/Translate.h"
+#include "editor/EditingContext.h"
 #include "editor/SceneEditing.h"
-#include "editor/ui/EditorHooks.h"
-#include "editor/ui/SceneTreeModel.h"
-#include "editor/ui/SceneTreeView.h"
 #include "link/Astro.h"
 #include "link/EventChannel.h"
 #include "model/Configuration.h"
@@ -79,7 +78,8 @@ QRadioButton *radio(QWidget *parent, const char *name, const char *text)
 }
 }
 
-TriggerEditor::TriggerEditor(Configuration &cfg, QWidget *parent) : QTabWidget(parent), m_cfg(cfg)
+TriggerEditor::TriggerEditor(EditingContext &ctx, QWidget *parent)
+    : QTabWidget(parent), m_ctx(ctx), m_cfg(ctx.configuration())
 {
     setObjectName(QStringLiteral("PC_Event"));
     buildButtonPage();
@@ -102,15 +102,28 @@ TriggerEditor::TriggerEditor(Configuration &cfg, QWidget *parent) : QTabWidget(p
     connect(m_update, &QPushButton::clicked, this, &TriggerEditor::bt_updateButtonClick);
     connect(this, &QTabWidget::currentChanged, this, &TriggerEditor::PC_EventChange);
     rebuildChannelList();
+
+    connect(&m_ctx, &EditingContext::editModeChanged, this, [this](EditingContext::EditMode mode) {
+        if (m_channelLink)
+            m_channelLink->setSenderCodesPaused(mode != EditingContext::EditMode::Adding);
+    });
+    connect(&m_ctx, &EditingContext::focusedNodeChanged, this,
+            [this](SceneNode *node) { showNode(node, !m_ctx.isLoadSuppressed()); });
+    connect(&m_ctx, &EditingContext::loadRequested, this, [this](SceneNode *node) { showNode(node, true); });
+    // Zones are the channels.
+    connect(&m_ctx, &EditingContext::actuatorsChanged, this, &TriggerEditor::rebuildChannelList);
 }
 
-void TriggerEditor::setTree(SceneTreeView *tree)
+void TriggerEditor::showNode(SceneNode *node, bool load)
 {
-    m_tree = tree;
-    connect(tree, &SceneTreeView::editModeChanged, this, [this](int mode) {
-        if (m_channelLink)
-            m_channelLink->setSenderCodesPaused(mode != 0);
-    });
+    // "Aktualisieren" rewrites a focused trigger; an action's trigger is shown, not updated.
+    const bool trigger = node && IsTriggerNode(node);
+    if (load && node && !trigger && !node->parent()->isRoot())
+        loadTrigger(node->parent()->data);
+    else if (load && trigger)
+        loadTrigger(node->data);
+    if (!node || trigger || load)
+        m_update->setEnabled(trigger);
 }
 
 void TriggerEditor::attachEventChannel(EventChannel *channel)
@@ -125,11 +138,6 @@ void TriggerEditor::attachEventChannel(EventChannel *channel)
         m_receiver->show();
         m_blink->start();
     });
-}
-
-int TriggerEditor::editMode() const
-{
-    return m_tree ? m_tree->editMode() : 0;
 }
 
 // ---- pages -----------------------------------------------------------------------------
@@ -459,11 +467,11 @@ void TriggerEditor::buildTransmitterPage()
         }
     });
     connect(m_mode433, &QComboBox::activated, this, [this](int i) {
-        EditorHooks::sendControl(Mode433Command(i));
+        m_ctx.sendControl(Mode433Command(i));
         emit receiverModeChanged(mode433(), mode868());
     });
     connect(m_mode868, &QComboBox::activated, this, [this](int i) {
-        EditorHooks::sendControl(Mode868Command(i));
+        m_ctx.sendControl(Mode868Command(i));
         emit receiverModeChanged(mode433(), mode868());
     });
     addTab(page, QStringLiteral("Funkbus Sender"));
@@ -576,54 +584,34 @@ void TriggerEditor::resetForNew()
 
 void TriggerEditor::applyPageHeaders()
 {
-    if (!m_tree)
-        return;
-    static const int kinds[4] = {nkManual, nkTimeTrigger, nkTemperatureTrigger, nkSenderTrigger};
-    m_tree->setHeadersForKind(kinds[std::clamp(currentIndex(), 0, 3)], false);
+    m_ctx.showHeadersFor(TriggerKindsOfPage(std::clamp(currentIndex(), 0, 3)).first(), false);
 }
 
 // ---- commands --------------------------------------------------------------------------
 
 void TriggerEditor::PC_EventChange(int page)
 {
-    if (!m_tree)
-        return;
-    m_tree->resetEditMode();
-    std::vector<SceneNode *> sel;
-    for (const auto &n : m_cfg.scenes.children()) {
-        const quint8 k = n->data.kind;
-        const bool match = page == PageButton ? k == nkManual
-                           : page == PageTime ? k == nkTimeTrigger
-                           : page == PageTemp ? (k == nkTemperatureTrigger || k == nkHumidityTrigger)
-                                              : k == nkSenderTrigger;
-        if (match)
-            sel.push_back(n.get());
-    }
-    m_tree->selectNodes(sel, true);
+    m_ctx.resetEditMode();
+    m_ctx.selectTriggersOfKinds(TriggerKindsOfPage(page));
     applyPageHeaders();
 }
 
 void TriggerEditor::BT_AddButtonClick()
 {
-    if (!m_tree)
-        return;
-    SceneTreeView *tree = m_tree;
+    using Ctx = EditingContext;
     if (m_add->hasFocus())
-        tree->SaveUndoPoint();
+        m_ctx.SaveUndoPoint();
     TriggerPageValues v = values();
-    const int mode = tree->editMode();
+    const Ctx::EditMode mode = m_ctx.editMode();
     const int page = currentIndex();
-    tree->setLoadSuppressed(true);
-    struct Unsuppress { SceneTreeView *t; ~Unsuppress() { t->setLoadSuppressed(false); } } guard{tree};
+    const Ctx::SuppressLoad quiet(m_ctx);
 
     auto create = [&](quint8 kind) {
-        SceneNode *n = tree->sceneModel()->ops().insert(&m_cfg.scenes, m_cfg.scenes.childCount(), NewTriggerNode(kind));
-        tree->collapseAll();
-        tree->setFocusedNode(n, true, true);
-        tree->scrollToNode(n);
+        SceneNode *n = m_ctx.treeOps().insert(&m_cfg.scenes, m_cfg.scenes.childCount(), NewTriggerNode(kind));
+        m_ctx.showNode(n, Ctx::CollapseOthers | Ctx::Focus | Ctx::ScrollTo);
         return n;
     };
-    if (mode != 1) {
+    if (mode != Ctx::EditMode::UpdatingTrigger) {
         switch (page) {
         case PageButton: {
             create(nkManual);
@@ -637,25 +625,25 @@ void TriggerEditor::BT_AddButtonClick()
         }
         case PageTime:
             if (!HasWeekday(v)) {
-                EditorHooks::showMessage(QStringLiteral("Bitte mindestens einen Wochentag auswählen!"), 0);
+                ShowMessageBox(QStringLiteral("Bitte mindestens einen Wochentag auswählen!"));
                 return;
             }
             create(nkTimeTrigger);
             break;
         case PageTemp:
-            tree->SaveUndoPoint();
+            m_ctx.SaveUndoPoint();
             create(v.humidity ? nkHumidityTrigger : nkTemperatureTrigger);
             break;
         default:
             if (v.senderText.trimmed().isEmpty())
                 return;
-            tree->SaveUndoPoint();
+            m_ctx.SaveUndoPoint();
             create(nkSenderTrigger);
             break;
         }
     }
-    tree->setFocus();
-    SceneNode *n = tree->firstSelected();
+    m_ctx.focusTree();
+    SceneNode *n = m_ctx.firstSelected();
     if (!n)
         return;
     TTreeData &d = n->data;
@@ -663,14 +651,14 @@ void TriggerEditor::BT_AddButtonClick()
     case PageButton:
         if (d.kind == nkManual) {
             if (FindSceneByNumber(m_cfg, v.number, n))
-                EditorHooks::showMessage(QStringLiteral("Diese Nummer wird bereits verwendet!"), 0);
+                ShowMessageBox(QStringLiteral("Diese Nummer wird bereits verwendet!"));
             else
                 d.sceneNumber = quint8(v.number);
         }
         break;
     case PageTime:
         if (!HasWeekday(v)) {
-            EditorHooks::showMessage(QStringLiteral("Bitte mindestens einen Wochentag auswählen!"), 0);
+            ShowMessageBox(QStringLiteral("Bitte mindestens einen Wochentag auswählen!"));
             return;
         }
         if (d.kind == nkTimeTrigger)
@@ -683,53 +671,45 @@ void TriggerEditor::BT_AddButtonClick()
         if (d.kind == nkSenderTrigger) {
             const qint64 code = SenderCodeFromText(v.senderText.trimmed(), v.senderType);
             // The trigger being updated does not count as a second user of its own code.
-            const SceneNode *other = nullptr;
-            for (const auto &t : m_cfg.scenes.children()) {
-                const quint64 c = quint64(t->data.senderCode);
-                if (t.get() != n && t->data.senderType == v.senderType && (c >> 32) == 0
-                    && quint32(c) == quint32(quint64(code))) {
-                    other = t.get();
-                    break;
-                }
-            }
+            const SceneNode *other = FindSender(m_cfg, code, v.senderType, n);
             ApplySenderValues(d, v);
             if (other)
-                EditorHooks::showMessage(QStringLiteral("Dieser Sender wird in der Konfiguration bereits benutzt!"), 5);
+                ShowMessageBox(QStringLiteral("Dieser Sender wird in der Konfiguration bereits benutzt!"),
+                               ShowMessages::SenderAlreadyUsed);
         }
         break;
     }
-    tree->collapseAll();
-    tree->setFocusedNode(n, true, true);
-    tree->sceneModel()->nodeChanged(n);
+    m_ctx.showNode(n, Ctx::CollapseOthers | Ctx::Focus);
+    m_ctx.treeOps().changed(n);
     m_cfg.MarkChanged();
-    if (mode == 0)
-        tree->startDescriptionEdit(n);
-    tree->resetEditMode();
+    if (mode == Ctx::EditMode::Adding)
+        m_ctx.startDescriptionEdit(n);
+    m_ctx.resetEditMode();
 }
 
 void TriggerEditor::bt_updateButtonClick()
 {
-    if (!m_tree || !m_tree->focusedNode())
+    if (!m_ctx.focusedNode())
         return;
-    m_tree->setEditMode(1);
-    m_tree->endDescriptionEdit();
-    if (EditorHooks::confirm(QStringLiteral("Möchten Sie wirklich aktualisieren?"))) {
+    m_ctx.setEditMode(EditingContext::EditMode::UpdatingTrigger);
+    m_ctx.endDescriptionEdit();
+    if (AskOkCancel(QStringLiteral("Möchten Sie wirklich aktualisieren?"))) {
         BT_AddButtonClick();
     } else {
-        m_tree->resetEditMode();
-        SceneNode *f = m_tree->focusedNode();
+        m_ctx.resetEditMode();
+        SceneNode *f = m_ctx.focusedNode();
         if (f)
             loadTrigger((IsTriggerNode(f) ? f : f->parent())->data);
     }
-    m_tree->resetEditMode();
+    m_ctx.resetEditMode();
 }
 
 void TriggerEditor::bt_teachIRClick()
 {
-    if (!EditorHooks::requireDevice())
+    if (!m_ctx.requireDevice())
         return;
-    EditorHooks::showMessage(QStringLiteral("Bitte richten Sie jetzt die Fernbedienung so aus, dass die Signale des "
-                                            "Domoras empfangen werden können!"),
-                             1);
-    EditorHooks::sendControl(IrTeachCommand(m_nummer->text().toInt()));
+    ShowMessageBox(QStringLiteral("Bitte richten Sie jetzt die Fernbedienung so aus, dass die Signale des "
+                                  "Domoras empfangen werden können!"),
+                   ShowMessages::AimRemoteControl);
+    m_ctx.sendControl(IrTeachCommand(m_nummer->text().toInt()));
 }

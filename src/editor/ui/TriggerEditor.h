@@ -1,13 +1,14 @@
 #pragma once
 // The trigger editor "PC_Event": four pages (manual scene, time, thermo/hygro, radio
 // sender) and the buttons "Hinzufügen" (BT_AddButton) and "Aktualisieren"
-// (bt_updateButton). The logic of what a page produces lives in editor/TriggerRules.h.
+// (bt_updateButton). The logic of what a page produces lives in editor/TriggerRules.h;
+// the tree it edits is reached through the editing context.
 #include <QTabWidget>
 #include "editor/TriggerRules.h"
 #include "model/Tree.h"
 
 class Configuration;
-class SceneTreeView;
+class EditingContext;
 class QLineEdit;
 class QSpinBox;
 class QRadioButton;
@@ -27,9 +28,8 @@ class TriggerEditor : public QTabWidget
 public:
     enum Page { PageButton = 0, PageTime = 1, PageTemp = 2, PageTransmitter = 3 };
 
-    explicit TriggerEditor(Configuration &cfg, QWidget *parent = nullptr);
+    explicit TriggerEditor(EditingContext &ctx, QWidget *parent = nullptr);
 
-    void setTree(SceneTreeView *tree);
     // Received sender codes fill the sender page; paused while an "Aktualisieren" runs.
     void attachEventChannel(EventChannel *channel);
     // The two buttons live beside the page control in the main window's layout.
@@ -51,7 +51,6 @@ public:
     // The headers the tree shows for the active page.
     void applyPageHeaders();
 
-    int editMode() const;
     // The receiver mode lists ("Mode 433", "Mode 868"): restored at start without sending.
     void setReceiverModes(int mode433, int mode868);
     int mode433() const;
@@ -79,9 +78,11 @@ private:
     void timeModeChanged();
     void channelChanged(int channel);
     void quantityChanged();
+    // The focused node (nullptr: none); load: its trigger is loaded into the pages.
+    void showNode(SceneNode *node, bool load);
 
+    EditingContext &m_ctx;
     Configuration &m_cfg;
-    SceneTreeView *m_tree = nullptr;
     QPushButton *m_add = nullptr;
     QPushButton *m_update = nullptr;
     // Manuelle Szene

@@ -10,9 +10,10 @@
 #include "base/CredentialStore.h"
 #include "base/IniFile.h"
 #include "base/Language.h"
+#include "base/Messages.h"
 #include "app/ui/TForm1.h"
+#include "editor/EditingContext.h"
 #include "editor/ui/ActionEditor.h"
-#include "editor/ui/EditorHooks.h"
 #include "editor/ui/SceneTreeView.h"
 #include "editor/ui/TriggerEditor.h"
 #include "link/AccessData.h"
@@ -24,16 +25,13 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -42,8 +40,6 @@ class TestDemoSession : public QObject
     Q_OBJECT
     QTemporaryDir m_settings;
     MemoryCredentialStore m_store;
-    QStringList m_boxes;
-    QTimer m_closer;
 
     template<class T> static T *child(QWidget &w, const char *name)
     {
@@ -67,17 +63,6 @@ private slots:
         CredentialStore::setInstanceForTesting(&m_store);
         Language::instance().setFilePathForTesting(AppPaths::inProgram(QStringLiteral("Language.ini")));
         Language::instance().load(Language::german());
-        // Every modal box (questions, results) is read and closed.
-        connect(&m_closer, &QTimer::timeout, this, [this] {
-            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                if (auto *l = d->findChild<QLabel *>(QStringLiteral("LB_Message")))
-                    m_boxes << l->text();
-                else
-                    m_boxes << d->windowTitle();
-                d->accept();
-            }
-        });
-        m_closer.start(20);
     }
 
     void buildTestAndTransfer()
@@ -94,8 +79,8 @@ private slots:
         DeviceListModel::instance().add(sim.address(), true);
         QVERIFY(DeviceListModel::instance().selectText(sim.address()));
         // "Test" encodes for the gateway that is selected.
-        QCOMPARE(EditorHooks::selectedHost(), sim.address());
-        m_boxes.clear();
+        QCOMPARE(main.editingContext()->selectedHost(), sim.address());
+        Messages::clearHistory();
 
         // A new manual scene 77 through the trigger editor.
         TriggerEditor *triggers = main.triggerEditor();
@@ -153,11 +138,21 @@ private slots:
 
         // "Übertragen": the image arrives and is accepted; its scene program runs the new
         // scene's command.
+        QVERIFY(Messages::history().isEmpty()); // nothing was refused so far
         QSignalSpy done(&TransferPipelineInstance(), &TransferPipeline::finished);
+        // The result message is answered from the queue; the spare answers keep an
+        // unexpected box from waiting for a click (the history shows it).
+        for (int i = 0; i < 3; ++i)
+            Messages::setNextAnswer(Messages::Answer::Ok);
         QTest::mouseClick(main.transferButton(), Qt::LeftButton);
         QVERIFY(done.wait(30000));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_boxes.isEmpty(), 5000);
-        QVERIFY2(m_boxes.last().startsWith(QStringLiteral("Die Daten wurden erfolgreich übertragen!")), qPrintable(m_boxes.join('|')));
+        QTRY_VERIFY_WITH_TIMEOUT(!Messages::history().isEmpty(), 5000);
+        QStringList boxes;
+        for (const Messages::Request &r : Messages::history())
+            boxes << r.text;
+        Messages::clearAnswers();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.last().startsWith(QStringLiteral("Die Daten wurden erfolgreich übertragen!")), qPrintable(boxes.join('|')));
         const QJsonObject upload = sim.waitForRecord([](const QJsonObject &r) {
             return r.value(QStringLiteral("path")).toString() == QLatin1String("/mpfsupload");
         });

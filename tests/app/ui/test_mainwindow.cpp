@@ -2,6 +2,7 @@
 #include "base/CredentialStore.h"
 #include "base/IniFile.h"
 #include "base/Language.h"
+#include "base/Messages.h"
 #include "base/RecentFiles.h"
 #include "base/Settings.h"
 #include "app/SingleInstance.h"
@@ -29,8 +30,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDialog>
-#include <QTimer>
 #include <QSystemTrayIcon>
 #include <QProcess>
 #include <QJsonDocument>
@@ -114,35 +113,30 @@ class TestMainWindow : public QObject
     MemoryCredentialStore m_store;
     std::unique_ptr<Configuration> m_cfg;
     std::unique_ptr<TForm1> m_form;
-    QList<QString> m_asked;
-    QMessageBox::StandardButton m_answer = QMessageBox::No;
     QStringList m_sent;
 
     TForm1 &form() { return *m_form; }
     Configuration &cfg() { return *m_cfg; }
 
-    // Closes the next modal box (the program's message box) and keeps its text.
-    QString m_boxText;
-    void closeNextModal()
+    // The questions asked so far (German texts) and the messages shown.
+    static QStringList asked() { return requests(true); }
+    static QStringList shown() { return requests(false); }
+    static QStringList requests(bool questions)
     {
-        QTimer::singleShot(0, this, [this] {
-            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                if (auto *l = d->findChild<QLabel *>(QStringLiteral("LB_Message")))
-                    m_boxText = l->text();
-                d->accept();
-            }
-        });
+        QStringList out;
+        for (const Messages::Request &r : Messages::history())
+            if ((r.buttons != Messages::OkButton) == questions)
+                out << r.text;
+        return out;
     }
+    // The next question or message gets this answer instead of a box.
+    static void answer(Messages::Answer a) { Messages::setNextAnswer(a); }
 
     void makeForm(const QStringList &args = {QStringLiteral("harbix")})
     {
         m_form.reset();
         m_cfg = std::make_unique<Configuration>();
         m_form = std::make_unique<TForm1>(*m_cfg);
-        m_form->setAsker([this](const QString &text, QMessageBox::StandardButtons, QMessageBox::Icon) {
-            m_asked << text;
-            return m_answer;
-        });
         m_form->startUp(CommandLine(args));
     }
 
@@ -189,9 +183,9 @@ private slots:
 
     void init()
     {
-        m_asked.clear();
+        Messages::clearHistory();
+        Messages::clearAnswers();
         m_sent.clear();
-        m_answer = QMessageBox::No;
         QFile::remove(AppPaths::inSettings(QStringLiteral("Harbix.ini")));
     }
 
@@ -201,6 +195,10 @@ private slots:
             m_form->configuration().clearChanged();
         m_form.reset();
         m_cfg.reset();
+        // Every answer a test queued was taken by the question it expected.
+        const int unused = Messages::pendingAnswers();
+        Messages::clearAnswers();
+        QCOMPARE(unused, 0);
     }
 
     void newConfiguration()
@@ -214,7 +212,7 @@ private slots:
         QCOMPARE(form().windowTitle(), QStringLiteral("Harbix"));
         QVERIFY(form().transferButton()->isEnabled());
         QCOMPARE(form().width(), 890);
-        QVERIFY(m_asked.isEmpty());
+        QVERIFY(asked().isEmpty());
         // Marking a change shows it in the caption.
         cfg().MarkChanged();
         QCOMPARE(form().windowTitle(), QStringLiteral("Harbix -  *"));
@@ -226,16 +224,19 @@ private slots:
         cfg().scenes.child(0)->data.text = QStringLiteral("Licht");
         cfg().MarkChanged();
         const QString caption = form().windowTitle();
-        m_answer = QMessageBox::Cancel;
+        answer(Messages::Answer::Cancel);
         form().MI_NeuClick();
-        QCOMPARE(m_asked.size(), 1);
-        QCOMPARE(m_asked.at(0), QStringLiteral("Die Konfiguration hat sich geändert. Möchten Sie speichern?"));
+        QCOMPARE(asked().size(), 1);
+        QCOMPARE(asked().at(0), QStringLiteral("Die Konfiguration hat sich geändert. Möchten Sie speichern?"));
+        QCOMPARE(Messages::history().last().buttons,
+                 unsigned(Messages::YesButton | Messages::NoButton | Messages::CancelButton));
         QVERIFY(cfg().isChanged());
         QCOMPARE(form().windowTitle(), caption);
         QCOMPARE(cfg().scenes.child(0)->data.text, QStringLiteral("Licht"));
+        answer(Messages::Answer::Cancel);
         form().MI_NeuClick();
-        QCOMPARE(m_asked.size(), 2);
-        m_answer = QMessageBox::No;
+        QCOMPARE(asked().size(), 2);
+        answer(Messages::Answer::No);
         form().MI_NeuClick();
         QCOMPARE(cfg().scenes.child(0)->data.text, QString());
         QVERIFY(!cfg().isChanged());
@@ -257,7 +258,7 @@ private slots:
         const int zones = cfg().actuators.childCount();
 
         form().MI_NeuClick();
-        QVERIFY(m_asked.isEmpty());
+        QVERIFY(asked().isEmpty());
         QCOMPARE(cfg().scenes.childCount(), 1);
         QVERIFY(form().OpenConfiguration(path, true));
         QCOMPARE(cfg().scenes.childCount(), scenes);
@@ -314,10 +315,10 @@ private slots:
         QCOMPARE(again.scenes.child(0)->data.text, QStringLiteral("Geändert"));
 
         // A missing file is refused with a message and leaves the configuration.
-        closeNextModal();
+        answer(Messages::Answer::Ok);
         QVERIFY(!form().OpenConfiguration(path + QStringLiteral(".missing"), true));
         QCOMPARE(cfg().fileName, path);
-        QCOMPARE(m_boxText, QStringLiteral("Die Datei existiert nicht!"));
+        QCOMPARE(shown(), QStringList{QStringLiteral("Die Datei existiert nicht!")});
     }
 
     void startWithFileArgument()
@@ -383,19 +384,19 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
         cfg().MarkChanged();
-        m_answer = QMessageBox::Cancel;
+        answer(Messages::Answer::Cancel);
         QVERIFY(!form().close());
         QVERIFY(form().isVisible());
         QVERIFY(QFileInfo::exists(undo));
         // "Ja" with a save that is cancelled keeps the program open.
-        m_answer = QMessageBox::Yes;
+        answer(Messages::Answer::Yes);
         form().setFileChooser([](bool, const QString &, const QString &) { return QString(); });
         QVERIFY(!form().close());
         QVERIFY(cfg().isChanged());
-        m_answer = QMessageBox::No;
+        answer(Messages::Answer::No);
         form().move(40, 30);
         QVERIFY(form().close());
-        QCOMPARE(m_asked.size(), 3);
+        QCOMPARE(asked().size(), 3);
         QVERIFY(!QFileInfo::exists(undo));
         QVERIFY(!QFileInfo::exists(snap));
         const Settings s;
@@ -509,16 +510,21 @@ private slots:
         QFETCH(int, written);
         makeForm();
         Settings().setUpdateMessageCount(stored);
-        m_answer = QMessageBox::Cancel;
+        // Queued either way, so that a wrong question cannot wait for a click.
+        answer(Messages::Answer::Cancel);
         form().updateCheckFinished(newest);
-        QCOMPARE(!m_asked.isEmpty(), asks);
+        QCOMPARE(!asked().isEmpty(), asks);
+        QCOMPARE(Messages::pendingAnswers(), asks ? 0 : 1);
+        Messages::clearAnswers();
         QCOMPARE(Settings().updateMessageCount(), written);
         if (asks) {
-            QVERIFY(m_asked.at(0).startsWith(QStringLiteral("Es ist eine neue Version von Harbix verfügbar!\n\n")));
+            QVERIFY(asked().at(0).startsWith(QStringLiteral("Es ist eine neue Version von Harbix verfügbar!\n\n")));
             // Once per run.
             Settings().setUpdateMessageCount(4);
+            answer(Messages::Answer::Cancel);
             form().updateCheckFinished(newest);
-            QCOMPARE(m_asked.size(), 1);
+            QCOMPARE(asked().size(), 1);
+            Messages::clearAnswers();
         }
     }
 
@@ -701,7 +707,7 @@ private slots:
         QVERIFY(!w->isVisible());
         // "Neu" closes it.
         form().findChild<QAction *>(QStringLiteral("MI_MarkerSelection"))->trigger();
-        m_answer = QMessageBox::No;
+        answer(Messages::Answer::No);
         form().MI_NeuClick();
         QVERIFY(!w->isVisible());
     }
@@ -710,11 +716,11 @@ private slots:
     {
         makeForm();
         cfg().markers[3].markerOnColor = 5;
-        m_answer = QMessageBox::Cancel;
+        answer(Messages::Answer::Cancel);
         form().MI_DefaultMarkerColoursClick();
-        QCOMPARE(m_asked.value(0), QStringLiteral("Möchten Sie wirklich aktualisieren?"));
+        QCOMPARE(asked().value(0), QStringLiteral("Möchten Sie wirklich aktualisieren?"));
         QCOMPARE(cfg().markers[3].markerOnColor, 5);
-        m_answer = QMessageBox::Ok;
+        answer(Messages::Answer::Ok);
         form().MI_DefaultMarkerColoursClick();
         QCOMPARE(cfg().markers[3].markerOnColor, 7763711);
         QVERIFY(cfg().isChanged());

@@ -130,7 +130,7 @@ void TestActionEditor::capacity()
     h.actions->setCurrentIndex(ActionEditor::PagePause);
     click(h, "bt_addAction");
     QCOMPARE(s->childCount(), 250);
-    QVERIFY(h.rec.messages.isEmpty()); // silently
+    QVERIFY(h.messages().isEmpty()); // silently
     h.tree->setFocusedNode(s->child(9));
     h.actions->setCurrentIndex(ActionEditor::PagePause);
     click(h, "bt_addAction");
@@ -151,10 +151,10 @@ void TestActionEditor::refusals()
     h.actions->setCurrentIndex(ActionEditor::PageActuators);
     h.actions->chooseActuator(0);
     click(h, "bt_addAction");
-    QCOMPARE(h.rec.messages.last(), QStringLiteral("Bitte wählen Sie einen Aktor!"));
+    QCOMPARE(h.messages().last(), QStringLiteral("Bitte wählen Sie einen Aktor!"));
     h.actions->chooseActuator(2);
     click(h, "bt_addAction");
-    QCOMPARE(h.rec.messages.last(), QStringLiteral("Bitte markieren Sie ein Szene!"));
+    QCOMPARE(h.messages().last(), QStringLiteral("Bitte markieren Sie ein Szene!"));
     QCOMPARE(h.cfg.scenes.child(0)->childCount() + h.cfg.scenes.child(1)->childCount(), 0);
 
     // With exactly one trigger in the tree no selection is needed.
@@ -218,23 +218,24 @@ void TestActionEditor::updateAction()
     QVERIFY(h.find<QRadioButton>("RB_FS201")->isChecked());
     QVERIFY(!h.find<QPushButton>("bt_updateButton")->isEnabled());
     h.find<QRadioButton>("RB_FS202")->setChecked(true);
-    h.rec.answer = false;
+    h.answerNext(false);
     click(h, "bt_updateAction");
     QCOMPARE(int(a->data.command), 1);
     QVERIFY(h.find<QRadioButton>("RB_FS201")->isChecked()); // reloaded
-    h.rec.answer = true;
+    h.answerNext(true);
     h.find<QRadioButton>("RB_FS202")->setChecked(true);
     click(h, "bt_updateAction");
     QCOMPARE(s->childCount(), 1);
     QCOMPARE(int(a->data.command), 2);
-    QCOMPARE(h.rec.questions, 2);
-    QCOMPARE(h.tree->editMode(), 0);
+    QCOMPARE(h.questions(), 2);
+    QCOMPARE(h.ctx.editMode(), EditingContext::EditMode::Adding);
 
     // Rewriting the action from the pause page turns it into a pause.
     h.tree->setFocusedNode(a);
     h.actions->setCurrentIndex(ActionEditor::PagePause);
     h.find<QRadioButton>("RB_shortPause")->setChecked(true);
     h.find<QSlider>("TB_Pause")->setValue(25);
+    h.answerNext(true);
     click(h, "bt_updateAction");
     QCOMPARE(int(a->data.kind), int(nkShortPause));
     QCOMPARE(a->data.value, 25);
@@ -273,7 +274,7 @@ void TestActionEditor::fs20TimerTest()
     click(h, "bt_sendDirect");
     QCOMPARE(h.rec.sent.size(), 1);
     const QString on = EncodeActuator(st.fs20->data, EncoderContext{}).at(0);
-    QCOMPARE(h.rec.sent[0], QStringLiteral("cmd=") + InsertFs20Timer(on, 24));
+    QCOMPARE(h.rec.sent[0], QStringLiteral("cmd=") + ApplyFs20Timer(on, 24));
     QVERIFY(h.rec.sent[0].contains(QStringLiteral("del,24,acmd")));
     // Choosing again puts the timer back to 0.
     h.actions->chooseActuator(2);

@@ -1,4 +1,5 @@
 #include "base/AppPaths.h"
+#include "editor/EditingContext.h"
 #include "editor/MarkerLogic.h"
 #include "editor/ui/MarkerStrip.h"
 #include "editor/ui/TForm13.h"
@@ -170,8 +171,9 @@ private slots:
         SceneNode *a = addScene(cfg, 1);
         SceneNode *b = addScene(cfg, 2);
         SceneNode *untouched = addScene(cfg, 3);
-        TForm20 w(cfg);
-        w.setNodeProviders([&] { return a; }, [&] { return std::vector<SceneNode *>{a, b}; });
+        EditingContext ctx(cfg, m_dir.path());
+        ctx.setSelectionSource([&] { return a; }, [&] { return std::vector<SceneNode *>{a, b}; });
+        TForm20 w(ctx);
         w.refresh();
         QVERIFY(w.rowList(0)->isEnabled());
         QSignalSpy applied(&w, &TForm20::conditionApplied);
@@ -200,7 +202,7 @@ private slots:
 
         // Refreshing from another focused node shows its state.
         SceneNode *focused = untouched;
-        w.setNodeProviders([&] { return focused; }, [&] { return std::vector<SceneNode *>{}; });
+        ctx.setSelectionSource([&] { return focused; }, [&] { return std::vector<SceneNode *>{}; });
         w.refresh();
         QCOMPARE(w.rowList(2)->currentIndex(), 0);
         QVERIFY(w.andButton()->isChecked());
@@ -212,8 +214,9 @@ private slots:
         SceneNode *sel = addScene(cfg, 1);
         sel->data.markerSelectLow = 0x1;
         sel->data.markerValueLow = 0x1;
-        TForm20 w(cfg);
-        w.setNodeProviders([] { return nullptr; }, [&] { return std::vector<SceneNode *>{sel}; });
+        EditingContext ctx(cfg, m_dir.path());
+        ctx.setSelectionSource([] { return nullptr; }, [&] { return std::vector<SceneNode *>{sel}; });
+        TForm20 w(ctx);
         w.refresh();
         QVERIFY(!w.rowList(0)->isEnabled());
         w.rowList(0)->setCurrentIndex(1);
@@ -231,8 +234,8 @@ private slots:
     void noSelectionStillMarksChanged()
     {
         Configuration cfg;
-        TForm20 w(cfg);
-        w.setNodeProviders([] { return nullptr; }, [] { return std::vector<SceneNode *>{}; });
+        EditingContext ctx(cfg, m_dir.path());
+        TForm20 w(ctx);
         cfg.clearChanged();
         w.applyCondition();
         QVERIFY(cfg.isChanged());
@@ -242,7 +245,8 @@ private slots:
     {
         Configuration cfg;
         cfg.markers[0].markerName = QStringLiteral("Alarm");
-        TForm20 w(cfg);
+        EditingContext ctx(cfg, m_dir.path());
+        TForm20 w(ctx);
         w.rewriteLabels();
         QCOMPARE(w.rowLabel(0)->text(), QStringLiteral("Alarm:"));
         QCOMPARE(w.rowLabel(1)->text(), QStringLiteral("Marker 2:"));

@@ -201,7 +201,7 @@ void TestSceneTree::deleteWithRoles()
     QCOMPARE(h.tree->focusedNode(), s1);
     QCOMPARE(h.tree->model()->rowCount(), 1);
     QVERIFY(h.cfg.isChanged());
-    QVERIFY(h.tree->undoStore().canUndo());
+    QVERIFY(h.ctx.canUndo());
 }
 
 void TestSceneTree::deleteKeyRefusedForGroupLock()
@@ -214,7 +214,7 @@ void TestSceneTree::deleteKeyRefusedForGroupLock()
     h.tree->setFocusedNode(s);
     QTest::keyClick(h.tree, Qt::Key_Delete);
     QCOMPARE(h.cfg.scenes.childCount(), 1);
-    QCOMPARE(h.rec.messages, QStringList{QStringLiteral("Bitte zunächst die Gruppierung entfernen!")});
+    QCOMPARE(h.messages(), QStringList{QStringLiteral("Bitte zunächst die Gruppierung entfernen!")});
 }
 
 void TestSceneTree::undoRedo()
@@ -222,7 +222,7 @@ void TestSceneTree::undoRedo()
     EditorHarness h;
     SceneNode *s1 = addScene(h.cfg, 1);
     h.reload();
-    QSignalSpy undoOn(h.tree, &SceneTreeView::undoAvailable);
+    QSignalSpy undoOn(&h.ctx, &EditingContext::undoStateChanged);
     // Three changes: paste, paste, delete.
     h.tree->setFocusedNode(s1);
     h.tree->copyNodes();
@@ -234,19 +234,20 @@ void TestSceneTree::undoRedo()
     h.tree->deleteNodes();
     QCOMPARE(h.cfg.scenes.childCount(), 2);
     QVERIFY(!undoOn.isEmpty());
-    h.tree->undo();
+    QVERIFY(undoOn.last().at(0).toBool());
+    h.ctx.undo();
     QCOMPARE(h.cfg.scenes.childCount(), 3); // before the third change
     QCOMPARE(h.tree->model()->rowCount(), 3);
-    h.tree->undo();
+    h.ctx.undo();
     QCOMPARE(h.cfg.scenes.childCount(), 2);
-    h.tree->redo();
+    h.ctx.redo();
     QCOMPARE(h.cfg.scenes.childCount(), 3);
-    h.tree->redo();
+    h.ctx.redo();
     QCOMPARE(h.cfg.scenes.childCount(), 2);
     QCOMPARE(h.tree->model()->rowCount(), 2);
-    h.tree->redo(); // nothing more
+    h.ctx.redo(); // nothing more
     QCOMPARE(h.cfg.scenes.childCount(), 2);
-    QVERIFY(!h.tree->undoStore().canRedo());
+    QVERIFY(!h.ctx.canRedo());
     // The menu from the menu bar shows both items.
     h.tree->updateMenuState(true);
     QVERIFY(h.tree->menuAction(QStringLiteral("mi_Undo"))->isVisible());
@@ -351,7 +352,7 @@ void TestSceneTree::descriptionEditing()
     QVERIFY(h.cfg.isChanged());
     // A click into the empty description of a trigger starts editing at once.
     SceneNode *empty = addScene(h.cfg, 2);
-    h.tree->reload();
+    h.ctx.treesWereReplaced();
     QTest::qWait(0);
     const QRect cell = h.tree->visualRect(h.tree->sceneModel()->indexFromNode(empty, 1));
     QTest::mouseClick(h.tree->viewport(), Qt::LeftButton, {}, cell.center());
@@ -380,7 +381,7 @@ void TestSceneTree::headerClickSorts()
     QCOMPARE(h.cfg.scenes.child(0), t);
     QCOMPARE(int(h.cfg.scenes.child(1)->data.sceneNumber), 2);
     QCOMPARE(h.tree->model()->index(2, 0).data().toString(), QStringLiteral("Szene 9"));
-    QVERIFY(h.tree->undoStore().canUndo());
+    QVERIFY(h.ctx.canUndo());
 }
 
 void TestSceneTree::clickOnEmptySpace()
@@ -463,11 +464,11 @@ void TestSceneTree::escapeEndsUpdateMode()
     h.reload();
     activate(h);
     h.tree->setFocusedNode(s);
-    QSignalSpy mode(h.tree, &SceneTreeView::editModeChanged);
-    h.tree->setEditMode(1);
+    QSignalSpy mode(&h.ctx, &EditingContext::editModeChanged);
+    h.ctx.setEditMode(EditingContext::EditMode::UpdatingTrigger);
     QCOMPARE(h.tree->sceneModel()->updatingNode(), s);
     QTest::keyClick(h.tree, Qt::Key_Escape);
-    QCOMPARE(h.tree->editMode(), 0);
+    QCOMPARE(h.ctx.editMode(), EditingContext::EditMode::Adding);
     QVERIFY(!h.tree->sceneModel()->updatingNode());
     QCOMPARE(mode.count(), 2);
 }
@@ -478,13 +479,13 @@ void TestSceneTree::undoRestoresRegistry()
     SceneNode *s = addScene(h.cfg, 1);
     addActuator(h.cfg.actuators.child(0), 2, ActProto::FS20, 0, QStringLiteral("Lampe"));
     h.reload();
-    QSignalSpy replaced(h.tree, &SceneTreeView::treesReplaced);
-    h.tree->SaveUndoPoint();
+    QSignalSpy replaced(&h.ctx, &EditingContext::treesReplaced);
+    h.ctx.SaveUndoPoint();
     // The actuator manager changes the registry after its own undo point.
     h.cfg.actuators.child(0)->clearChildren();
     h.actions->rebuildActuatorList();
     h.tree->setFocusedNode(s);
-    h.tree->undo();
+    h.ctx.undo();
     QCOMPARE(replaced.count(), 1);
     QCOMPARE(h.cfg.actuators.child(0)->childCount(), 1);
     h.actions->chooseActuator(2);

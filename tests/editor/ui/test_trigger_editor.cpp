@@ -62,7 +62,7 @@ void TestTriggerEditor::manualSceneNextFreeNumber()
     QVERIFY(n->data.active);
     QCOMPARE(n->state.checkState, csChecked);
     QCOMPARE(nummer->text(), QStringLiteral("6"));
-    QVERIFY(h.rec.messages.isEmpty());
+    QVERIFY(h.messages().isEmpty());
     QVERIFY(h.cfg.isChanged());
     QCOMPARE(h.tree->firstSelected(), n);
     // The description editor opens for the new scene.
@@ -90,7 +90,7 @@ void TestTriggerEditor::duplicateNumberRefused()
     h.reload();
     h.find<QLineEdit>("ED_Nummer")->setText(QStringLiteral("254"));
     click(h, "BT_AddButton");
-    QCOMPARE(h.rec.messages, QStringList{QStringLiteral("Diese Nummer wird bereits verwendet!")});
+    QCOMPARE(h.messages(), QStringList{QStringLiteral("Diese Nummer wird bereits verwendet!")});
     QCOMPARE(h.cfg.scenes.childCount(), 2);
     QCOMPARE(int(h.cfg.scenes.lastChild()->data.sceneNumber), 0);
 }
@@ -103,7 +103,7 @@ void TestTriggerEditor::timeTriggerNeedsWeekday()
         h.find<QCheckBox>(d)->setChecked(false);
     h.find<QCheckBox>("CB_RND")->setChecked(true);
     click(h, "BT_AddButton");
-    QCOMPARE(h.rec.messages, QStringList{QStringLiteral("Bitte mindestens einen Wochentag auswählen!")});
+    QCOMPARE(h.messages(), QStringList{QStringLiteral("Bitte mindestens einen Wochentag auswählen!")});
     QCOMPARE(h.cfg.scenes.childCount(), 0);
     QVERIFY(!h.cfg.isChanged());
 }
@@ -198,11 +198,11 @@ void TestTriggerEditor::senderTrigger()
     QCOMPARE(h.cfg.scenes.childCount(), 1);
     QCOMPARE(h.cfg.scenes.child(0)->data.senderCode, qint64(0xA1B2));
     QCOMPARE(h.cfg.scenes.child(0)->data.senderType, 4);
-    QVERIFY(h.rec.messages.isEmpty());
+    QVERIFY(h.messages().isEmpty());
     click(h, "BT_AddButton");
     QCOMPARE(h.cfg.scenes.childCount(), 2); // still created
-    QCOMPARE(h.rec.messages, QStringList{QStringLiteral("Dieser Sender wird in der Konfiguration bereits benutzt!")});
-    QCOMPARE(h.rec.numbers, QList<int>{5});
+    QCOMPARE(h.messages(), QStringList{QStringLiteral("Dieser Sender wird in der Konfiguration bereits benutzt!")});
+    QCOMPARE(h.numbers(), QList<int>{5});
 
     // FS20 codes in their digit form.
     h.triggers->receiveSenderCode(3, 3);
@@ -226,10 +226,10 @@ void TestTriggerEditor::senderCodeFromEventChannel()
     SceneNode *s = addTrigger(h.cfg, nkSenderTrigger);
     h.reload();
     h.tree->setFocusedNode(s);
-    h.tree->setEditMode(1);
+    h.ctx.setEditMode(EditingContext::EditMode::UpdatingTrigger);
     channel.handleDatagram(QHostAddress(QStringLiteral("127.0.0.2")), QByteArray(",rfit,FFFF"));
     QCOMPARE(h.find<QLineEdit>("ED_SenderID")->text(), QStringLiteral("0"));
-    h.tree->resetEditMode();
+    h.ctx.resetEditMode();
     channel.handleDatagram(QHostAddress(QStringLiteral("127.0.0.2")), QByteArray(",rfit,FFFF"));
     QCOMPARE(h.find<QLineEdit>("ED_SenderID")->text(), QStringLiteral("FFFF"));
 }
@@ -249,13 +249,15 @@ void TestTriggerEditor::updateTrigger()
     h.tree->setFocusedNode(t);
     h.find<QSlider>("tb_hour")->setValue(22);
     h.find<QCheckBox>("CB_Mo")->setChecked(false);
+    h.answerNext(true);
     click(h, "bt_updateButton");
-    QCOMPARE(h.rec.questions, 1);
+    QCOMPARE(h.questions(), 1);
+    QCOMPARE(Messages::history().last().text, QStringLiteral("Möchten Sie wirklich aktualisieren?"));
     QCOMPARE(h.cfg.scenes.childCount(), 1);
     QCOMPARE(int(t->data.hour), 22);
     QCOMPARE(int(t->data.dayMask), 0x7E);
-    QCOMPARE(h.tree->editMode(), 0);
-    QVERIFY(h.rec.messages.isEmpty());
+    QCOMPARE(h.ctx.editMode(), EditingContext::EditMode::Adding);
+    QVERIFY(h.messages().isEmpty());
 }
 
 void TestTriggerEditor::updateCancelled()
@@ -266,12 +268,12 @@ void TestTriggerEditor::updateCancelled()
     h.tree->setFocusedNode(s);
     QCOMPARE(h.find<QLineEdit>("ED_Nummer")->text(), QStringLiteral("7"));
     h.find<QLineEdit>("ED_Nummer")->setText(QStringLiteral("9"));
-    h.rec.answer = false;
+    h.answerNext(false);
     click(h, "bt_updateButton");
     QCOMPARE(int(s->data.sceneNumber), 7);
     QCOMPARE(h.find<QLineEdit>("ED_Nummer")->text(), QStringLiteral("7")); // reloaded
     QVERIFY(!h.cfg.isChanged());
-    h.rec.answer = true;
+    h.answerNext(true);
     h.find<QLineEdit>("ED_Nummer")->setText(QStringLiteral("9"));
     click(h, "bt_updateButton");
     QCOMPARE(int(s->data.sceneNumber), 9);
@@ -287,7 +289,7 @@ void TestTriggerEditor::teachIr()
     QVERIFY(h.rec.sent.isEmpty());
     h.rec.device = true;
     click(h, "bt_teachIR");
-    QCOMPARE(h.rec.numbers, QList<int>{1});
+    QCOMPARE(h.numbers(), QList<int>{1});
     QCOMPARE(h.rec.sent, QStringList{IrTeachCommand(3)});
 }
 
