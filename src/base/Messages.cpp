@@ -37,6 +37,9 @@ void printToStderr(const QString &text)
 Answer show(const Request &request)
 {
     State &s = state();
+    // A silenced message is not shown, so it takes no queued answer either.
+    const bool silenced = request.number != ShowMessages::AlwaysShown
+        && ShowMessages::isSuppressed(IniFile::harbix(), request.number);
     Presenter presenter;
     FallbackSink fallback;
     {
@@ -44,14 +47,13 @@ Answer show(const Request &request)
         s.history.append(request);
         if (s.history.size() > kHistoryLimit)
             s.history.removeFirst();
+        if (silenced)
+            return Answer::Ok;
         if (!s.answers.isEmpty())
             return s.answers.dequeue();
         presenter = s.presenter;
         fallback = s.fallback;
     }
-    if (request.number != ShowMessages::AlwaysShown
-        && ShowMessages::isSuppressed(IniFile::harbix(), request.number))
-        return Answer::Ok;
     if (presenter)
         return presenter(request);
     const QString text = request.translated ? request.text : Translate(request.text);
