@@ -38,7 +38,7 @@ public:
 
     // The gateway as the editors reach it. Unset functions use the selected gateway
     // (RequireDevice, SendControl); without selectedHost the encoder gets no host.
-    struct Link
+    struct GatewayLink
     {
         std::function<bool()> requireDevice;
         std::function<bool(const QString &text)> sendControl;
@@ -128,7 +128,7 @@ public:
     int choiceTarget() const { return m_choiceTarget; }
 
     // ---- gateway and actuator manager
-    void setLink(Link link) { m_link = std::move(link); }
+    void setLink(GatewayLink link) { m_link = std::move(link); }
     bool requireDevice() const;
     bool sendControl(const QString &text) const;
     QString selectedHost() const;
@@ -166,7 +166,7 @@ private:
     SceneTreeOps *m_ops = nullptr;
     int m_choiceKind = 0;
     int m_choiceTarget = -1;
-    Link m_link;
+    GatewayLink m_link;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(EditingContext::ShowSteps)

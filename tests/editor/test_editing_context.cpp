@@ -225,7 +225,7 @@ void TestEditingContext::linkAndActuatorManager()
     Configuration cfg;
     EditingContext ctx(cfg, m_dir.path());
     QStringList sent;
-    EditingContext::Link link;
+    EditingContext::GatewayLink link;
     link.requireDevice = [] { return false; };
     link.sendControl = [&](const QString &t) {
         sent << t;

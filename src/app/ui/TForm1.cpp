@@ -569,7 +569,7 @@ void TForm1::fitEditorWidths()
 
 void TForm1::installHooks()
 {
-    EditingContext::Link link;
+    EditingContext::GatewayLink link;
     link.requireDevice = [] { return RequireDevice(); };
     link.sendControl = [](const QString &text) { return SendControl(CurrentGatewayTarget(), text); };
     // "Test" encodes for the selected gateway (an extender's routes differ from the master's).

@@ -31,7 +31,7 @@ public:
         AppPaths::setSettingsFolderForTesting(m_dir.path());
         Messages::clearHistory();
         Messages::clearAnswers();
-        EditingContext::Link link;
+        EditingContext::GatewayLink link;
         link.requireDevice = [this] { return rec.device; };
         link.sendControl = [this](const QString &t) {
             rec.sent << t;
