@@ -6,6 +6,7 @@
 #   ./harbix.sh fuzz [SECS]  build the fuzz targets with clang and run each for SECS seconds
 #   ./harbix.sh demo         start the gateway simulator and Harbix pointed at it
 #   ./harbix.sh build        install and build only
+#   ./harbix.sh package      build the Debian package (build-package/harbix_<version>_<arch>.deb)
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -15,7 +16,7 @@ JOBS=${HARBIX_JOBS:-$(nproc)}
 BASE_PACKAGES="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev
   qtkeychain-qt6-dev libssl-dev zlib1g-dev libxkbcommon-dev fonts-dejavu-core qt6-qpa-plugins
   libqt6svg6 qt6-image-formats-plugins"
-TEST_PACKAGES="chromium xauth nodejs"
+TEST_PACKAGES="chromium xauth nodejs dpkg-dev desktop-file-utils libxml2-utils xvfb x11-utils"
 BENCH_PACKAGES="libbenchmark-dev"
 FUZZ_PACKAGES="clang libclang-rt-14-dev"
 
@@ -79,6 +80,12 @@ case "$cmd" in
       "$f" -max_total_time="$secs" -rss_limit_mb=2048 "$work" "$ROOT/fuzz/corpus/$short"
     done
     ;;
+  package)
+    install_packages $BASE_PACKAGES dpkg-dev
+    configure_and_build "$ROOT/build-package" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    (cd "$ROOT/build-package" && cpack -G DEB)
+    ls "$ROOT"/build-package/harbix_*.deb
+    ;;
   demo)
     install_packages $BASE_PACKAGES
     configure_and_build "$BUILD"
@@ -105,7 +112,7 @@ case "$cmd" in
     "$BUILD/bin/harbix" "$@"
     ;;
   *)
-    echo "usage: $0 {run|test|bench|fuzz|demo|build}" >&2
+    echo "usage: $0 {run|test|bench|fuzz|demo|build|package}" >&2
     exit 2
     ;;
 esac

@@ -29,8 +29,15 @@ QString programFolder()
     QString path = g_programOverride;
     if (path.isEmpty())
         path = qEnvironmentVariable("HARBIX_PROGRAM_DIR");
-    if (path.isEmpty() && QCoreApplication::instance())
+    if (path.isEmpty() && QCoreApplication::instance()) {
+        // A build tree and a Windows installation keep the data beside the executable; an
+        // installed Linux program keeps it in ../share/harbix.
         path = QCoreApplication::applicationDirPath();
+        const QDir exe(path);
+        if (!exe.exists(QStringLiteral("Language.ini"))
+            && QDir(exe.filePath(QStringLiteral("../share/harbix"))).exists(QStringLiteral("Language.ini")))
+            path = exe.filePath(QStringLiteral("../share/harbix"));
+    }
     if (path.isEmpty())
         path = QDir::currentPath();
     return QDir::cleanPath(path);

@@ -5,8 +5,8 @@
 namespace AppPaths {
 // Per-user application data + "Harbix" (HARBIX_APPDATA overrides it); created on first use.
 QString settingsFolder();
-// The folder with Language.ini, the themes, cloud/ and MPFS/ (HARBIX_PROGRAM_DIR overrides
-// the executable's folder).
+// The folder with Language.ini, the themes, cloud/ and MPFS/: the executable's folder, or
+// ../share/harbix beside it for an installed program (HARBIX_PROGRAM_DIR overrides both).
 QString programFolder();
 // Joins a name to the settings folder / program folder.
 QString inSettings(const QString &name);
