@@ -640,9 +640,16 @@ void Simulator::startFtpUpdate(const QString &pcAddress)
         sendEvent("FW FTPError");
         return;
     }
+    if (m_o.ftpNever) {
+        record({{QStringLiteral("type"), QStringLiteral("ftp")}, {QStringLiteral("ignored"), pcAddress}});
+        return;
+    }
     const quint16 port = m_o.ftpPort;
     const bool invalidWanted = m_o.ftpInvalid;
-    auto *thread = QThread::create([this, pc, port, invalidWanted] {
+    // The gateway's own address is the source of both connections, as on a LAN: the
+    // program's server serves that address only.
+    const QHostAddress self = m_o.address;
+    auto *thread = QThread::create([this, pc, port, invalidWanted, self] {
         auto post = [this](const QByteArray &t) { QMetaObject::invokeMethod(this, [this, t] { sendEvent(t); }); };
         auto log = [this](const QJsonObject &o) { QMetaObject::invokeMethod(this, [this, o] { record(o); }); };
         QTcpSocket ctl;
@@ -681,6 +688,7 @@ void Simulator::startFtpUpdate(const QString &pcAddress)
             if (!dataHost.isLoopback())
                 return false;
             QTcpSocket dataSock;
+            dataSock.bind(self, 0);
             dataSock.connectToHost(dataHost, dataPort);
             if (!dataSock.waitForConnected(5000))
                 return false;
@@ -700,6 +708,7 @@ void Simulator::startFtpUpdate(const QString &pcAddress)
             return done.startsWith("226") || done.startsWith("250");
         };
         post("FW FTPStart");
+        ctl.bind(self, 0);
         ctl.connectToHost(pc, port);
         bool ok = ctl.waitForConnected(5000) && readReply().startsWith("220");
         ok = ok && cmd("USER anonymous").startsWith("3");

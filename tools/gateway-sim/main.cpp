@@ -52,6 +52,7 @@ Faults
                          that answers only after some pings. "http down" / "http up"
                          do the same at any time.
   --fw-invalid           report "FW Invalid" after a firmware download
+  --fw-never             take "FWUPDATE=" but never fetch the firmware nor report
 
 Commands (one per line on stdin or the control port; the reply is "ok" or "error ...")
   announce               send "DOMRA"
@@ -174,6 +175,7 @@ int main(int argc, char **argv)
             o.variables.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
         }
         else if (a == QLatin1String("--fw-invalid")) o.ftpInvalid = true;
+        else if (a == QLatin1String("--fw-never")) o.ftpNever = true;
         else if (a == QLatin1String("--fault")) {
             const QString spec = need();
             const qsizetype eq = spec.lastIndexOf(QLatin1Char('='));
