@@ -18,13 +18,7 @@ QStringList SplitReplyLines(const QString &text)
     return lines;
 }
 
-namespace {
-QString valueOf(const QStringList &lines, int line, int removed)
-{
-    return lines.at(line).mid(removed);
-}
-
-QString formatMac(const QString &mac)
+QString FormatMac(const QString &mac)
 {
     if (mac.contains(QLatin1Char('-')))
         return mac;
@@ -37,6 +31,13 @@ QString formatMac(const QString &mac)
     }
     return out;
 }
+
+namespace {
+QString valueOf(const QStringList &lines, int line, int removed)
+{
+    return lines.at(line).mid(removed);
+}
+
 }
 
 WhoAmIReply ReadWhoAmI(const QString &text)
@@ -50,7 +51,7 @@ WhoAmIReply ReadWhoAmI(const QString &text)
     auto has = [n](int line) { return line < n; };
     if (has(1)) {
         r.mac = valueOf(lines, 1, 0);
-        r.macFormatted = formatMac(*r.mac);
+        r.macFormatted = FormatMac(*r.mac);
     }
     if (has(2)) {
         r.firmware = valueOf(lines, 2, 10).trimmed();

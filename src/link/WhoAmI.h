@@ -36,6 +36,9 @@ struct WhoAmIReply
 };
 Q_DECLARE_METATYPE(WhoAmIReply)
 
+// A MAC as shown: a text without "-" in upper case with "-" after every second character.
+QString FormatMac(const QString &mac);
+
 // Reads a WhoAmI reply; lines the reply lacks stay unset. (A text without "WhoAmI" gives
 // an empty reply with lineCount 0.)
 WhoAmIReply ReadWhoAmI(const QString &text);

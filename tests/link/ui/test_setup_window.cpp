@@ -1,0 +1,447 @@
+// TForm14 "Domora Setup" offscreen against the simulated gateway: its pages and controls,
+// fields loaded from Harbix.ini, OK sending the changed groups, a WhoAmI reply and the
+// status read filling the fields, extender assignment and a firmware update from file.
+#include "GatewaySim.h"
+
+#include "base/AppPaths.h"
+#include "base/CredentialStore.h"
+#include "base/IniFile.h"
+#include "base/Messages.h"
+#include "link/AccessData.h"
+#include "link/DeviceList.h"
+#include "link/EventChannel.h"
+#include "link/Firmware.h"
+#include "link/FirmwareUpdate.h"
+#include "link/GatewayClient.h"
+#include "link/LinkHooks.h"
+#include "link/ui/TForm14.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QtTest>
+
+namespace {
+// Check and radio boxes take clicks on their indicator and caption only.
+void clickBox(QWidget *w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
+}
+
+QStringList historyTexts()
+{
+    QStringList out;
+    for (const Messages::Request &r : Messages::history())
+        out << r.text;
+    return out;
+}
+}
+
+class TestSetupWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void controls_data();
+    void controls();
+    void loadsSettingsAndMovesSecrets();
+    void okSendsChangedGroups_data();
+    void okSendsChangedGroups();
+    void refusedKeyStaysOnPage();
+    void replyAndStatusFillFields();
+    void extenderAssignment();
+    void cloudEntryHidesPages();
+    void firmwareFromFile();
+    void firmwareServerChoiceNeedsNewFirmware();
+
+private:
+    template <class T>
+    T *find(const char *name)
+    {
+        T *w = m_form->findChild<T *>(QLatin1String(name));
+        if (!w)
+            qWarning("no control %s", name);
+        return w;
+    }
+    bool startSim(GatewaySim &sim);
+    void showActive();
+    void page(SetupPage p);
+    QTemporaryDir *m_dir = nullptr;
+    MemoryCredentialStore *m_store = nullptr;
+    EventChannel *m_events = nullptr;
+    TForm14 *m_form = nullptr;
+    QStringList m_linkMessages;
+};
+
+void TestSetupWindow::initTestCase()
+{
+    GatewayTimeouts::setForTesting(3000, 3000);
+}
+
+void TestSetupWindow::init()
+{
+    m_dir = new QTemporaryDir;
+    QVERIFY(m_dir->isValid());
+    AppPaths::setSettingsFolderForTesting(m_dir->path());
+    m_store = new MemoryCredentialStore;
+    CredentialStore::setInstanceForTesting(m_store);
+    Messages::clearHistory();
+    Messages::clearAnswers();
+    m_linkMessages.clear();
+    linkHooks().message = [this](const QString &t) { m_linkMessages << t; };
+    CurrentAccess::set(AccessData{});
+    DeviceListModel::instance().clear();
+}
+
+void TestSetupWindow::cleanup()
+{
+    delete m_form;
+    m_form = nullptr;
+    delete m_events;
+    m_events = nullptr;
+    linkHooks() = LinkHooks{};
+    CredentialStore::setInstanceForTesting(nullptr);
+    delete m_store;
+    delete m_dir;
+}
+
+void TestSetupWindow::page(SetupPage p)
+{
+    m_form->showPage(p);
+    QTest::qWait(20); // the page is laid out before it is clicked
+}
+
+void TestSetupWindow::showActive()
+{
+    m_form->show();
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+}
+
+// Unless a test is about the reply, the simulator answers "D" with the first three lines
+// only (no port line), so the reply leaves the test's HTTP port in the access data.
+bool TestSetupWindow::startSim(GatewaySim &sim)
+{
+    if (!sim.start())
+        return false;
+    DeviceListModel::instance().add(sim.address(), true);
+    DeviceListModel::instance().selectText(sim.address());
+    CurrentAccess::setPort(QString::number(sim.httpPort()));
+    m_events = new EventChannel(DeviceListModel::instance());
+    m_events->setSettingsPath(m_dir->filePath(QStringLiteral("Harbix.ini")));
+    if (!m_events->open(sim.udpPort(), false))
+        return false;
+    m_form = new TForm14(m_events, DeviceListModel::instance());
+    m_form->setScanWaitForTesting(0);
+    m_form->coordinates = [] { return qMakePair(QStringLiteral("52.5234"), QStringLiteral("13.4113")); };
+    m_events->sendHello(sim.address());
+    return true;
+}
+
+void TestSetupWindow::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *n : {"CB_Devices", "BT_Search", "PC_Setup", "CB_SSID", "BT_ScanSSID", "ED_Pass", "CB_ManualIP", "ED_IP1",
+                          "ED_IP4", "ED_Sub1", "ED_Gate3", "ED_DNS4", "CB_GMT", "cb_useDNS", "lb_dnsURL", "cb_logging",
+                          "ed_logPass", "bt_logURL", "CB_ledsOff", "ED_LoginName", "ED_LoginPass", "ED_Port", "tb_ch0",
+                          "tb_ch10", "CB_a0", "CB_a10", "cb_a11", "RB_0", "RB_11", "LB_n0", "LB_n11", "ed_email1",
+                          "ed_email2", "ed_smtpFrom", "bt_sendTestMail", "ed_extIP0", "ed_extIP8", "ed_Ext1", "ed_Ext8",
+                          "bt_extX0", "pm_extender", "ed_amzEmail", "ed_cloudLogin", "ed_cloudPwd", "CB_showFuel",
+                          "CB_noAnimations", "BT_FWUpdate", "PB_Firmware", "MM_FTPStatus", "RB_FWServer", "RB_localUpdate",
+                          "LB_FWVersion", "LB_HWVersion", "LB_MAC", "BT_OK", "bt_apply", "BT_Cancel"})
+        QTest::newRow(n) << QString::fromLatin1(n);
+}
+
+void TestSetupWindow::controls()
+{
+    QFETCH(QString, name);
+    m_form = new TForm14(nullptr, DeviceListModel::instance());
+    QVERIFY2(m_form->findChild<QObject *>(name), qPrintable(name));
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Domora Setup"));
+    auto *pages = find<QTabWidget>("PC_Setup");
+    QStringList captions;
+    for (int i = 0; i < pages->count(); ++i)
+        captions << pages->tabText(i);
+    QCOMPARE(captions, (QStringList{"WLAN Setup", "Weiteres", "Temp. Sensoren", "E-Mail Setup", "Extender", "Alexa und Cloud",
+                                    "Web Optionen", "Firmware Update"}));
+    QCOMPARE(find<QPushButton>("BT_FWUpdate")->text(), QStringLiteral("\n\nHier klicken, um zu starten"));
+    QCOMPARE(find<QComboBox>("CB_GMT")->count(), 13);
+    QCOMPARE(find<QComboBox>("CB_GMT")->itemText(12), QStringLiteral("GMT + 12 (Auckland)"));
+    QCOMPARE(find<QLabel>("LB_n0")->text(), QStringLiteral("Intern:"));
+    QCOMPARE(find<QLabel>("LB_n11")->text(), QStringLiteral("OWM:"));
+    QCOMPARE(m_form->macLabel(), QStringLiteral("-/-"));
+}
+
+void TestSetupWindow::loadsSettingsAndMovesSecrets()
+{
+    const QString ini = m_dir->filePath(QStringLiteral("Harbix.ini"));
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Wifi]\r\nSSID=HomeNet\r\nPassphrase=klartext1\r\nDHCP Off=1\r\nIP4=77\r\nGMT=3\r\nTemp Corr Ch2=-15\r\n"
+            "Head Channel=4\r\nActive Ch5=0\r\nMaster IP=10.0.0.9\r\nExtender Name 2=Keller\r\n[Cloud]\r\nLogin=haususer1\r\n"
+            "Password=wolke1234\r\n");
+    f.close();
+    m_form = new TForm14(nullptr, DeviceListModel::instance());
+    QCOMPARE(find<QComboBox>("CB_SSID")->currentText(), QStringLiteral("HomeNet"));
+    QCOMPARE(find<QLineEdit>("ED_Pass")->text(), QStringLiteral("klartext1"));
+    QCOMPARE(find<QLineEdit>("ED_Pass")->echoMode(), QLineEdit::Password);
+    QVERIFY(find<QCheckBox>("CB_ManualIP")->isChecked());
+    QVERIFY(find<QLineEdit>("ED_IP1")->isEnabled());
+    QCOMPARE(find<QLineEdit>("ED_IP4")->text(), QStringLiteral("77"));
+    QCOMPARE(find<QLineEdit>("ED_IP1")->text(), QStringLiteral("192"));
+    QCOMPARE(find<QComboBox>("CB_GMT")->currentIndex(), 3);
+    QCOMPARE(find<QSlider>("tb_ch2")->value(), -15);
+    QCOMPARE(m_form->findChild<QLabel *>(QStringLiteral("LB_v2"))->text(), QStringLiteral("-1,5°C"));
+    QVERIFY(find<QRadioButton>("RB_4")->isChecked());
+    QVERIFY(!find<QCheckBox>("CB_a5")->isChecked());
+    QCOMPARE(find<QLineEdit>("ed_extIP0")->text(), QStringLiteral("10.0.0.9"));
+    QCOMPARE(find<QLineEdit>("ed_Ext2")->text(), QStringLiteral("Keller"));
+    QCOMPARE(find<QLineEdit>("ed_cloudPwd")->text(), QStringLiteral("wolke1234"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray after = f.readAll();
+    QVERIFY(!after.contains("klartext1"));
+    QVERIFY(!after.contains("wolke1234"));
+    QCOMPARE(m_store->read(QStringLiteral("Passphrase")), std::optional<QString>(QStringLiteral("klartext1")));
+    // Loading marks no group: OK sends nothing.
+    QCOMPARE(m_form->marks(), SetupMarks{});
+}
+
+void TestSetupWindow::okSendsChangedGroups_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("body");
+    QTest::newRow("slider moved") << "slider"
+                                  << "&toch0=0&toch1=0&toch2=0&toch3=25&toch4=0&toch5=0&toch6=0&toch7=0&toch8=0&toch9=0"
+                                     "&toch10=0&chenabled=4095&chhead=0&SAVECONF";
+    QTest::newRow("head button") << "head"
+                                 << "&toch0=0&toch1=0&toch2=0&toch3=0&toch4=0&toch5=0&toch6=0&toch7=0&toch8=0&toch9=0"
+                                    "&toch10=0&chenabled=4095&chhead=7&SAVECONF";
+    QTest::newRow("LED box") << "leds"
+                             << "&LOGINNAME=&LOGINPASS=&HTTPPORT=@P@&gmt=1&ledoff=1&mylat=52.5234&mylon=13.4113&udns=0&logging=0&SAVECONF";
+    QTest::newRow("e-mail page applied") << "email" << "&email1=ich%40haus.de&email2=&from=&SAVECONF";
+}
+
+void TestSetupWindow::okSendsChangedGroups()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, body);
+    GatewaySim sim({QStringLiteral("--lines"), QStringLiteral("3")});
+    QVERIFY2(startSim(sim), qPrintable(sim.error()));
+    body.replace(QLatin1String("@P@"), QString::number(sim.httpPort()));
+    showActive();
+    bool viaApply = false;
+    if (action == QLatin1String("slider")) {
+        auto *s = find<QSlider>("tb_ch3");
+        s->setFocus();
+        for (int i = 0; i < 25; ++i)
+            QTest::keyClick(s, Qt::Key_Right);
+        QCOMPARE(m_form->findChild<QLabel *>(QStringLiteral("LB_v3"))->text(), QStringLiteral("+2,5°C"));
+    } else if (action == QLatin1String("head")) {
+        page(SetupPage::Temperature);
+        clickBox(find<QRadioButton>("RB_7"));
+    } else if (action == QLatin1String("leds")) {
+        page(SetupPage::Weiteres);
+        clickBox(find<QCheckBox>("CB_ledsOff"));
+    } else if (action == QLatin1String("email")) {
+        page(SetupPage::Email);
+        QTest::keyClicks(find<QLineEdit>("ed_email1"), QStringLiteral("Ich ß@Haus.de")); // blank and ß refused, lower case
+        viaApply = true;
+    }
+    QTest::mouseClick(find<QPushButton>(viaApply ? "bt_apply" : "BT_OK"), Qt::LeftButton);
+    const QJsonObject rec = sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("path")] == QStringLiteral("/control"); });
+    QCOMPARE(rec[QStringLiteral("body")].toString(), body);
+    QCOMPARE(m_linkMessages.last(), QStringLiteral("Die Daten wurden erfolgreich übertragen!"));
+    QCOMPARE(m_form->isVisible(), viaApply);
+    // A second OK has nothing left to send.
+    m_form->BT_OKClick();
+    QTest::qWait(200);
+    int controls = 0;
+    for (const QJsonObject &o : sim.records(QStringLiteral("http")))
+        controls += o[QStringLiteral("path")] == QStringLiteral("/control");
+    QCOMPARE(controls, 1);
+}
+
+void TestSetupWindow::refusedKeyStaysOnPage()
+{
+    GatewaySim sim({QStringLiteral("--lines"), QStringLiteral("3")});
+    QVERIFY2(startSim(sim), qPrintable(sim.error()));
+    showActive();
+    m_form->showPage(SetupPage::WebOptions);
+    find<QComboBox>("CB_SSID")->setEditText(QStringLiteral("HomeNet"));
+    auto *pass = find<QLineEdit>("ED_Pass");
+    pass->setFocus();
+    QCOMPARE(pass->echoMode(), QLineEdit::Normal); // readable while focused
+    QTest::keyClicks(pass, QStringLiteral("1234567"));
+    QTest::mouseClick(find<QPushButton>("BT_OK"), Qt::LeftButton);
+    QCOMPARE(historyTexts().last(), QStringLiteral("Das Kennwort muss mind. 8 Zeichen lang sein!"));
+    QCOMPARE(m_form->currentPage(), SetupPage::Wlan);
+    QVERIFY(m_form->isVisible());
+    QTest::keyClick(pass, Qt::Key_8);
+    QTest::mouseClick(find<QPushButton>("BT_OK"), Qt::LeftButton);
+    const QJsonObject rec = sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("path")] == QStringLiteral("/control"); });
+    const QString sent = rec[QStringLiteral("body")].toString();
+    QVERIFY2(sent.startsWith(QLatin1String("NETTYPE=infra&DHCPCL=enabled&SSID=HomeNet&SECTYPE=WPA2&WPA2KEY="
+                                           "21112b53ebba0c2d72262aae9fc6aca189e12f3d6f0042bce15a93cbcfdb1922&settime=")),
+             qPrintable(sent));
+    QVERIFY(sent.endsWith(QLatin1String("&SAVECONF&CONNECT")));
+    QVERIFY(!sent.contains(QLatin1String("12345678")));
+    QVERIFY(m_events->reSearchTimer().isActive()); // searched again after 6 s
+    QCOMPARE(m_events->reSearchTimer().interval(), 6000);
+}
+
+void TestSetupWindow::replyAndStatusFillFields()
+{
+    GatewaySim sim({QStringLiteral("--login"), QStringLiteral("admin1"), QStringLiteral("--password"), QStringLiteral("geheim12"),
+                    QStringLiteral("--udns"), QStringLiteral("1"), QStringLiteral("--ssid"), QStringLiteral("Zuhause"),
+                    QStringLiteral("--mac"), QStringLiteral("0004A3A1B2C3"), QStringLiteral("--hardware"), QStringLiteral("2.1"),
+                    QStringLiteral("--port"), QStringLiteral("80")});
+    QVERIFY2(startSim(sim), qPrintable(sim.error()));
+    QTRY_COMPARE(find<QLineEdit>("ED_LoginName")->text(), QStringLiteral("admin1"));
+    QCOMPARE(find<QLineEdit>("ED_LoginPass")->text(), QStringLiteral("geheim12"));
+    QCOMPARE(find<QComboBox>("CB_SSID")->currentText(), QStringLiteral("Zuhause"));
+    QVERIFY(find<QCheckBox>("cb_useDNS")->isChecked());
+    QCOMPARE(find<QLabel>("LB_MAC")->text(), QStringLiteral("00-04-A3-A1-B2-C3"));
+    QCOMPARE(find<QLabel>("LB_HWVersion")->text(), QStringLiteral("2.1"));
+    QCOMPARE(m_form->marks(), SetupMarks{}); // the program's own changes mark nothing
+    CurrentAccess::setPort(QString::number(sim.httpPort())); // the reply said 80
+    // Selecting the entry starts the status read (/params.json) and the WiFi list.
+    m_form->show();
+    m_events->selectEntry(sim.address());
+    QTRY_COMPARE(find<QLabel>("LB_FWVersion")->text(), QStringLiteral("8.8"));
+    QVERIFY(!sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("path")] == QStringLiteral("/params.json"); }).isEmpty());
+    QVERIFY(!sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("path")] == QStringLiteral("/ssid.htm"); }).isEmpty());
+    auto *ssid = find<QComboBox>("CB_SSID");
+    QTRY_VERIFY(ssid->findText(QStringLiteral("Office")) >= 0);
+    QCOMPARE(ssid->findText(QStringLiteral("Domora")), -1); // the gateway's own access point
+    QVERIFY(ssid->findText(QStringLiteral("Anderes")) >= 0);
+    QVERIFY(m_form->wlanKnown());
+    QCOMPARE(m_form->macLabel(), QStringLiteral("00-04-A3-A1-B2-C3"));
+    QCOMPARE(find<QLabel>("lb_mac")->text(), QStringLiteral("0004a3a1b2c3"));
+}
+
+void TestSetupWindow::extenderAssignment()
+{
+    GatewaySim sim({QStringLiteral("--lines"), QStringLiteral("3")});
+    QVERIFY2(startSim(sim), qPrintable(sim.error()));
+    QMenu *menu = m_form->extenderMenu();
+    QMetaObject::invokeMethod(menu, "aboutToShow");
+    const QList<QAction *> actions = menu->actions();
+    QCOMPARE(actions.size(), 9);
+    QVERIFY(actions[0]->isEnabled());
+    actions[3]->trigger();
+    QCOMPARE(find<QLineEdit>("ed_extIP3")->text(), sim.address());
+    QMetaObject::invokeMethod(menu, "aboutToShow");
+    for (QAction *a : actions)
+        QVERIFY(!a->isEnabled()); // the gateway already stands in a field
+    QCOMPARE(m_form->fields().extenderIP[3], sim.address());
+    // The "X" of the master field tells the selected gateway to forget its master.
+    find<QLineEdit>("ed_extIP0")->setText(QStringLiteral("127.0.0.9"));
+    QTest::mouseClick(find<QPushButton>("bt_extX0"), Qt::LeftButton);
+    QCOMPARE(find<QLineEdit>("ed_extIP0")->text(), QString());
+    const QJsonObject rec = sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("path")] == QStringLiteral("/control"); });
+    QCOMPARE(rec[QStringLiteral("body")].toString(), QStringLiteral("master=&SAVECONF"));
+    // The "X" of an extender posts to that extender and empties its row.
+    find<QLineEdit>("ed_Ext3")->setText(QStringLiteral("Keller"));
+    QTest::mouseClick(find<QPushButton>("bt_extX3"), Qt::LeftButton);
+    QCOMPARE(find<QLineEdit>("ed_extIP3")->text(), QString());
+    QCOMPARE(find<QLineEdit>("ed_Ext3")->text(), QString());
+    QTRY_COMPARE(sim.records(QStringLiteral("http")).size(), 2);
+}
+
+void TestSetupWindow::cloudEntryHidesPages()
+{
+    GatewaySim sim;
+    QVERIFY2(startSim(sim), qPrintable(sim.error()));
+    DeviceListModel::instance().ensureSpecialEntries();
+    m_events->selectEntry(DeviceListModel::cloudCaption());
+    auto *pages = find<QTabWidget>("PC_Setup");
+    QVERIFY(!pages->isTabVisible(int(SetupPage::Wlan)));
+    QVERIFY(!pages->isTabVisible(int(SetupPage::Firmware)));
+    QVERIFY(pages->isTabVisible(int(SetupPage::Cloud)));
+    QVERIFY(!find<QLineEdit>("ed_amzEmail")->isEnabled());
+    find<QLineEdit>("ed_cloudLogin")->setText(QStringLiteral("haususer1"));
+    find<QLineEdit>("ed_cloudPwd")->setText(QStringLiteral("wolke1234"));
+    QString caption;
+    m_form->browserCaption = [&caption](const QString &c) { caption = c; };
+    m_form->show();
+    QTest::mouseClick(find<QPushButton>("BT_OK"), Qt::LeftButton);
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(IniFile::harbix().readString(QStringLiteral("Cloud"), QStringLiteral("Login")), QStringLiteral("haususer1"));
+    QCOMPARE(m_store->read(QStringLiteral("Cloud Password")), std::optional<QString>(QStringLiteral("wolke1234")));
+    QTest::qWait(100);
+    QVERIFY(sim.records(QStringLiteral("http")).isEmpty());
+}
+
+void TestSetupWindow::firmwareFromFile()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+    const quint16 ftpPort = probe.serverPort();
+    probe.close();
+    qputenv("HARBIX_FTP_PORT", QByteArray::number(ftpPort));
+    GatewaySim sim({QStringLiteral("--ftp-port"), QString::number(ftpPort), QStringLiteral("--lines"), QStringLiteral("3")});
+    QVERIFY2(startSim(sim), qPrintable(sim.error()));
+    QRandomGenerator gen(5);
+    QByteArray image(int(Firmware::ImageSize), '\0');
+    for (char &c : image)
+        c = char(gen.bounded(256));
+    const QString imagePath = m_dir->filePath(QStringLiteral("fw.bin"));
+    const QString sumPath = m_dir->filePath(QStringLiteral("fw.md5"));
+    QFile a(imagePath), b(sumPath);
+    QVERIFY(a.open(QIODevice::WriteOnly) && b.open(QIODevice::WriteOnly));
+    a.write(image);
+    b.write(QCryptographicHash::hash(image, QCryptographicHash::Md5));
+    a.close();
+    b.close();
+    int asked = 0;
+    m_form->chooseFirmwareFiles = [&] { ++asked; return qMakePair(imagePath, sumPath); };
+    showActive();
+    page(SetupPage::Firmware);
+    clickBox(find<QRadioButton>("RB_localUpdate"));
+    QVERIFY(find<QRadioButton>("RB_localUpdate")->isChecked());
+    QTest::mouseClick(find<QPushButton>("BT_FWUpdate"), Qt::LeftButton);
+    QCOMPARE(asked, 1); // the program folder ships no firmware
+    auto *status = find<QListWidget>("MM_FTPStatus");
+    auto lines = [status] {
+        QStringList l;
+        for (int i = 0; i < status->count(); ++i)
+            l << status->item(i)->text();
+        return l;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(lines().contains(QStringLiteral("Übertragung erfolgreich!")), 15000);
+    QTRY_VERIFY(lines().contains(QStringLiteral("Neustart")));
+    QCOMPARE(lines().first(), QStringLiteral("Starte FTP Verbindung..."));
+    QVERIFY(lines().contains(QStringLiteral("Übertrage Firmware...")));
+    QVERIFY(find<QPushButton>("BT_FWUpdate")->isEnabled());
+    QVERIFY(!m_form->firmwareUpdate().ftpServer().isRunning());
+    const QJsonObject ftp = sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("type")] == QStringLiteral("ftp"); });
+    QCOMPARE(ftp[QStringLiteral("imageSize")].toInt(), 256512);
+    QCOMPARE(ftp[QStringLiteral("checksumSize")].toInt(), 16);
+    QVERIFY(historyTexts().contains(QStringLiteral("Die neue Firmware wird nun übertragen! Dieser Vorgang kann einige Minuten dauern.")));
+    qunsetenv("HARBIX_FTP_PORT");
+}
+
+void TestSetupWindow::firmwareServerChoiceNeedsNewFirmware()
+{
+    GatewaySim sim({QStringLiteral("--firmware"), QStringLiteral("2.2")});
+    QVERIFY2(startSim(sim), qPrintable(sim.error()));
+    QTRY_COMPARE(find<QLabel>("LB_FWVersion")->text(), QStringLiteral("2.2"));
+    QVERIFY(!find<QRadioButton>("RB_FWServer")->isEnabled());
+    QVERIFY(find<QRadioButton>("RB_localUpdate")->isChecked());
+}
+
+QTEST_MAIN(TestSetupWindow)
+#include "test_setup_window.moc"
