@@ -3,11 +3,9 @@
 // lines are printed as the page's status list shows them.
 #include "cli/CliCommand.h"
 
-#include "link/AccessData.h"
 #include "link/DeviceList.h"
 #include "link/EventChannel.h"
 #include "link/FirmwareUpdate.h"
-#include "transfer/CliTarget.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -34,28 +32,24 @@ int firmware(const QStringList &args)
     if (server == (!image.isEmpty() || !checksum.isEmpty()) || (!server && (image.isEmpty() || checksum.isEmpty())))
         return cli::usageError(kUsage);
 
-    CurrentAccess::loadFromSettings();
-    CliTarget target;
-    QString error;
-    if (!ParseCliTarget(args[0], &target, &error)) {
-        cli::printError(error);
+    GatewayTarget target;
+    if (!cli::gatewayTarget(args[0], &target))
         return 1;
-    }
-    if (!target.port.isEmpty())
-        CurrentAccess::setPort(target.port);
-    DeviceListModel::instance().setEditText(target.address);
+    // The event channel takes progress messages only from the selected gateway.
+    DeviceListModel devices;
+    devices.setEditText(target.host());
 
-    EventChannel events(DeviceListModel::instance());
+    EventChannel events(devices);
     if (!events.open(0, false)) {
         cli::printError(QStringLiteral("UDP event channel: ") + events.errorString());
         return 1;
     }
     // The gateway sends its progress to whoever said "D" last.
-    events.sendHello(target.address);
+    events.sendHello(target.host());
 
     FirmwareUpdate update;
     update.setEventChannel(&events);
-    update.setGateway(target.address);
+    update.setGateway(target);
     bool ok = false;
     const int silence = qEnvironmentVariable("HARBIX_FW_SILENCE_MS").toInt(&ok);
     if (ok && silence > 0)

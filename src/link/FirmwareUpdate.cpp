@@ -77,9 +77,9 @@ void FirmwareUpdate::touch()
 bool FirmwareUpdate::startFromServer()
 {
     if (m_events)
-        m_events->sendHello(m_gateway); // the gateway learns where its progress goes
-    const bool delivered = m_send ? m_send(QStringLiteral("FWUPDATESERV=%1").arg(Firmware::Release))
-                                  : SendControl(QStringLiteral("FWUPDATESERV=%1").arg(Firmware::Release));
+        m_events->sendHello(m_target.host()); // the gateway learns where its progress goes
+    const QString command = QStringLiteral("FWUPDATESERV=%1").arg(Firmware::Release);
+    const bool delivered = m_send ? m_send(command) : SendControl(m_target, command);
     if (!delivered)
         return false;
     m_fromFile = false;
@@ -100,12 +100,13 @@ bool FirmwareUpdate::startFromFile(const QString &imagePath, const QString &chec
         ShowMessageBox(kInvalidFile);
         return false;
     }
-    if (!IsFourPartAddress(m_gateway))
+    const QString gateway = m_target.host();
+    if (!IsFourPartAddress(gateway))
         return false;
-    m_pc = ChoosePcAddress(m_adapters ? m_adapters() : NetworkGuard::adapterInventory(), m_gateway);
+    m_pc = ChoosePcAddress(m_adapters ? m_adapters() : NetworkGuard::adapterInventory(), gateway);
     m_ftp.setFiles(files);
     QString error;
-    if (!m_ftp.start(QHostAddress(m_pc), QHostAddress(m_gateway), m_ftpPort, &error)) {
+    if (!m_ftp.start(QHostAddress(m_pc), QHostAddress(gateway), m_ftpPort, &error)) {
         ShowTranslatedMessage(Translate(kNotDelivered) + QLatin1Char(' ') + error);
         return false;
     }
@@ -113,7 +114,7 @@ bool FirmwareUpdate::startFromFile(const QString &imagePath, const QString &chec
     m_running = true;
     m_silence.start();
     const QString command = QStringLiteral("FWUPDATE=") + m_pc;
-    const bool delivered = m_send ? m_send(command) : SendControl(command);
+    const bool delivered = m_send ? m_send(command) : SendControl(m_target, command);
     if (!delivered) {
         m_running = false;
         m_silence.stop();

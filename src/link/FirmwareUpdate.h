@@ -4,6 +4,7 @@
 // the gateway's progress messages. The page and `harbix-cli firmware` both drive it.
 #include "link/Firmware.h"
 #include "link/FirmwareFtpServer.h"
+#include "link/GatewayTarget.h"
 
 #include <QObject>
 #include <QTimer>
@@ -24,9 +25,9 @@ public:
 
     // The event channel that carries the progress messages, sends "D" and searches again.
     void setEventChannel(EventChannel *events);
-    // The gateway's address (DeviceHost without port).
-    void setGateway(const QString &address) { m_gateway = address; }
-    // How commands reach the gateway (default: SendControl without success message).
+    // The gateway being updated (its host is the FTP server's only client).
+    void setGateway(const GatewayTarget &target) { m_target = target; }
+    // How commands reach the gateway (default: SendControl to the target, no success message).
     void setSender(std::function<bool(const QString &command)> send) { m_send = std::move(send); }
     // Adapter inventory (default: NetworkGuard::adapterInventory()).
     void setAdapters(std::function<QList<NetworkGuard::Adapter>()> adapters) { m_adapters = std::move(adapters); }
@@ -59,7 +60,7 @@ private:
     void touch();
 
     EventChannel *m_events = nullptr;
-    QString m_gateway;
+    GatewayTarget m_target;
     QString m_pc;
     std::function<bool(const QString &)> m_send;
     std::function<QList<NetworkGuard::Adapter>()> m_adapters;

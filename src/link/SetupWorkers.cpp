@@ -52,8 +52,8 @@ int SignalBars(int quality)
     return 1 + (quality >= 20) + (quality >= 50) + (quality >= 75);
 }
 
-TMyThread4::TMyThread4(QString address, QString hostWithPort, QObject *parent)
-    : QThread(parent), m_address(std::move(address)), m_host(std::move(hostWithPort))
+TMyThread4::TMyThread4(GatewayTarget target, QObject *parent)
+    : QThread(parent), m_target(std::move(target))
 {
     qRegisterMetaType<GatewayStatus>();
 }
@@ -61,13 +61,13 @@ TMyThread4::TMyThread4(QString address, QString hostWithPort, QObject *parent)
 void TMyThread4::run()
 {
     msleep(100);
-    const GatewayStatus s = ReadGatewayStatus(PostDevicePath(m_host + QStringLiteral("/params.json"), QString(), false));
+    const GatewayStatus s = ReadGatewayStatus(PostDevicePath(m_target, QStringLiteral("/params.json"), QString(), false));
     if (s.usable)
-        emit statusRead(m_address, s);
+        emit statusRead(m_target.host(), s);
 }
 
-TMyThread6::TMyThread6(QString hostWithPort, QString address, bool automatic, QObject *parent)
-    : QThread(parent), m_host(std::move(hostWithPort)), m_address(std::move(address)), m_automatic(automatic)
+TMyThread6::TMyThread6(GatewayTarget target, bool automatic, QObject *parent)
+    : QThread(parent), m_target(std::move(target)), m_automatic(automatic)
 {
     qRegisterMetaType<QList<WifiNetwork>>();
 }
@@ -75,12 +75,12 @@ TMyThread6::TMyThread6(QString hostWithPort, QString address, bool automatic, QO
 void TMyThread6::run()
 {
     if (!m_automatic) {
-        PostDevicePath(m_host + QStringLiteral("/control"), QStringLiteral("wfscan=1"), false);
+        PostDevicePath(m_target, QStringLiteral("/control"), QStringLiteral("wfscan=1"), false);
         for (int waited = 0; waited < m_scanWaitMs && !m_cancel; waited += 100)
             msleep(100); // the gateway leaves the network while it scans
     }
     // Back when it answers a ping; give up after a minute rather than wait forever.
-    for (int tries = 0; !m_cancel && !PingDevice(m_address); ++tries) {
+    for (int tries = 0; !m_cancel && !PingDevice(m_target); ++tries) {
         if (tries > 600) {
             emit failed();
             return;
@@ -89,7 +89,7 @@ void TMyThread6::run()
     }
     if (m_cancel)
         return;
-    const QString answer = PostDevicePath(m_host + QStringLiteral("/ssid.htm"), QString(), false);
+    const QString answer = PostDevicePath(m_target, QStringLiteral("/ssid.htm"), QString(), false);
     if (answer.isEmpty())
         emit failed();
     else

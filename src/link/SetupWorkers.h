@@ -2,7 +2,7 @@
 // The setup window's worker threads: the status read (TMyThread4), the cloud login-name
 // check (TMyThread5) and the WiFi scan (TMyThread6), with the readers of their answers.
 // They only make requests and report through queued signals; they never touch a window.
-#include "link/AccessData.h"
+#include "link/GatewayTarget.h"
 
 #include <QList>
 #include <QMetaType>
@@ -41,14 +41,13 @@ class TMyThread4 : public QThread
 {
     Q_OBJECT
 public:
-    // hostWithPort: DeviceHost with port of the gateway.
-    TMyThread4(QString address, QString hostWithPort, QObject *parent = nullptr);
+    explicit TMyThread4(GatewayTarget target, QObject *parent = nullptr);
 signals:
     void statusRead(const QString &address, const GatewayStatus &status);
 protected:
     void run() override;
 private:
-    QString m_address, m_host;
+    GatewayTarget m_target;
 };
 
 class TMyThread6 : public QThread
@@ -56,7 +55,7 @@ class TMyThread6 : public QThread
     Q_OBJECT
 public:
     // automatic: started after a selection; the gateway is not told to scan first.
-    TMyThread6(QString hostWithPort, QString address, bool automatic, QObject *parent = nullptr);
+    TMyThread6(GatewayTarget target, bool automatic, QObject *parent = nullptr);
     void setScanWaitMs(int ms) { m_scanWaitMs = ms; }
     void cancel() { m_cancel = true; }
 signals:
@@ -65,7 +64,7 @@ signals:
 protected:
     void run() override;
 private:
-    QString m_host, m_address;
+    GatewayTarget m_target;
     bool m_automatic;
     int m_scanWaitMs = 5000;
     std::atomic<bool> m_cancel{false};

@@ -11,7 +11,6 @@
 #include "link/Firmware.h"
 #include "link/FirmwareUpdate.h"
 #include "link/GatewayClient.h"
-#include "link/LinkHooks.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -64,7 +63,6 @@ private:
     QTemporaryDir m_dir;
     QString m_image, m_checksum;
     quint16 m_ftpPort = 0;
-    QStringList m_linkMessages;
 };
 
 void TestFirmwareUpdate::initTestCase()
@@ -80,8 +78,6 @@ void TestFirmwareUpdate::initTestCase()
 void TestFirmwareUpdate::init()
 {
     Messages::clearHistory();
-    m_linkMessages.clear();
-    linkHooks().message = [this](const QString &t) { m_linkMessages << t; };
     CurrentAccess::set(AccessData{});
     DeviceListModel::instance().clear();
     m_ftpPort = freeTcpPort();
@@ -89,7 +85,7 @@ void TestFirmwareUpdate::init()
 
 void TestFirmwareUpdate::cleanup()
 {
-    linkHooks() = LinkHooks{};
+    DeviceListModel::instance().clear();
 }
 
 void TestFirmwareUpdate::writeFiles(const QString &dir, qint64 imageSize, qint64 checksumSize)
@@ -118,7 +114,7 @@ bool TestFirmwareUpdate::startSim(GatewaySim &sim, EventChannel &events, Firmwar
         return false;
     events.sendHello(sim.address()); // the gateway learns where its events go
     update.setEventChannel(&events);
-    update.setGateway(sim.address());
+    update.setGateway(GatewayTarget{sim.address(), CurrentAccess::get()});
     update.setFtpPort(m_ftpPort);
     return sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("type")] == QStringLiteral("udp"); }).size() > 0;
 }
@@ -180,7 +176,7 @@ void TestFirmwareUpdate::pcAddressChoice()
     QStringList sent;
     FirmwareUpdate update;
     update.setAdapters([adapters] { return adapters; });
-    update.setGateway(gateway);
+    update.setGateway(GatewayTarget{gateway, AccessData{}});
     update.setSender([&sent](const QString &c) { sent << c; return false; });
     update.startFromFile(m_image, m_checksum); // binding a LAN address is refused here
     QVERIFY(!update.ftpServer().isRunning());

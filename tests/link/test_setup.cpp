@@ -10,7 +10,6 @@
 #include "link/AccessData.h"
 #include "link/DeviceList.h"
 #include "link/GatewayClient.h"
-#include "link/LinkHooks.h"
 #include "link/SetupCommand.h"
 #include "link/SetupFields.h"
 #include "link/SetupWorkers.h"
@@ -340,16 +339,15 @@ void TestSetup::sentToGateway()
     body.replace(QLatin1String("HTTPPORT=80&"), QStringLiteral("HTTPPORT=%1&").arg(sim.httpPort()));
     MemoryCredentialStore store;
     IniFile ini(iniPath());
-    QStringList shown;
-    linkHooks().message = [&shown](const QString &t) { shown << t; };
+    const GatewayTarget target{sim.address(), CurrentAccess::get()};
     const SetupApplyResult r = ApplySetup(f, marks, std::nullopt, baseEnv(), false, ini, store,
-                                          [](const QString &c) { return SendControl(c, true); });
-    linkHooks().message = nullptr;
+                                          [&target](const QString &c) { return SendControl(target, c, true); });
     QVERIFY(r.ok && r.sent && r.delivered);
     QCOMPARE(r.reconnect, reconnect);
     const QJsonObject rec = sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("path")] == QStringLiteral("/control"); });
     QCOMPARE(rec[QStringLiteral("body")].toString(), body);
-    QCOMPARE(shown, QStringList{QStringLiteral("Die Daten wurden erfolgreich übertragen!")});
+    QCOMPARE(Messages::history().size(), 1);
+    QCOMPARE(Messages::history().last().text, QStringLiteral("Die Daten wurden erfolgreich übertragen!"));
     // The access values went to the current access data; the secrets to the store only.
     QCOMPARE(CurrentAccess::get().login, QStringLiteral("admin1"));
     QCOMPARE(CurrentAccess::get().password, QStringLiteral("geheim12"));

@@ -929,7 +929,9 @@ void TForm14::startStatusRead(const QString &address, bool withWifiList)
 {
     if (address.isEmpty())
         return;
-    auto *t = new TMyThread4(address, DeviceHost(m_list.currentText(), true), this);
+    GatewayTarget target = CurrentGatewayTarget();
+    target.entry = address;
+    auto *t = new TMyThread4(target, this);
     connect(t, &TMyThread4::statusRead, this, &TForm14::applyStatus, Qt::QueuedConnection);
     connect(t, &QThread::finished, t, &QObject::deleteLater);
     t->start();
@@ -963,7 +965,7 @@ void TForm14::startWifiScan(bool automatic)
         return;
     m_scanButton->hide();
     m_scanBusy->show();
-    auto *t = new TMyThread6(DeviceHost(m_list.currentText(), true), address, automatic, this);
+    auto *t = new TMyThread6(CurrentGatewayTarget(), automatic, this);
     t->setScanWaitMs(m_scanWaitMs);
     m_scan = t;
     connect(t, &TMyThread6::scanned, this, &TForm14::fillNetworks, Qt::QueuedConnection);
@@ -1019,12 +1021,14 @@ void TForm14::runApply(bool closeOnSuccess)
     env.now = QDateTime::currentDateTime();
     env.selectedAddress = selectedAddress();
     env.requireDevice = [] { return RequireDevice(); };
-    env.ping = [](const QString &a) { return PingDevice(a); };
+    env.ping = [](const QString &a) { return PingDevice(GatewayTarget{a, CurrentAccess::get()}); };
     const std::optional<SetupPage> shown = closeOnSuccess ? std::nullopt : std::optional<SetupPage>(currentPage());
     const bool cloudEntry = m_list.currentText() == DeviceListModel::cloudCaption();
     IniFile ini = IniFile::harbix();
     const SetupApplyResult r = ApplySetup(f, m_marks, shown, env, cloudEntry, ini, CredentialStore::instance(),
-                                          [](const QString &command) { return SendControl(command, true); });
+                                          [](const QString &command) {
+                                              return SendControl(CurrentGatewayTarget(), command, true);
+                                          });
     const SetupMarks keep = m_marks;
     setFields(f); // trimmed network name and key, emptied cloud password
     m_marks = keep;
@@ -1050,7 +1054,7 @@ void TForm14::bt_sendTestMailClick()
 {
     const QString command = TestMailCommand(fields());
     if (!command.isEmpty())
-        SendControl(command, true);
+        SendControl(CurrentGatewayTarget(), command, true);
 }
 
 void TForm14::bt_logURLClick()
@@ -1139,11 +1143,12 @@ void TForm14::removeExtender(int slot)
         m_extIP[0]->clear();
         if (m_events)
             m_events->setMasterAddress(QString());
-        SendControl(QStringLiteral("master=&SAVECONF"));
+        SendControl(CurrentGatewayTarget(), QStringLiteral("master=&SAVECONF"));
     } else {
         const QString address = m_extIP[size_t(slot)]->text();
         if (!address.isEmpty())
-            PostDevicePath(DeviceHost(address, true) + QStringLiteral("/control"), QStringLiteral("master=&SAVECONF"), true);
+            PostDevicePath(GatewayTarget{address, CurrentAccess::get()}, QStringLiteral("/control"),
+                           QStringLiteral("master=&SAVECONF"), true);
         m_extIP[size_t(slot)]->clear();
         m_extName[size_t(slot)]->clear();
     }
@@ -1156,7 +1161,7 @@ void TForm14::BT_FWUpdateClick()
 {
     if (!RequireDevice())
         return;
-    m_firmware->setGateway(selectedAddress());
+    m_firmware->setGateway(CurrentGatewayTarget());
     if (m_fwServer->isChecked()) {
         m_firmware->startFromServer();
         return;

@@ -13,7 +13,6 @@
 #include "link/Firmware.h"
 #include "link/FirmwareUpdate.h"
 #include "link/GatewayClient.h"
-#include "link/LinkHooks.h"
 #include "link/ui/TForm14.h"
 
 #include <QCheckBox>
@@ -83,7 +82,6 @@ private:
     MemoryCredentialStore *m_store = nullptr;
     EventChannel *m_events = nullptr;
     TForm14 *m_form = nullptr;
-    QStringList m_linkMessages;
 };
 
 void TestSetupWindow::initTestCase()
@@ -100,8 +98,6 @@ void TestSetupWindow::init()
     CredentialStore::setInstanceForTesting(m_store);
     Messages::clearHistory();
     Messages::clearAnswers();
-    m_linkMessages.clear();
-    linkHooks().message = [this](const QString &t) { m_linkMessages << t; };
     CurrentAccess::set(AccessData{});
     DeviceListModel::instance().clear();
 }
@@ -112,7 +108,6 @@ void TestSetupWindow::cleanup()
     m_form = nullptr;
     delete m_events;
     m_events = nullptr;
-    linkHooks() = LinkHooks{};
     CredentialStore::setInstanceForTesting(nullptr);
     delete m_store;
     delete m_dir;
@@ -263,7 +258,7 @@ void TestSetupWindow::okSendsChangedGroups()
     QTest::mouseClick(find<QPushButton>(viaApply ? "bt_apply" : "BT_OK"), Qt::LeftButton);
     const QJsonObject rec = sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("path")] == QStringLiteral("/control"); });
     QCOMPARE(rec[QStringLiteral("body")].toString(), body);
-    QCOMPARE(m_linkMessages.last(), QStringLiteral("Die Daten wurden erfolgreich übertragen!"));
+    QCOMPARE(historyTexts().last(), QStringLiteral("Die Daten wurden erfolgreich übertragen!"));
     QCOMPARE(m_form->isVisible(), viaApply);
     // A second OK has nothing left to send.
     m_form->BT_OKClick();
