@@ -178,10 +178,11 @@ TForm14::TForm14(EventChannel *events, DeviceListModel &list, QWidget *parent)
 
 TForm14::~TForm14()
 {
-    if (m_scan) {
+    if (m_scan)
         m_scan->cancel();
-        m_scan->wait();
-    }
+    // The workers are children of this window: let them finish before they go.
+    for (QThread *t : findChildren<QThread *>())
+        t->wait();
 }
 
 // ------------------------------------------------------------------------ building
@@ -234,9 +235,9 @@ void TForm14::build()
     buttons->addWidget(m_apply);
     buttons->addWidget(m_cancel);
     root->addLayout(buttons);
-    m_ok->setAutoDefault(false);
-    m_apply->setAutoDefault(false);
-    m_cancel->setAutoDefault(false);
+    // Enter in a field (the device list, the network name) must not press a button.
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
 
     connect(m_ok, &QPushButton::clicked, this, &TForm14::BT_OKClick);
     connect(m_apply, &QPushButton::clicked, this, &TForm14::bt_applyClick);
@@ -633,10 +634,8 @@ void TForm14::connectEvents()
             return;
         }
         if (text == DeviceListModel::manualCaption()) {
-            m_devices->setEditable(true);
             m_events->chooseManualEntry();
-            m_devices->setEditText(QString());
-            m_devices->setFocus();
+            beginManualEntry();
         } else {
             m_events->selectEntry(text);
         }
@@ -664,9 +663,42 @@ void TForm14::connectEvents()
     connect(m_events, &EventChannel::searchFinished, this, [this] { m_search->setEnabled(true); });
 }
 
+void TForm14::beginManualEntry()
+{
+    m_devices->setEditable(true);
+    m_devices->setEditText(QString());
+    QLineEdit *edit = m_devices->lineEdit();
+    edit->installEventFilter(this);
+    if (!edit->property("hxManual").toBool()) {
+        edit->setProperty("hxManual", true);
+        connect(edit, &QLineEdit::textEdited, this, [this](const QString &t) { m_list.setEditText(t); });
+        connect(edit, &QLineEdit::returnPressed, this, &TForm14::confirmManualEntry);
+    }
+    m_devices->setFocus();
+}
+
+void TForm14::confirmManualEntry()
+{
+    const QString text = m_devices->currentText().trimmed();
+    if (text.isEmpty() || !m_events)
+        return;
+    if (m_events->confirmManualEntry(text)) {
+        m_devices->setEditable(false);
+        const int row = m_list.selectedRow();
+        if (row >= 0)
+            m_devices->setCurrentIndex(row);
+    }
+}
+
 bool TForm14::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type t = event->type();
+    // The device list refuses some keys while an address is typed.
+    if (t == QEvent::KeyPress && m_devices->isEditable() && watched == m_devices->lineEdit() && m_events) {
+        const QString ch = static_cast<QKeyEvent *>(event)->text();
+        if (ch.size() == 1 && ch[0].isPrint() && !m_events->acceptKey(ch[0]))
+            return true;
+    }
     // Secrets are readable only while their field has the focus.
     if ((watched == m_pass || watched == m_cloudPwd) && (t == QEvent::FocusIn || t == QEvent::FocusOut))
         static_cast<QLineEdit *>(watched)->setEchoMode(t == QEvent::FocusIn ? QLineEdit::Normal : QLineEdit::Password);

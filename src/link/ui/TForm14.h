@@ -125,6 +125,8 @@ private:
     void updateSensorNames();
     void updateExtenderMarks();
     void cloudLoginLeft();
+    void beginManualEntry();
+    void confirmManualEntry();
     void showCloudPages(bool cloud);
     QString selectedAddress() const;
 

@@ -1,6 +1,7 @@
 // TForm14 "Domora Setup" offscreen against the simulated gateway: its pages and controls,
 // fields loaded from Harbix.ini, OK sending the changed groups, a WhoAmI reply and the
 // status read filling the fields, extender assignment and a firmware update from file.
+#include "FakeCloud.h"
 #include "GatewaySim.h"
 
 #include "base/AppPaths.h"
@@ -22,12 +23,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QSlider>
 #include <QTabWidget>
+#include <QStyleOptionViewItem>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -64,6 +67,15 @@ private slots:
     void extenderAssignment();
     void cloudEntryHidesPages();
     void firmwareFromFile();
+    void fieldBehaviour_data();
+    void fieldBehaviour();
+    void manualEntry();
+    void wifiScanButton();
+    void drawnLists_data();
+    void drawnLists();
+    void testMailAndLogging();
+    void cloudLoginCheck_data();
+    void cloudLoginCheck();
     void firmwareServerChoiceNeedsNewFirmware();
 
 private:
@@ -86,6 +98,7 @@ private:
 
 void TestSetupWindow::initTestCase()
 {
+    QVERIFY(FakeCloud::trustTestCertificate());
     GatewayTimeouts::setForTesting(3000, 3000);
 }
 
@@ -436,6 +449,245 @@ void TestSetupWindow::firmwareServerChoiceNeedsNewFirmware()
     QTRY_COMPARE(find<QLabel>("LB_FWVersion")->text(), QStringLiteral("2.2"));
     QVERIFY(!find<QRadioButton>("RB_FWServer")->isEnabled());
     QVERIFY(find<QRadioButton>("RB_localUpdate")->isChecked());
+}
+
+void TestSetupWindow::fieldBehaviour_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("otherField");
+    QTest::addColumn<QString>("otherShown");
+    QTest::newRow("octet at most 255") << "ED_Sub2" << "256" << "25" << "" << "";
+    QTest::newRow("own fourth octet at most 254") << "ED_IP4" << "255" << "25" << "" << "";
+    QTest::newRow("gateway's fourth octet 255") << "ED_Gate4" << "255" << "255" << "" << "";
+    QTest::newRow("digits only") << "ED_DNS1" << "1a2" << "12" << "" << "";
+    QTest::newRow("first octets follow into the gateway") << "ED_IP1" << "10" << "10" << "ED_Gate1" << "10";
+    QTest::newRow("and into the DNS server") << "ED_IP3" << "7" << "7" << "ED_DNS3" << "7";
+    QTest::newRow("fourth octet does not follow") << "ED_IP4" << "9" << "9" << "ED_Gate4" << "1";
+    QTest::newRow("port at most 65535") << "ED_Port" << "65536" << "6553" << "" << "";
+    QTest::newRow("login codes 48 to 122") << "ED_LoginName" << "ab{c|D9" << "abcD9" << "" << "";
+    QTest::newRow("login at most 15") << "ED_LoginPass" << "abcdefghijklmnopq" << "abcdefghijklmno" << "" << "";
+    QTest::newRow("e-mail lower case, no umlaut") << "ed_email2" << "Ä b@X.de" << "b@x.de" << "" << "";
+}
+
+void TestSetupWindow::fieldBehaviour()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, otherField);
+    QFETCH(QString, otherShown);
+    m_form = new TForm14(nullptr, DeviceListModel::instance());
+    m_form->show();
+    auto *manual = find<QCheckBox>("CB_ManualIP");
+    manual->setChecked(true);
+    auto *e = m_form->findChild<QLineEdit *>(field);
+    QVERIFY(e);
+    e->setVisible(true);
+    e->clear();
+    QTest::keyClicks(e, typed);
+    QCOMPARE(e->text(), shown);
+    if (!otherField.isEmpty())
+        QCOMPARE(m_form->findChild<QLineEdit *>(otherField)->text(), otherShown);
+    // Unticking "Feste IP aktivieren" disables the address fields.
+    manual->setChecked(false);
+    QVERIFY(!find<QLineEdit>("ED_IP1")->isEnabled());
+}
+
+void TestSetupWindow::manualEntry()
+{
+    GatewaySim sim({QStringLiteral("--lines"), QStringLiteral("3")});
+    QVERIFY2(startSim(sim), qPrintable(sim.error()));
+    DeviceListModel &list = DeviceListModel::instance();
+    list.clear();
+    list.ensureSpecialEntries();
+    showActive();
+    auto *devices = find<QComboBox>("CB_Devices");
+    const int manualRow = list.indexOf(DeviceListModel::manualCaption());
+    QVERIFY(manualRow >= 0);
+    emit devices->activated(manualRow);
+    QVERIFY(devices->isEditable());
+    QVERIFY(!list.contains(DeviceListModel::manualCaption())); // the fixed entries go while typing
+    QTest::keyClicks(devices->lineEdit(), QStringLiteral("ad!min:pw#12@%1:%2").arg(sim.address()).arg(sim.httpPort()));
+    QCOMPARE(devices->currentText(), QStringLiteral("admin:pw12@%1:%2").arg(sim.address()).arg(sim.httpPort()));
+    QTest::keyClick(devices->lineEdit(), Qt::Key_Return);
+    QCOMPARE(list.currentText(), sim.address());
+    QCOMPARE(CurrentAccess::get().login, QStringLiteral("admin"));
+    QCOMPARE(CurrentAccess::get().port, QString::number(sim.httpPort()));
+    QCOMPARE(find<QLineEdit>("ED_LoginName")->text(), QStringLiteral("admin"));
+    QCOMPARE(find<QLineEdit>("ED_LoginPass")->text(), QStringLiteral("pw12"));
+    // "D" went to the entry and the status read followed.
+    QVERIFY(!sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("path")] == QStringLiteral("/params.json"); }).isEmpty());
+    QTRY_COMPARE(find<QLabel>("LB_FWVersion")->text(), QStringLiteral("8.8"));
+}
+
+void TestSetupWindow::wifiScanButton()
+{
+    GatewaySim sim({QStringLiteral("--lines"), QStringLiteral("3"), QStringLiteral("--networks"),
+                    QStringLiteral("Nachbar:3:10,Domora:1:100,HomeNet:6:90")});
+    QVERIFY2(startSim(sim), qPrintable(sim.error()));
+    IniFile ini = IniFile::harbix();
+    ini.writeString(QStringLiteral("Wifi"), QStringLiteral("SSID"), QStringLiteral("Gespeichert"));
+    showActive();
+    QTest::mouseClick(find<QPushButton>("BT_ScanSSID"), Qt::LeftButton);
+    const QJsonObject scan = sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("body")] == QStringLiteral("wfscan=1"); });
+    QCOMPARE(scan[QStringLiteral("path")].toString(), QStringLiteral("/control"));
+    auto *ssid = find<QComboBox>("CB_SSID");
+    QTRY_COMPARE(ssid->count(), 4);
+    QStringList items;
+    for (int i = 0; i < ssid->count(); ++i)
+        items << ssid->itemText(i);
+    // The networks, "Anderes", then the stored name, which is selected.
+    QCOMPARE(items, (QStringList{"Nachbar", "HomeNet", "Anderes", "Gespeichert"}));
+    QCOMPARE(ssid->currentText(), QStringLiteral("Gespeichert"));
+    QTRY_VERIFY(find<QPushButton>("BT_ScanSSID")->isVisible());
+    // "Anderes" lets the user type a network, Enter adds it.
+    emit ssid->activated(2);
+    QCOMPARE(ssid->currentText(), QString());
+    QTest::keyClicks(ssid->lineEdit(), QStringLiteral("Gast"));
+    QTest::keyClick(ssid->lineEdit(), Qt::Key_Return);
+    QVERIFY(ssid->findText(QStringLiteral("Gast")) >= 0);
+    QVERIFY(ssid->findText(QStringLiteral("Anderes")) < 0);
+    QCOMPARE(m_form->wlanSelected(), QStringLiteral("Gast"));
+}
+
+void TestSetupWindow::drawnLists_data()
+{
+    QTest::addColumn<int>("quality");
+    QTest::addColumn<int>("bars");
+    QTest::newRow("0") << 0 << 1;
+    QTest::newRow("20") << 20 << 2;
+    QTest::newRow("49") << 49 << 2;
+    QTest::newRow("50") << 50 << 3;
+    QTest::newRow("75") << 75 << 4;
+}
+
+void TestSetupWindow::drawnLists()
+{
+    QFETCH(int, quality);
+    QFETCH(int, bars);
+    m_form = new TForm14(nullptr, DeviceListModel::instance());
+    auto *ssid = find<QComboBox>("CB_SSID");
+    ssid->clear();
+    ssid->addItem(QStringLiteral("HomeNet"));
+    ssid->setItemData(0, 6, Qt::UserRole + 10);
+    ssid->setItemData(0, quality, Qt::UserRole + 11);
+    QImage img(260, 24, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    QStyleOptionViewItem opt;
+    opt.rect = img.rect();
+    opt.palette = ssid->palette();
+    ssid->itemDelegate()->paint(&p, opt, ssid->model()->index(0, 0));
+    p.end();
+    // Bar n: 4 pixels wide at 210 + 5n, 4(n+1) high, ending 4 pixels above the bottom.
+    for (int b = 0; b < 4; ++b) {
+        const QColor c = img.pixelColor(210 + 5 * b + 1, 24 - 4 - 2);
+        QCOMPARE(c.green() > 100 && c.red() < 50, b < bars);
+    }
+    QCOMPARE(img.pixelColor(211, 24 - 4 - 6), QColor(Qt::white)); // the first bar is 4 high only
+    // The device list: a square at 136..153, lime when the entry answered, red otherwise.
+    DeviceListModel &list = DeviceListModel::instance();
+    list.add(QStringLiteral("127.0.0.2"), true);
+    list.add(QStringLiteral("127.0.0.3"), false);
+    auto *devices = find<QComboBox>("CB_Devices");
+    for (const auto &[address, color] : {std::pair{QStringLiteral("127.0.0.2"), QColor(0, 255, 0)},
+                                         std::pair{QStringLiteral("127.0.0.3"), QColor(255, 0, 0)}}) {
+        QImage row(200, 24, QImage::Format_RGB32);
+        row.fill(Qt::white);
+        QPainter rp(&row);
+        QStyleOptionViewItem o;
+        o.rect = row.rect();
+        devices->itemDelegate()->paint(&rp, o, list.index(list.indexOf(address)));
+        rp.end();
+        QCOMPARE(row.pixelColor(140, 6), color);
+    }
+}
+
+void TestSetupWindow::testMailAndLogging()
+{
+    FakeCloud logging;
+    QVERIFY2(logging.start(), qPrintable(logging.error()));
+    logging.setAnswer("/mylog.php", 200, "ok");
+    GatewaySim sim({QStringLiteral("--lines"), QStringLiteral("3")});
+    QVERIFY2(startSim(sim), qPrintable(sim.error()));
+    IniFile::harbix().writeString(QStringLiteral("Cloud"), QStringLiteral("Logging Address"), logging.baseUrl());
+    showActive();
+    page(SetupPage::Email);
+    QTest::keyClicks(find<QLineEdit>("ed_email1"), QStringLiteral("ich@haus.de"));
+    QTest::mouseClick(find<QPushButton>("bt_sendTestMail"), Qt::LeftButton);
+    const QJsonObject mail = sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("path")] == QStringLiteral("/control"); });
+    QCOMPARE(mail[QStringLiteral("body")].toString(), QStringLiteral("&email1=ich%40haus.de&email2=&from=&smtptest"));
+
+    QTRY_COMPARE(find<QLabel>("LB_MAC")->text(), QStringLiteral("00-04-A3-A1-B2-C3"));
+    page(SetupPage::Weiteres);
+    clickBox(find<QCheckBox>("cb_logging"));
+    QVERIFY(find<QPushButton>("bt_logURL")->isEnabled());
+    Messages::clearHistory();
+    QTest::mouseClick(find<QPushButton>("bt_logURL"), Qt::LeftButton);
+    QCOMPARE(historyTexts(), QStringList{QStringLiteral("Bitte geben Sie ein Kennwort ein!")});
+    QString opened;
+    m_form->openUrl = [&opened](const QString &u) { opened = u; };
+    QTest::keyClicks(find<QLineEdit>("ed_logPass"), QStringLiteral("log pw"));
+    QTest::mouseClick(find<QPushButton>("bt_logURL"), Qt::LeftButton);
+    const QList<FakeCloudRequest> posts = logging.requests("/mylog.php");
+    QCOMPARE(posts.size(), 1);
+    QCOMPARE(posts[0].query, QByteArray("id=0004a3a1b2c3"));
+    QCOMPARE(posts[0].body, QByteArray("setpass=log%20pw"));
+    QCOMPARE(opened, logging.baseUrl() + QStringLiteral("/mylog.php?id=0004a3a1b2c3&pass=log%20pw"));
+    QCOMPARE(m_store->read(QStringLiteral("Logging Password")), std::optional<QString>(QStringLiteral("log pw")));
+}
+
+void TestSetupWindow::cloudLoginCheck_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("okEnabled");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("available") << "haususer1" << QByteArray("available") << true << "";
+    QTest::newRow("taken") << "haususer1" << QByteArray("taken") << false << "Dieser Benutzername ist bereits vergeben!";
+    QTest::newRow("too short") << "kurz" << QByteArray("available") << false << "Der Benutzername muss mind. 8 Zeichen lang sein!";
+    QTest::newRow("empty") << "" << QByteArray("available") << true << "";
+}
+
+void TestSetupWindow::cloudLoginCheck()
+{
+    QFETCH(QString, login);
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, okEnabled);
+    QFETCH(QString, message);
+    FakeCloud cloud;
+    QVERIFY2(cloud.start(), qPrintable(cloud.error()));
+    cloud.setAnswer("/dashboard/index.php", 200, answer);
+    GatewaySim sim({QStringLiteral("--lines"), QStringLiteral("3")});
+    QVERIFY2(startSim(sim), qPrintable(sim.error()));
+    IniFile::harbix().writeString(QStringLiteral("Cloud"), QStringLiteral("Base Address"), cloud.baseUrl());
+    showActive();
+    QTRY_COMPARE(find<QLabel>("LB_MAC")->text(), QStringLiteral("00-04-A3-A1-B2-C3"));
+    page(SetupPage::Cloud);
+    auto *field = find<QLineEdit>("ed_cloudLogin");
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    QVERIFY(!find<QPushButton>("BT_OK")->isEnabled()); // until the name is checked
+    find<QLineEdit>("ed_cloudPwd")->setText(QStringLiteral("geheim123"));
+    QTest::keyClicks(field, login);
+    find<QLineEdit>("ed_amzEmail")->setFocus();
+    if (okEnabled)
+        QTRY_VERIFY(find<QPushButton>("BT_OK")->isEnabled());
+    else if (!message.isEmpty())
+        QTRY_VERIFY(historyTexts().contains(message));
+    QCOMPARE(find<QPushButton>("BT_OK")->isEnabled(), okEnabled);
+    QCOMPARE(find<QPushButton>("bt_apply")->isEnabled(), okEnabled);
+    if (login.size() >= 8) {
+        const QList<FakeCloudRequest> r = cloud.requests("/dashboard/index.php");
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r[0].body, QByteArray("login=haususer1&mac=0004a3a1b2c3&check=1"));
+    } else {
+        QVERIFY(cloud.requests().isEmpty());
+    }
+    if (login.isEmpty())
+        QCOMPARE(find<QLineEdit>("ed_cloudPwd")->text(), QString()); // an empty login empties the password
 }
 
 QTEST_MAIN(TestSetupWindow)
