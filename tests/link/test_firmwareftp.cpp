@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -101,6 +102,7 @@ private slots:
     void curlFetchesBothFiles();
     void passivePortsInRange();
     void notRunningWhenStopped();
+    void tooManyConnections();
 
 private:
     QJsonObject runFtplib(const QString &source);
@@ -261,6 +263,25 @@ void TestFirmwareFtp::notRunningWhenStopped()
     QString error;
     QVERIFY(!other.start(QHostAddress(QStringLiteral("192.168.1.20")), QHostAddress(QStringLiteral("192.168.1.50")), 0, &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestFirmwareFtp::tooManyConnections()
+{
+    QList<QTcpSocket *> open;
+    auto connectOne = [this, &open]() -> QString {
+        auto *s = new QTcpSocket(this);
+        s->bind(QHostAddress(QStringLiteral("127.0.0.2")), 0);
+        s->connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), m_server->port());
+        open << s;
+        QDeadlineTimer deadline(5000);
+        while (!s->canReadLine() && !deadline.hasExpired())
+            QTest::qWait(10);
+        return QString::fromLatin1(s->readLine()).trimmed();
+    };
+    for (int i = 0; i < FirmwareFtpServer::MaxSessions; ++i)
+        QVERIFY(connectOne().startsWith(QLatin1String("220")));
+    QCOMPARE(connectOne(), QStringLiteral("300 Too many connections. Try again later."));
+    qDeleteAll(open);
 }
 
 QTEST_GUILESS_MAIN(TestFirmwareFtp)

@@ -11,6 +11,7 @@
 #include "link/Firmware.h"
 #include "link/FirmwareUpdate.h"
 #include "link/GatewayClient.h"
+#include "link/LinkLog.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -191,6 +192,9 @@ void TestFirmwareUpdate::fromFileEndToEnd()
     QVERIFY2(startSim(sim, events, update), qPrintable(sim.error()));
     QSignalSpy finished(&update, &FirmwareUpdate::finished);
     QSignalSpy searches(&events, &EventChannel::searchStarted);
+    LinkLogRelay log; // the diagnostic log is visible
+    QStringList logged;
+    connect(&log, &LinkLogRelay::lineAppended, this, [&logged](const QString &l) { logged << l; });
     QVERIFY(update.startFromFile(m_image, m_checksum));
     QVERIFY(update.ftpServer().isRunning());
     QCOMPARE(update.ftpServer().address(), QHostAddress(QStringLiteral("127.0.0.1")));
@@ -215,6 +219,11 @@ void TestFirmwareUpdate::fromFileEndToEnd()
     QVERIFY(update.state().succeeded);
     QTRY_VERIFY(searches.size() >= 1); // "FW Reset" searches again
     QCOMPARE(historyTexts(), (QStringList{kStarted, QStringLiteral("Die Firmware wird nun verarbeitet und neu gestartet.")}));
+    // Every command line of the gateway reached the log, the password masked.
+    QVERIFY(logged.contains(QStringLiteral("FTP AData: USER anonymous")));
+    QVERIFY(logged.contains(QStringLiteral("FTP AData: PASS ****")));
+    QVERIFY(logged.contains(QStringLiteral("FTP AData: RETR firmware88.bin")));
+    QVERIFY(logged.contains(QStringLiteral("FTP AData: RETR checksum88.md5")));
 }
 
 void TestFirmwareUpdate::gatewayReportsInvalid()
