@@ -225,6 +225,7 @@ void TForm14::build()
     m_pages->addTab(buildWebPage(), QStringLiteral("Web Optionen"));
     m_pages->addTab(buildFirmwarePage(), QStringLiteral("Firmware Update"));
     root->addWidget(m_pages, 1);
+    setMinimumWidth(840); // all page tabs in view
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -420,12 +421,13 @@ QWidget *TForm14::buildTempPage()
     for (int n = 0; n < 12; ++n) {
         m_rowName[size_t(n)] = new QLabel;
         m_rowName[size_t(n)]->setObjectName(QStringLiteral("LB_n%1").arg(n));
-        m_rowName[size_t(n)]->setFixedWidth(120);
+        m_rowName[size_t(n)]->setFixedWidth(170);
         grid->addWidget(m_rowName[size_t(n)], n + 1, 0);
         if (n < 11) {
             auto *s = new QSlider(Qt::Horizontal);
             s->setObjectName(QStringLiteral("tb_ch%1").arg(n));
             s->setRange(-100, 100);
+            s->setMinimumWidth(160);
             m_offset[size_t(n)] = s;
             grid->addWidget(s, n + 1, 1);
             m_offsetLabel[size_t(n)] = new QLabel(offsetText(0));
@@ -455,6 +457,8 @@ QWidget *TForm14::buildTempPage()
         notes->addWidget(label(QString::fromUtf8(t)));
     notes->addStretch();
     grid->addLayout(notes, 1, 5, 12, 1);
+    grid->setRowStretch(13, 1);
+    grid->setColumnStretch(1, 1);
     updateSensorNames();
     return page;
 }

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -59,6 +60,7 @@ private slots:
     void cleanup();
     void controls_data();
     void controls();
+    void sensorNames();
     void loadsSettingsAndMovesSecrets();
     void okSendsChangedGroups_data();
     void okSendsChangedGroups();
@@ -191,6 +193,40 @@ void TestSetupWindow::controls()
     QCOMPARE(find<QLabel>("LB_n0")->text(), QStringLiteral("Intern:"));
     QCOMPARE(find<QLabel>("LB_n11")->text(), QStringLiteral("OWM:"));
     QCOMPARE(m_form->macLabel(), QStringLiteral("-/-"));
+    if (name == QLatin1String("PC_Setup")) {
+        // Each page as it looks, for review.
+        const QString dir = qEnvironmentVariable("HARBIX_BUILD_DIR") + QStringLiteral("/screenshots");
+        QDir().mkpath(dir);
+        m_form->show();
+        for (int i = 0; i < pages->count(); ++i) {
+            pages->setCurrentIndex(i);
+            QTest::qWait(10);
+            QVERIFY(m_form->grab().save(dir + QStringLiteral("/setup_%1.png").arg(i)));
+        }
+    }
+}
+
+void TestSetupWindow::sensorNames()
+{
+    m_form = new TForm14(nullptr, DeviceListModel::instance());
+    // Channel 0 is the registry's channel 11, the "OWM" row its channel 12.
+    m_form->sensorName = [](int channel) {
+        return channel == 11 ? QStringLiteral("Wohnzimmer")
+             : channel == 3  ? QStringLiteral("Ein sehr langer Name eines Sensors im Garten")
+                             : QString();
+    };
+    m_form->show();
+    QCOMPARE(find<QLabel>("LB_n0")->text(), QStringLiteral("Wohnzimmer (Intern):"));
+    QCOMPARE(find<QLabel>("LB_n2")->text(), QStringLiteral("Kanal 2:"));
+    const QString cut = find<QLabel>("LB_n3")->text();
+    QVERIFY2(cut.endsWith(QLatin1String("..:")) && cut.startsWith(QLatin1String("Ein ")), qPrintable(cut));
+    QString hint;
+    m_form->closed = [&hint](const QString &h) { hint = h; };
+    DeviceListModel::instance().add(QStringLiteral("127.0.0.4"), true);
+    DeviceListModel::instance().selectText(QStringLiteral("127.0.0.4"));
+    QTest::mouseClick(find<QPushButton>("BT_Cancel"), Qt::LeftButton);
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(hint, QStringLiteral("127.0.0.4")); // the transfer button's hint
 }
 
 void TestSetupWindow::loadsSettingsAndMovesSecrets()
@@ -315,8 +351,11 @@ void TestSetupWindow::replyAndStatusFillFields()
     GatewaySim sim({QStringLiteral("--login"), QStringLiteral("admin1"), QStringLiteral("--password"), QStringLiteral("geheim12"),
                     QStringLiteral("--udns"), QStringLiteral("1"), QStringLiteral("--ssid"), QStringLiteral("Zuhause"),
                     QStringLiteral("--mac"), QStringLiteral("0004A3A1B2C3"), QStringLiteral("--hardware"), QStringLiteral("2.1"),
-                    QStringLiteral("--port"), QStringLiteral("80")});
+                    QStringLiteral("--port"), QStringLiteral("80"),
+                    QStringLiteral("--mode433"), QStringLiteral("1"), QStringLiteral("--mode868"), QStringLiteral("2")});
     QVERIFY2(startSim(sim), qPrintable(sim.error()));
+    QList<int> modes;
+    m_form->modesRead = [&modes](int m433, int m868) { modes = {m433, m868}; };
     QTRY_COMPARE(find<QLineEdit>("ED_LoginName")->text(), QStringLiteral("admin1"));
     QCOMPARE(find<QLineEdit>("ED_LoginPass")->text(), QStringLiteral("geheim12"));
     QCOMPARE(find<QComboBox>("CB_SSID")->currentText(), QStringLiteral("Zuhause"));
@@ -331,6 +370,7 @@ void TestSetupWindow::replyAndStatusFillFields()
     QTRY_COMPARE(find<QLabel>("LB_FWVersion")->text(), QStringLiteral("8.8"));
     QVERIFY(!sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("path")] == QStringLiteral("/params.json"); }).isEmpty());
     QVERIFY(!sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("path")] == QStringLiteral("/ssid.htm"); }).isEmpty());
+    QTRY_COMPARE(modes, (QList<int>{1, 2})); // the main window's two mode selectors
     auto *ssid = find<QComboBox>("CB_SSID");
     QTRY_VERIFY(ssid->findText(QStringLiteral("Office")) >= 0);
     QCOMPARE(ssid->findText(QStringLiteral("Domora")), -1); // the gateway's own access point
