@@ -352,6 +352,10 @@ QWidget *TForm14::buildMorePage()
     m_dnsLabel->installEventFilter(this);
     m_dnsLabel->hide();
     dnsRow->addWidget(m_dnsLabel, 1);
+    m_dnsNote = named(new QLabel(QStringLiteral(": ext.Port")), "lb_extPort");
+    m_dnsNote->setProperty("hxNoTranslate", true);
+    m_dnsNote->hide();
+    dnsRow->addWidget(m_dnsNote);
     v->addLayout(dnsRow);
 
     auto *logRow = new QHBoxLayout;
@@ -904,6 +908,7 @@ void TForm14::updateDnsLabel()
 {
     m_dnsLabel->setText(m_mac.isEmpty() ? QString() : DynDnsLabel(m_mac, DynDnsDomain(IniFile::harbix())));
     m_dnsLabel->setVisible(m_useDns->isChecked());
+    m_dnsNote->setVisible(m_useDns->isChecked());
 }
 
 void TForm14::updateTempLabel(int channel)

@@ -156,6 +156,7 @@ private:
     QComboBox *m_gmt = nullptr;
     QCheckBox *m_useDns = nullptr;
     QLabel *m_dnsLabel = nullptr;
+    QLabel *m_dnsNote = nullptr;
     QCheckBox *m_logging = nullptr;
     QLineEdit *m_logPass = nullptr;
     QPushButton *m_logButton = nullptr;

@@ -18,7 +18,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QClipboard>
 #include <QCryptographicHash>
+#include <QGuiApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -371,6 +373,22 @@ void TestSetupWindow::replyAndStatusFillFields()
     QVERIFY(!sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("path")] == QStringLiteral("/params.json"); }).isEmpty());
     QVERIFY(!sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("path")] == QStringLiteral("/ssid.htm"); }).isEmpty());
     QTRY_COMPARE(modes, (QList<int>{1, 2})); // the main window's two mode selectors
+    // "DNS Service" shows the dynamic-DNS name built from the MAC and the domain setting.
+    IniFile::harbix().writeString(QStringLiteral("Cloud"), QStringLiteral("DNS Domain"), QStringLiteral("dyn.example"));
+    page(SetupPage::Weiteres);
+    clickBox(find<QCheckBox>("cb_useDNS"));
+    clickBox(find<QCheckBox>("cb_useDNS"));
+    QVERIFY(find<QLabel>("lb_dnsURL")->isVisible());
+    QCOMPARE(find<QLabel>("lb_dnsURL")->text(), QStringLiteral("http://0004a3a1b2c3.dyn.example"));
+    QCOMPARE(m_form->dynDnsAddress(), QStringLiteral("http://0004a3a1b2c3.dyn.example"));
+    QVERIFY(m_form->marks().access); // a click on "DNS Service" marks the group
+    QTest::mouseClick(find<QLabel>("lb_mac"), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("0004a3a1b2c3"));
+    QCOMPARE(historyTexts().last(), QStringLiteral("Die MAC Adresse wurde in die Zwischenablage kopiert!"));
+    // F5 searches again.
+    const int searches = m_events->searchesStarted();
+    QTest::keyClick(m_form, Qt::Key_F5);
+    QCOMPARE(m_events->searchesStarted(), searches + 1);
     auto *ssid = find<QComboBox>("CB_SSID");
     QTRY_VERIFY(ssid->findText(QStringLiteral("Office")) >= 0);
     QCOMPARE(ssid->findText(QStringLiteral("Domora")), -1); // the gateway's own access point
@@ -401,8 +419,14 @@ void TestSetupWindow::extenderAssignment()
     QCOMPARE(find<QLineEdit>("ed_extIP0")->text(), QString());
     const QJsonObject rec = sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("path")] == QStringLiteral("/control"); });
     QCOMPARE(rec[QStringLiteral("body")].toString(), QStringLiteral("master=&SAVECONF"));
+    // Typing an extender's name marks the configuration changed.
+    int changed = 0;
+    m_form->markChanged = [&changed] { ++changed; };
+    showActive();
+    page(SetupPage::Extender);
+    QTest::keyClicks(find<QLineEdit>("ed_Ext3"), QStringLiteral("Keller"));
+    QCOMPARE(changed, 6);
     // The "X" of an extender posts to that extender and empties its row.
-    find<QLineEdit>("ed_Ext3")->setText(QStringLiteral("Keller"));
     QTest::mouseClick(find<QPushButton>("bt_extX3"), Qt::LeftButton);
     QCOMPARE(find<QLineEdit>("ed_extIP3")->text(), QString());
     QCOMPARE(find<QLineEdit>("ed_Ext3")->text(), QString());
