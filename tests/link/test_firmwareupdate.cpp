@@ -70,7 +70,7 @@ void TestFirmwareUpdate::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     AppPaths::setSettingsFolderForTesting(m_dir.path());
-    GatewayTimeouts::setForTesting(3000, 3000);
+    GatewayTimeouts::setForTesting(10000, 10000);
     writeFiles(m_dir.path(), Firmware::ImageSize, Firmware::ChecksumSize);
     m_image = m_dir.filePath(Firmware::imageName());
     m_checksum = m_dir.filePath(Firmware::checksumName());

@@ -650,7 +650,10 @@ void Simulator::startFtpUpdate(const QString &pcAddress)
     // program's server serves that address only.
     const QHostAddress self = m_o.address;
     auto *thread = QThread::create([this, pc, port, invalidWanted, self] {
-        auto post = [this](const QByteArray &t) { QMetaObject::invokeMethod(this, [this, t] { sendEvent(t); }); };
+        // Each report leaves before the next FTP step, as the gateway sends them.
+        auto post = [this](const QByteArray &t) {
+            QMetaObject::invokeMethod(this, [this, t] { sendEvent(t); }, Qt::BlockingQueuedConnection);
+        };
         auto log = [this](const QJsonObject &o) { QMetaObject::invokeMethod(this, [this, o] { record(o); }); };
         QTcpSocket ctl;
         QStringList transcript;

@@ -103,7 +103,7 @@ private:
 void TestSetupWindow::initTestCase()
 {
     QVERIFY(FakeCloud::trustTestCertificate());
-    GatewayTimeouts::setForTesting(3000, 3000);
+    GatewayTimeouts::setForTesting(10000, 10000);
 }
 
 void TestSetupWindow::init()
