@@ -576,6 +576,12 @@ QWidget *TForm14::buildCloudPage()
     m_cloudBusy = named(new QLabel(QStringLiteral("…")), "AN_Cloud");
     m_cloudBusy->hide();
     cf->addRow(m_cloudBusy);
+    // The cloud service's address; a click opens it.
+    m_cloudLink = named(new QLabel, "lb_cloudURL");
+    m_cloudLink->setProperty("hxNoTranslate", true);
+    m_cloudLink->setCursor(Qt::PointingHandCursor);
+    m_cloudLink->installEventFilter(this);
+    cf->addRow(m_cloudLink);
     v->addWidget(cloud);
     v->addStretch();
     connect(m_amzEmail, &QLineEdit::textEdited, this, [this] { m_marks.cloud = true; });
@@ -728,6 +734,13 @@ bool TForm14::eventFilter(QObject *watched, QEvent *event)
             focusNextChild(); // "." moves to the next octet
             return true;
         }
+    }
+    if (t == QEvent::MouseButtonRelease && watched == m_cloudLink && !m_cloudLink->text().isEmpty()) {
+        if (openUrl)
+            openUrl(m_cloudLink->text());
+        else
+            QDesktopServices::openUrl(QUrl(m_cloudLink->text()));
+        return true;
     }
     if (t == QEvent::MouseButtonRelease && (watched == m_macLink || watched == m_dnsLabel)) {
         auto *m = static_cast<QMouseEvent *>(event);
@@ -1263,6 +1276,7 @@ void TForm14::showEvent(QShowEvent *e)
     }
     m_ok->setEnabled(true);
     m_apply->setEnabled(true);
+    m_cloudLink->setText(IniFile::harbix().readString(QStringLiteral("Cloud"), QStringLiteral("Base Address")).trimmed());
     if (!m_firmware->running())
         m_fwButton->setText(QStringLiteral("\n\n") + Translate(QStringLiteral("Hier klicken, um zu starten")));
     updateSensorNames();

@@ -180,6 +180,7 @@ private:
     // Cloud
     QLineEdit *m_amzEmail = nullptr, *m_cloudLogin = nullptr, *m_cloudPwd = nullptr;
     QLabel *m_cloudBusy = nullptr;
+    QLabel *m_cloudLink = nullptr;
     // Web
     QCheckBox *m_showFuel = nullptr, *m_noAnimations = nullptr;
     // Firmware

@@ -752,6 +752,11 @@ void TestSetupWindow::cloudLoginCheck()
     }
     if (login.isEmpty())
         QCOMPARE(find<QLineEdit>("ed_cloudPwd")->text(), QString()); // an empty login empties the password
+    // The label under the fields opens the cloud service.
+    QString opened;
+    m_form->openUrl = [&opened](const QString &u) { opened = u; };
+    QTest::mouseClick(find<QLabel>("lb_cloudURL"), Qt::LeftButton);
+    QCOMPARE(opened, cloud.baseUrl());
 }
 
 QTEST_MAIN(TestSetupWindow)
