@@ -81,6 +81,8 @@ TransferRequest BuildTransferRequest(const IniFile &ini, const CredentialStore &
     req.settings.selectedDevice = gateway.entry;
     req.settings.httpPort = gateway.access.port;
     req.settings.firmwareShown = setup.firmwareShown;
+    if (!setup.dynDnsAddress.isEmpty())
+        req.settings.dynDnsAddress = setup.dynDnsAddress;
     req.macLabel = setup.macLabel;
     req.wlanSelected = setup.wlanKnown ? setup.wlanSelected : req.settings.ssid;
     req.serviceNetwork = ini.readString(Transfer::kConfigSection, Transfer::kServiceNetworkKey);

@@ -44,6 +44,7 @@ struct TransferSetupValues
     QString firmwareShown = QStringLiteral("-/-");
     QString wlanSelected;
     bool wlanKnown = false; // false: the stored SSID is used
+    QString dynDnsAddress;  // the dynamic-DNS address while "DNS Service" is on ("myip" in the pages)
 };
 
 // The request of "Übertragen" and of harbix-cli transfer: the device settings from the

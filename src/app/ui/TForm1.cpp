@@ -578,6 +578,19 @@ void TForm1::installHooks()
     linkHooks().httpBusy = [this](bool busy) { startHttpProgress(busy); };
 }
 
+void TForm1::attachSetup(std::function<void()> openSetup, std::function<void()> openFirmware)
+{
+    const std::pair<const char *, std::function<void()>> items[] = {{"MI_Setup", std::move(openSetup)},
+                                                                     {"MI_FirmwareUpdate", std::move(openFirmware)}};
+    for (const auto &[name, fn] : items) {
+        QAction *a = findChild<QAction *>(QString::fromLatin1(name));
+        if (!a || !fn)
+            continue;
+        a->setEnabled(true);
+        connect(a, &QAction::triggered, this, fn);
+    }
+}
+
 void TForm1::startHttpProgress(bool busy)
 {
     if (busy) {

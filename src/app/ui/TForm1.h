@@ -60,6 +60,8 @@ public:
     QProgressBar *progressBar() const { return m_progress; }
     QPushButton *transferButton() const { return m_btUpdate; }
     QPushButton *browserButton() const { return m_btBrowser; }
+    // The setup window: "Domora Setup" and "Firmware Update" open it.
+    void attachSetup(std::function<void()> openSetup, std::function<void()> openFirmware);
     QSystemTrayIcon *trayIcon() const { return m_tray; }
 
     // The start-up sequence (runs once): hidden start, translation, fonts, "Neu", the

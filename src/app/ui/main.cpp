@@ -17,12 +17,14 @@
 #include "app/ui/PowerResume.h"
 #include "app/ui/Splash.h"
 #include "app/ui/TForm1.h"
+#include "app/ui/SetupWiring.h"
 #include "app/ui/TForm2.h"
 #include "editor/ui/TriggerEditor.h"
 #include "link/AccessData.h"
 #include "link/DeviceList.h"
 #include "link/EventChannel.h"
 #include "link/GatewayTarget.h"
+#include "link/ui/TForm14.h"
 #include "model/Configuration.h"
 #include "model/DemoSample.h"
 
@@ -99,6 +101,12 @@ int main(int argc, char **argv)
     form.attachEventChannel(&events);
     if (!events.open())
         qWarning("UDP event channel: %s", qPrintable(events.errorString()));
+
+    // The setup window: the device list through which the user chooses a gateway, the
+    // gateway's settings and the firmware page. The transfer takes MAC, firmware, the chosen
+    // network and the dynamic-DNS address from it.
+    TForm14 setup(&events, DeviceListModel::instance(), &form);
+    WireSetupWindow(form, configuration, events, setup);
     // After a suspend or standby the gateways are searched again, as the search button does.
     PowerResumeWatcher resume;
     resume.setOnResume([&events] { events.startSearch(); });

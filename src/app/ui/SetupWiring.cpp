@@ -1,0 +1,51 @@
+#include "app/ui/SetupWiring.h"
+
+#include "app/ui/TForm1.h"
+#include "base/Translate.h"
+#include "link/EventChannel.h"
+#include "link/LinkHooks.h"
+#include "link/ui/TForm14.h"
+#include "model/ActuatorOps.h"
+#include "model/Configuration.h"
+#include "transfer/ui/TransferUi.h"
+
+#include <QPushButton>
+
+void WireSetupWindow(TForm1 &form, Configuration &cfg, EventChannel &events, TForm14 &setup)
+{
+    setup.coordinates = [&cfg] { return qMakePair(cfg.latitude, cfg.longitude); };
+    setup.sensorName = [&cfg](int channel) {
+        for (const auto &z : cfg.actuators.children())
+            if (z->data.isZone() && z->data.SubAddress == channel)
+                return ZoneDisplayName(z->data);
+        return QString();
+    };
+    setup.browserCaption = [&form](const QString &caption) {
+        if (QPushButton *b = form.browserButton())
+            b->setText(Translate(caption));
+    };
+    setup.markChanged = [&cfg] { cfg.MarkChanged(); };
+    setup.closed = [&form](const QString &hint) {
+        if (QPushButton *b = form.transferButton())
+            b->setToolTip(hint);
+    };
+    SetTransferSetupProvider([&setup] {
+        TransferSetupValues v;
+        v.macLabel = setup.macLabel();
+        v.firmwareShown = setup.firmwareShown();
+        v.wlanSelected = setup.wlanSelected();
+        v.wlanKnown = setup.wlanKnown();
+        v.dynDnsAddress = setup.dynDnsAddress();
+        return v;
+    });
+    SetTransferMacSink([&setup](const QString &mac, const QString &dns) { setup.setMacAndDns(mac, dns); });
+    linkHooks().searchAndShowSetup = [&events, &setup] {
+        events.startSearch();
+        setup.exec();
+    };
+    form.attachSetup([&setup] { setup.open(); },
+                     [&setup] {
+                         setup.showPage(SetupPage::Firmware);
+                         setup.open();
+                     });
+}
