@@ -1,6 +1,7 @@
 #include "app/ui/SetupWiring.h"
 
 #include "app/ui/TForm1.h"
+#include "base/Messages.h"
 #include "base/Translate.h"
 #include "link/EventChannel.h"
 #include "link/LinkHooks.h"
@@ -43,6 +44,11 @@ void WireSetupWindow(TForm1 &form, Configuration &cfg, EventChannel &events, TFo
         events.startSearch();
         setup.exec();
     };
+    // After a successful firmware update the gateway comes back: offer a new transfer, once.
+    QObject::connect(&events, &EventChannel::retransferSuggested, &form, [&form] {
+        if (AskOkCancel(QStringLiteral("Die Konfiguration sollte erneut übertragen werden. Möchten Sie die Übertragung starten?")))
+            form.BT_UpdateClick();
+    });
     form.attachSetup([&setup] { setup.open(); },
                      [&setup] {
                          setup.showPage(SetupPage::Firmware);

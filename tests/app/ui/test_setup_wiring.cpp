@@ -2,6 +2,7 @@
 #include "app/ui/TForm1.h"
 #include "app/CommandLine.h"
 #include "base/AppPaths.h"
+#include "base/Messages.h"
 #include "link/DeviceList.h"
 #include "link/EventChannel.h"
 #include "link/LinkHooks.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -56,6 +58,16 @@ private slots:
         QVERIFY(row);
         QVERIFY2(row->text().startsWith(QStringLiteral("Wohnzimmer")), qPrintable(row->text()));
         setup.hide();
+
+        // After a firmware update the program offers a new transfer; Cancel starts none.
+        QSignalSpy transfers(&form, &TForm1::transferRequested);
+        Messages::clearHistory();
+        Messages::setNextAnswer(Messages::Answer::Cancel);
+        emit events.retransferSuggested();
+        QCOMPARE(Messages::pendingAnswers(), 0);
+        QCOMPARE(Messages::history().last().text,
+                 QStringLiteral("Die Konfiguration sollte erneut übertragen werden. Möchten Sie die Übertragung starten?"));
+        QCOMPARE(transfers.count(), 0);
         linkHooks().searchAndShowSetup = {};
     }
 };
