@@ -1,150 +1,353 @@
 // harbix-cli dump FILE: the whole configuration as one JSON object.
+//
+// The JSON is written as a stream into a buffer that goes to stdout in large pieces:
+// a whole document tree (and its text) for a large configuration took many times the
+// file's size in memory. The form is the one the JSON document writer gave (indented
+// by four spaces, members sorted by key), so earlier output compares byte for byte.
 #include "cli/CliCommand.h"
 
 #include "model/Configuration.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
-QJsonObject stateJson(const NodeState &s)
+class JsonWriter
 {
-    return QJsonObject{{QStringLiteral("states"), qint64(s.states)},
-                       {QStringLiteral("align"), int(s.align)},
-                       {QStringLiteral("checkState"), int(s.checkState)},
-                       {QStringLiteral("checkType"), int(s.checkType)},
-                       {QStringLiteral("height"), qint64(s.height)}};
+public:
+    explicit JsonWriter(std::FILE *out) : m_out(out) { m_buf.reserve(kFlushAt + 4096); }
+    ~JsonWriter() { flush(); }
+    JsonWriter(const JsonWriter &) = delete;
+    JsonWriter &operator=(const JsonWriter &) = delete;
+
+    void beginObject() { open('{'); }
+    void endObject() { close('}'); }
+    void beginArray() { open('['); }
+    void endArray() { close(']'); }
+
+    // Starts an array element.
+    void element() { separate(); }
+    // Starts an object member.
+    void key(const char *k)
+    {
+        separate();
+        m_buf += '"';
+        m_buf += k; // our own keys: plain ASCII, nothing to escape
+        m_buf += "\": ";
+    }
+
+    void number(qint64 v)
+    {
+        char tmp[24];
+        const auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
+        m_buf.append(tmp, size_t(r.ptr - tmp));
+    }
+    void boolean(bool v) { m_buf += v ? "true" : "false"; }
+    void string(const QString &s);
+
+    // The document ends with a line end.
+    void finish()
+    {
+        m_buf += '\n';
+        flush();
+    }
+
+private:
+    static constexpr size_t kFlushAt = 1 << 16;
+
+    void open(char c)
+    {
+        m_buf += c;
+        m_buf += '\n';
+        m_first.push_back(true);
+    }
+    void close(char c)
+    {
+        if (!m_first.back())
+            m_buf += '\n';
+        m_first.pop_back();
+        indent();
+        m_buf += c;
+        if (m_buf.size() >= kFlushAt)
+            flush();
+    }
+    void separate()
+    {
+        if (!m_first.back())
+            m_buf += ",\n";
+        m_first.back() = false;
+        indent();
+    }
+    void indent() { m_buf.append(4 * m_first.size(), ' '); }
+    void flush()
+    {
+        if (!m_buf.empty())
+            std::fwrite(m_buf.data(), 1, m_buf.size(), m_out);
+        m_buf.clear();
+    }
+
+    std::FILE *m_out;
+    std::string m_buf;
+    std::vector<bool> m_first; // per open container: no member written yet
+};
+
+// UTF-8 with JSON escapes: quote, backslash and control characters escaped (\u00xx
+// in lower case), everything else as it is; a lone surrogate is written as \uxxxx.
+void JsonWriter::string(const QString &s)
+{
+    static const char hex[] = "0123456789abcdef";
+    m_buf += '"';
+    const QChar *p = s.constData();
+    const QChar *const end = p + s.size();
+    while (p != end) {
+        const char16_t u = (p++)->unicode();
+        if (u < 0x80) {
+            if (u >= 0x20 && u != '"' && u != '\\') {
+                m_buf += char(u);
+                continue;
+            }
+            m_buf += '\\';
+            switch (u) {
+            case '"': m_buf += '"'; break;
+            case '\\': m_buf += '\\'; break;
+            case 0x08: m_buf += 'b'; break;
+            case 0x0c: m_buf += 'f'; break;
+            case 0x0a: m_buf += 'n'; break;
+            case 0x0d: m_buf += 'r'; break;
+            case 0x09: m_buf += 't'; break;
+            default:
+                m_buf += "u00";
+                m_buf += hex[u >> 4];
+                m_buf += hex[u & 0xf];
+            }
+        } else if (u < 0x800) {
+            m_buf += char(0xc0 | (u >> 6));
+            m_buf += char(0x80 | (u & 0x3f));
+        } else if (!QChar::isSurrogate(u)) {
+            m_buf += char(0xe0 | (u >> 12));
+            m_buf += char(0x80 | ((u >> 6) & 0x3f));
+            m_buf += char(0x80 | (u & 0x3f));
+        } else if (QChar::isHighSurrogate(u) && p != end && p->isLowSurrogate()) {
+            const char32_t c = QChar::surrogateToUcs4(u, (p++)->unicode());
+            m_buf += char(0xf0 | (c >> 18));
+            m_buf += char(0x80 | ((c >> 12) & 0x3f));
+            m_buf += char(0x80 | ((c >> 6) & 0x3f));
+            m_buf += char(0x80 | (c & 0x3f));
+        } else {
+            m_buf += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                m_buf += hex[(u >> shift) & 0xf];
+        }
+    }
+    m_buf += '"';
 }
 
-QJsonObject sceneJson(const SceneNode &n)
+// An object's members as a table, sorted by key once.
+template<class T>
+struct Field
 {
-    const TTreeData &d = n.data;
-    QJsonObject o{
-        {QStringLiteral("kind"), int(d.kind)},
-        {QStringLiteral("text"), d.text},
-        {QStringLiteral("sceneNumber"), int(d.sceneNumber)},
-        {QStringLiteral("command"), int(d.command)},
-        {QStringLiteral("value"), d.value},
-        {QStringLiteral("level"), int(d.level)},
-        {QStringLiteral("hour"), int(d.hour)},
-        {QStringLiteral("minute"), int(d.minute)},
-        {QStringLiteral("dayMask"), int(d.dayMask)},
-        {QStringLiteral("threshold"), d.threshold},
-        {QStringLiteral("compare"), int(d.compare)},
-        {QStringLiteral("onlyEvening"), d.onlyEvening},
-        {QStringLiteral("onlyDaytime"), d.onlyDaytime},
-        {QStringLiteral("active"), d.active},
-        {QStringLiteral("target"), d.target},
-        {QStringLiteral("legacyMarkerMask"), d.legacyMarkerMask},
-        {QStringLiteral("senderCode"), d.senderCode},
-        {QStringLiteral("senderType"), d.senderType},
-        {QStringLiteral("emailFlags"), int(d.emailFlags)},
-        {QStringLiteral("hideWeb"), d.hideWeb},
-        {QStringLiteral("fastRepeat"), d.fastRepeat},
-        {QStringLiteral("markerSelectLow"), qint64(d.markerSelectLow)},
-        {QStringLiteral("markerSelectHigh"), qint64(d.markerSelectHigh)},
-        {QStringLiteral("markerValueLow"), qint64(d.markerValueLow)},
-        {QStringLiteral("markerValueHigh"), qint64(d.markerValueHigh)},
-        {QStringLiteral("markerOr"), d.markerOr},
-        {QStringLiteral("hideAlexa"), d.hideAlexa},
-        {QStringLiteral("groupLock"), d.groupLock},
-        {QStringLiteral("sensorChannel"), d.sensorChannel},
-        {QStringLiteral("hueBrightness"), d.hueBrightness},
-        {QStringLiteral("hueColor"), d.hueColor},
-        {QStringLiteral("hueMired"), d.hueMired},
-        {QStringLiteral("groupPartner"), d.groupPartner},
-        {QStringLiteral("node"), stateJson(n.state)},
-    };
-    QJsonArray actions;
-    for (const auto &ch : n.children())
-        actions.append(sceneJson(*ch));
-    o.insert(QStringLiteral("actions"), actions);
-    return o;
+    const char *key;
+    void (*write)(JsonWriter &j, const T &v);
+};
+
+template<class T>
+std::vector<Field<T>> sortedFields(std::vector<Field<T>> fields)
+{
+    std::sort(fields.begin(), fields.end(),
+              [](const Field<T> &a, const Field<T> &b) { return std::strcmp(a.key, b.key) < 0; });
+    return fields;
 }
 
-QJsonObject actuatorJson(const ActuatorNode &n)
+template<class T>
+void writeObject(JsonWriter &j, const T &v, const std::vector<Field<T>> &fields)
 {
-    const TTreeDataAktor &a = n.data;
-    QJsonObject o{
-        {QStringLiteral("Index"), a.Index},
-        {QStringLiteral("SwitchType"), int(a.SwitchType)},
-        {QStringLiteral("Protocol"), int(a.Protocol)},
-        {QStringLiteral("Address"), a.Address},
-        {QStringLiteral("SubAddress"), int(a.SubAddress)},
-        {QStringLiteral("SelfLearning"), a.SelfLearning},
-        {QStringLiteral("Name"), a.Name},
-        {QStringLiteral("HueKey"), a.HueKey},
-        {QStringLiteral("Code1"), a.Code1},
-        {QStringLiteral("Code2"), a.Code2},
-        {QStringLiteral("SonosIP"), a.SonosIP},
-        {QStringLiteral("DeviceId"), a.DeviceId},
-        {QStringLiteral("ExtraLong"), a.ExtraLong},
-        {QStringLiteral("Url1"), a.Url1},
-        {QStringLiteral("Data1"), a.Data1},
-        {QStringLiteral("Reserved60"), a.Reserved60},
-        {QStringLiteral("Method1"), a.Method1},
-        {QStringLiteral("Repeats"), a.Repeats},
-        {QStringLiteral("Extender"), a.Extender},
-        {QStringLiteral("Note"), a.Note},
-        {QStringLiteral("Background"), a.Background},
-        {QStringLiteral("Marker"), a.Marker},
-        {QStringLiteral("HideWeb"), a.HideWeb},
-        {QStringLiteral("Reserved89"), a.Reserved89},
-        {QStringLiteral("HideLongCommands"), a.HideLongCommands},
-        {QStringLiteral("HideCenterCommand"), a.HideCenterCommand},
-        {QStringLiteral("Code3"), a.Code3},
-        {QStringLiteral("Reserved100"), a.Reserved100},
-        {QStringLiteral("AlexaLight"), a.AlexaLight},
-        {QStringLiteral("AlexaZoneName"), a.AlexaZoneName},
-        {QStringLiteral("HideAlexa"), a.HideAlexa},
-        {QStringLiteral("NoEncode1"), a.NoEncode1},
-        {QStringLiteral("Button1"), a.Button1},
-        {QStringLiteral("Button2"), a.Button2},
-        {QStringLiteral("Url2"), a.Url2},
-        {QStringLiteral("Data2"), a.Data2},
-        {QStringLiteral("Method2"), a.Method2},
-        {QStringLiteral("NoEncode2"), a.NoEncode2},
-        {QStringLiteral("HueColorMode"), a.HueColorMode},
-        {QStringLiteral("HueUser"), a.HueUser},
-        {QStringLiteral("node"), stateJson(n.state)},
-    };
-    QJsonArray children;
-    for (const auto &ch : n.children())
-        children.append(actuatorJson(*ch));
-    o.insert(QStringLiteral("children"), children);
-    return o;
+    j.beginObject();
+    for (const Field<T> &f : fields) {
+        j.key(f.key);
+        f.write(j, v);
+    }
+    j.endObject();
 }
 
-QJsonObject configurationJson(const Configuration &cfg)
+void writeState(JsonWriter &j, const NodeState &s)
 {
-    QJsonArray scenes;
-    for (const auto &n : cfg.scenes.children())
-        scenes.append(sceneJson(*n));
-    QJsonArray actuators;
-    for (const auto &n : cfg.actuators.children())
-        actuators.append(actuatorJson(*n));
-    QJsonArray markers;
-    for (const MarkerInfo &m : cfg.markers)
-        markers.append(QJsonObject{{QStringLiteral("markerName"), m.markerName},
-                                   {QStringLiteral("markerOnColor"), m.markerOnColor},
-                                   {QStringLiteral("markerOffColor"), m.markerOffColor},
-                                   {QStringLiteral("markerTouchToggle"), m.markerTouchToggle},
-                                   {QStringLiteral("markerHidden"), m.markerHidden}});
-    return QJsonObject{{QStringLiteral("version"), cfg.version},
-                       {QStringLiteral("fs20HouseCode"), cfg.fs20HouseCode},
-                       {QStringLiteral("shortPressScene"), cfg.shortPressScene},
-                       {QStringLiteral("longPressScene"), cfg.longPressScene},
-                       {QStringLiteral("reservedFlag"), cfg.reservedFlag},
-                       {QStringLiteral("powerLossScene"), cfg.powerLossScene},
-                       {QStringLiteral("hideUnnamedMarkers"), cfg.hideUnnamedMarkers},
-                       {QStringLiteral("configName"), cfg.configName},
-                       {QStringLiteral("longitude"), cfg.longitude},
-                       {QStringLiteral("latitude"), cfg.latitude},
-                       {QStringLiteral("scenes"), scenes},
-                       {QStringLiteral("actuators"), actuators},
-                       {QStringLiteral("markers"), markers}};
+    static const std::vector<Field<NodeState>> fields = sortedFields<NodeState>({
+        {"states", [](JsonWriter &o, const NodeState &v) { o.number(v.states); }},
+        {"align", [](JsonWriter &o, const NodeState &v) { o.number(v.align); }},
+        {"checkState", [](JsonWriter &o, const NodeState &v) { o.number(v.checkState); }},
+        {"checkType", [](JsonWriter &o, const NodeState &v) { o.number(v.checkType); }},
+        {"height", [](JsonWriter &o, const NodeState &v) { o.number(v.height); }},
+    });
+    writeObject(j, s, fields);
+}
+
+void writeScene(JsonWriter &j, const SceneNode &n);
+
+void writeActions(JsonWriter &j, const SceneNode &n)
+{
+    j.beginArray();
+    for (const auto &ch : n.children()) {
+        j.element();
+        writeScene(j, *ch);
+    }
+    j.endArray();
+}
+
+void writeScene(JsonWriter &j, const SceneNode &n)
+{
+    using J = JsonWriter;
+    using N = SceneNode;
+    static const std::vector<Field<N>> fields = sortedFields<N>({
+        {"kind", [](J &o, const N &v) { o.number(v.data.kind); }},
+        {"text", [](J &o, const N &v) { o.string(v.data.text); }},
+        {"sceneNumber", [](J &o, const N &v) { o.number(v.data.sceneNumber); }},
+        {"command", [](J &o, const N &v) { o.number(v.data.command); }},
+        {"value", [](J &o, const N &v) { o.number(v.data.value); }},
+        {"level", [](J &o, const N &v) { o.number(v.data.level); }},
+        {"hour", [](J &o, const N &v) { o.number(v.data.hour); }},
+        {"minute", [](J &o, const N &v) { o.number(v.data.minute); }},
+        {"dayMask", [](J &o, const N &v) { o.number(v.data.dayMask); }},
+        {"threshold", [](J &o, const N &v) { o.number(v.data.threshold); }},
+        {"compare", [](J &o, const N &v) { o.number(v.data.compare); }},
+        {"onlyEvening", [](J &o, const N &v) { o.boolean(v.data.onlyEvening); }},
+        {"onlyDaytime", [](J &o, const N &v) { o.boolean(v.data.onlyDaytime); }},
+        {"active", [](J &o, const N &v) { o.boolean(v.data.active); }},
+        {"target", [](J &o, const N &v) { o.number(v.data.target); }},
+        {"legacyMarkerMask", [](J &o, const N &v) { o.number(v.data.legacyMarkerMask); }},
+        {"senderCode", [](J &o, const N &v) { o.number(v.data.senderCode); }},
+        {"senderType", [](J &o, const N &v) { o.number(v.data.senderType); }},
+        {"emailFlags", [](J &o, const N &v) { o.number(v.data.emailFlags); }},
+        {"hideWeb", [](J &o, const N &v) { o.boolean(v.data.hideWeb); }},
+        {"fastRepeat", [](J &o, const N &v) { o.boolean(v.data.fastRepeat); }},
+        {"markerSelectLow", [](J &o, const N &v) { o.number(v.data.markerSelectLow); }},
+        {"markerSelectHigh", [](J &o, const N &v) { o.number(v.data.markerSelectHigh); }},
+        {"markerValueLow", [](J &o, const N &v) { o.number(v.data.markerValueLow); }},
+        {"markerValueHigh", [](J &o, const N &v) { o.number(v.data.markerValueHigh); }},
+        {"markerOr", [](J &o, const N &v) { o.boolean(v.data.markerOr); }},
+        {"hideAlexa", [](J &o, const N &v) { o.boolean(v.data.hideAlexa); }},
+        {"groupLock", [](J &o, const N &v) { o.boolean(v.data.groupLock); }},
+        {"sensorChannel", [](J &o, const N &v) { o.number(v.data.sensorChannel); }},
+        {"hueBrightness", [](J &o, const N &v) { o.number(v.data.hueBrightness); }},
+        {"hueColor", [](J &o, const N &v) { o.number(v.data.hueColor); }},
+        {"hueMired", [](J &o, const N &v) { o.number(v.data.hueMired); }},
+        {"groupPartner", [](J &o, const N &v) { o.number(v.data.groupPartner); }},
+        {"node", [](J &o, const N &v) { writeState(o, v.state); }},
+        {"actions", [](J &o, const N &v) { writeActions(o, v); }},
+    });
+    writeObject(j, n, fields);
+}
+
+void writeActuator(JsonWriter &j, const ActuatorNode &n);
+
+void writeChildren(JsonWriter &j, const ActuatorNode &n)
+{
+    j.beginArray();
+    for (const auto &ch : n.children()) {
+        j.element();
+        writeActuator(j, *ch);
+    }
+    j.endArray();
+}
+
+void writeActuator(JsonWriter &j, const ActuatorNode &n)
+{
+    using J = JsonWriter;
+    using N = ActuatorNode;
+    static const std::vector<Field<N>> fields = sortedFields<N>({
+        {"Index", [](J &o, const N &v) { o.number(v.data.Index); }},
+        {"SwitchType", [](J &o, const N &v) { o.number(v.data.SwitchType); }},
+        {"Protocol", [](J &o, const N &v) { o.number(v.data.Protocol); }},
+        {"Address", [](J &o, const N &v) { o.number(v.data.Address); }},
+        {"SubAddress", [](J &o, const N &v) { o.number(v.data.SubAddress); }},
+        {"SelfLearning", [](J &o, const N &v) { o.boolean(v.data.SelfLearning); }},
+        {"Name", [](J &o, const N &v) { o.string(v.data.Name); }},
+        {"HueKey", [](J &o, const N &v) { o.string(v.data.HueKey); }},
+        {"Code1", [](J &o, const N &v) { o.string(v.data.Code1); }},
+        {"Code2", [](J &o, const N &v) { o.string(v.data.Code2); }},
+        {"SonosIP", [](J &o, const N &v) { o.string(v.data.SonosIP); }},
+        {"DeviceId", [](J &o, const N &v) { o.number(v.data.DeviceId); }},
+        {"ExtraLong", [](J &o, const N &v) { o.boolean(v.data.ExtraLong); }},
+        {"Url1", [](J &o, const N &v) { o.string(v.data.Url1); }},
+        {"Data1", [](J &o, const N &v) { o.string(v.data.Data1); }},
+        {"Reserved60", [](J &o, const N &v) { o.number(v.data.Reserved60); }},
+        {"Method1", [](J &o, const N &v) { o.number(v.data.Method1); }},
+        {"Repeats", [](J &o, const N &v) { o.number(v.data.Repeats); }},
+        {"Extender", [](J &o, const N &v) { o.number(v.data.Extender); }},
+        {"Note", [](J &o, const N &v) { o.string(v.data.Note); }},
+        {"Background", [](J &o, const N &v) { o.string(v.data.Background); }},
+        {"Marker", [](J &o, const N &v) { o.number(v.data.Marker); }},
+        {"HideWeb", [](J &o, const N &v) { o.boolean(v.data.HideWeb); }},
+        {"Reserved89", [](J &o, const N &v) { o.boolean(v.data.Reserved89); }},
+        {"HideLongCommands", [](J &o, const N &v) { o.boolean(v.data.HideLongCommands); }},
+        {"HideCenterCommand", [](J &o, const N &v) { o.boolean(v.data.HideCenterCommand); }},
+        {"Code3", [](J &o, const N &v) { o.string(v.data.Code3); }},
+        {"Reserved100", [](J &o, const N &v) { o.number(v.data.Reserved100); }},
+        {"AlexaLight", [](J &o, const N &v) { o.boolean(v.data.AlexaLight); }},
+        {"AlexaZoneName", [](J &o, const N &v) { o.boolean(v.data.AlexaZoneName); }},
+        {"HideAlexa", [](J &o, const N &v) { o.boolean(v.data.HideAlexa); }},
+        {"NoEncode1", [](J &o, const N &v) { o.boolean(v.data.NoEncode1); }},
+        {"Button1", [](J &o, const N &v) { o.string(v.data.Button1); }},
+        {"Button2", [](J &o, const N &v) { o.string(v.data.Button2); }},
+        {"Url2", [](J &o, const N &v) { o.string(v.data.Url2); }},
+        {"Data2", [](J &o, const N &v) { o.string(v.data.Data2); }},
+        {"Method2", [](J &o, const N &v) { o.number(v.data.Method2); }},
+        {"NoEncode2", [](J &o, const N &v) { o.boolean(v.data.NoEncode2); }},
+        {"HueColorMode", [](J &o, const N &v) { o.number(v.data.HueColorMode); }},
+        {"HueUser", [](J &o, const N &v) { o.string(v.data.HueUser); }},
+        {"node", [](J &o, const N &v) { writeState(o, v.state); }},
+        {"children", [](J &o, const N &v) { writeChildren(o, v); }},
+    });
+    writeObject(j, n, fields);
+}
+
+void writeMarker(JsonWriter &j, const MarkerInfo &m)
+{
+    using J = JsonWriter;
+    using M = MarkerInfo;
+    static const std::vector<Field<M>> fields = sortedFields<M>({
+        {"markerName", [](J &o, const M &v) { o.string(v.markerName); }},
+        {"markerOnColor", [](J &o, const M &v) { o.number(v.markerOnColor); }},
+        {"markerOffColor", [](J &o, const M &v) { o.number(v.markerOffColor); }},
+        {"markerTouchToggle", [](J &o, const M &v) { o.boolean(v.markerTouchToggle); }},
+        {"markerHidden", [](J &o, const M &v) { o.boolean(v.markerHidden); }},
+    });
+    writeObject(j, m, fields);
+}
+
+void writeConfiguration(JsonWriter &j, const Configuration &cfg)
+{
+    using J = JsonWriter;
+    using C = Configuration;
+    static const std::vector<Field<C>> fields = sortedFields<C>({
+        {"version", [](J &o, const C &v) { o.number(v.version); }},
+        {"fs20HouseCode", [](J &o, const C &v) { o.number(v.fs20HouseCode); }},
+        {"shortPressScene", [](J &o, const C &v) { o.number(v.shortPressScene); }},
+        {"longPressScene", [](J &o, const C &v) { o.number(v.longPressScene); }},
+        {"reservedFlag", [](J &o, const C &v) { o.boolean(v.reservedFlag); }},
+        {"powerLossScene", [](J &o, const C &v) { o.number(v.powerLossScene); }},
+        {"hideUnnamedMarkers", [](J &o, const C &v) { o.boolean(v.hideUnnamedMarkers); }},
+        {"configName", [](J &o, const C &v) { o.string(v.configName); }},
+        {"longitude", [](J &o, const C &v) { o.string(v.longitude); }},
+        {"latitude", [](J &o, const C &v) { o.string(v.latitude); }},
+        {"scenes", [](J &o, const C &v) { writeActions(o, v.scenes); }},
+        {"actuators", [](J &o, const C &v) { writeChildren(o, v.actuators); }},
+        {"markers",
+         [](J &o, const C &v) {
+             o.beginArray();
+             for (const MarkerInfo &m : v.markers) {
+                 o.element();
+                 writeMarker(o, m);
+             }
+             o.endArray();
+         }},
+    });
+    writeObject(j, cfg, fields);
+    j.finish();
 }
 
 int dump(const QStringList &args)
@@ -154,7 +357,9 @@ int dump(const QStringList &args)
     Configuration cfg;
     if (!cli::loadConfiguration(args.first(), cfg))
         return 1;
-    cli::printOut(QString::fromUtf8(QJsonDocument(configurationJson(cfg)).toJson(QJsonDocument::Indented)));
+    JsonWriter out(stdout);
+    writeConfiguration(out, cfg);
+    std::fflush(stdout);
     return 0;
 }
 
