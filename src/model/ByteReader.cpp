@@ -2,6 +2,8 @@
 
 #include "base/Cp1252.h"
 
+#include <QSysInfo>
+
 #include <cstring>
 
 QString ByteReader::text()
@@ -73,9 +75,14 @@ void ByteWriter::text(const QString &s)
 void ByteWriter::utf16le(const QString &s)
 {
     char *p = grow(s.size() * 2);
-    for (QChar ch : s) {
-        qToLittleEndian<quint16>(ch.unicode(), p);
-        p += 2;
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        if (!s.isEmpty())
+            std::memcpy(p, s.constData(), size_t(s.size()) * 2);
+    } else {
+        for (QChar ch : s) {
+            qToLittleEndian<quint16>(ch.unicode(), p);
+            p += 2;
+        }
     }
 }
 

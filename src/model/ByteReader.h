@@ -111,6 +111,8 @@ public:
         return m_buf;
     }
     qsizetype pos() const { return m_len; }
+    // The bytes written so far, valid until the next write.
+    const char *constData() const { return m_buf.constData(); }
     void reserve(qsizetype n)
     {
         if (n > m_buf.size())

@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 
 #include <utility>
@@ -361,6 +362,48 @@ LoadResult LoadConfiguration(const QString &path, Configuration &cfg, const Mess
     return LoadConfiguration(path, cfg, o);
 }
 
+namespace {
+
+// The scene tree's caption chunks. An action's caption depends only on its actuator and
+// on whether it has a marker condition, so a few thousand texts recur over the whole
+// tree: each is built once and kept as ready chunk bytes in one compact buffer. Looking
+// the actuator up again for every action reached all over the registry's memory and
+// made saving grow faster than the file.
+class SceneCaptionWriter
+{
+public:
+    explicit SceneCaptionWriter(const Configuration &cfg) : m_cfg(cfg), m_byIndex(ActuatorsByIndex(cfg.actuators)) {}
+
+    void write(const SceneNode &n, ByteWriter &out)
+    {
+        if (n.data.kind != nkActuatorCommand) {
+            TreeStream::writeCaptionChunk(out, SceneColumnText(m_cfg, n, 0, &m_byIndex));
+            return;
+        }
+        const quint64 key = (quint64(quint32(n.data.target)) << 1) | (n.data.hasMarkerCondition() ? 1u : 0u);
+        auto it = m_chunks.constFind(key);
+        if (it == m_chunks.cend()) {
+            const qsizetype at = m_arena.pos();
+            TreeStream::writeCaptionChunk(m_arena, SceneColumnText(m_cfg, n, 0, &m_byIndex));
+            it = m_chunks.insert(key, Span{at, m_arena.pos() - at});
+        }
+        out.raw(m_arena.constData() + it->at, it->size);
+    }
+
+private:
+    struct Span
+    {
+        qsizetype at = 0;
+        qsizetype size = 0;
+    };
+    const Configuration &m_cfg;
+    const ActuatorIndexMap m_byIndex;
+    QHash<quint64, Span> m_chunks;
+    ByteWriter m_arena;
+};
+
+} // namespace
+
 QByteArray SaveConfigurationToBytes(const Configuration &cfg)
 {
     ByteWriter w;
@@ -381,9 +424,8 @@ QByteArray SaveConfigurationToBytes(const Configuration &cfg)
 
     TreeStream::WriteHooks<TTreeData> sceneHooks;
     sceneHooks.writeUser = [](const SceneNode &n, ByteWriter &out) { WriteSceneRecord(out, n.data); };
-    // One index of the registry for all captions: action captions name their actuator.
-    const ActuatorIndexMap byIndex = ActuatorsByIndex(cfg.actuators);
-    sceneHooks.caption = [&cfg, &byIndex](const SceneNode &n) { return SceneColumnText(cfg, n, 0, &byIndex); };
+    SceneCaptionWriter captions(cfg);
+    sceneHooks.writeCaption = [&captions](const SceneNode &n, ByteWriter &out) { captions.write(n, out); };
     TreeStream::writeTree(w, cfg.scenes, sceneHooks);
 
     TreeStream::WriteHooks<TTreeDataAktor> actHooks;

@@ -26,6 +26,15 @@ int magicVersion(const char *data, qsizetype size)
     return int(quint8(data[6])) | (int(quint8(data[7])) << 8);
 }
 
+void writeCaptionChunk(ByteWriter &w, const QString &caption)
+{
+    if (caption.isEmpty())
+        return;
+    w.uint32(CaptionChunk);
+    w.uint32(quint32(caption.size() * 2));
+    w.utf16le(caption);
+}
+
 quint16 persistentStates(quint32 states)
 {
     return quint16((states | nsInitialized) & nsPersistentMask);

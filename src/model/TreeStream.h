@@ -51,7 +51,13 @@ struct WriteHooks
     std::function<void(const TreeNode<D> &node, ByteWriter &out)> writeUser;
     // The first-column text; an empty text writes no caption chunk.
     std::function<QString(const TreeNode<D> &node)> caption;
+    // Instead of caption: writes the node's caption chunk itself (or nothing), for
+    // callers that keep ready chunks of texts that recur (see captionChunk()).
+    std::function<void(const TreeNode<D> &node, ByteWriter &out)> writeCaption;
 };
+
+// The caption chunk of a first-column text (nothing for an empty text).
+void writeCaptionChunk(ByteWriter &w, const QString &caption);
 
 namespace detail {
 
@@ -144,14 +150,10 @@ void writeNode(ByteWriter &w, const TreeNode<D> &node, const WriteHooks<D> &hook
         else
             w.patchUInt32(userSize, n);
     }
-    if (hooks.caption) {
-        const QString cap = hooks.caption(node);
-        if (!cap.isEmpty()) {
-            w.uint32(CaptionChunk);
-            w.uint32(quint32(cap.size() * 2));
-            w.utf16le(cap);
-        }
-    }
+    if (hooks.writeCaption)
+        hooks.writeCaption(node, w);
+    else if (hooks.caption)
+        writeCaptionChunk(w, hooks.caption(node));
     w.patchUInt32(nodeSize, quint32(w.pos() - nodeSize - 4));
 }
 
