@@ -63,8 +63,10 @@ case "$cmd" in
     configure_and_build "$ROOT/build-bench" -DCMAKE_BUILD_TYPE=Release -DHARBIX_BENCH=ON
     export QT_QPA_PLATFORM=offscreen HARBIX_LOOPBACK_ONLY=1
     export HARBIX_APPDATA=$(mktemp -d) HARBIX_PROGRAM_DIR="$ROOT/build-bench/bin"
+    # Only the benchmark programs: the build also leaves bench_*_autogen folders here.
     for b in "$ROOT"/build-bench/bench/bench_*; do
-      [ -x "$b" ] && "$b" "$@"
+      [ -f "$b" ] && [ -x "$b" ] || continue
+      "$b" "$@"
     done
     ;;
   fuzz)

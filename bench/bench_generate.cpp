@@ -1,6 +1,8 @@
 // Content generation of a transfer (theme copy, description files, pages, configuration
-// copy, MPFS image) for the large fixture, against plain zlib compression of the same
-// generated folder in the same run. Goal: generation no more than 1.5 x the compression.
+// copy, MPFS image) for the large fixture, against plain zlib compression (one thread, the
+// default level, as gzip -6) of the bytes the image compresses, timed in turn with each
+// generation in the same run. Reported: wall and CPU time of both and their ratios
+// (goals: wall at most 1.0 x, CPU at most 1.5 x the compression).
 #include "base/Clock.h"
 #include "generate/DeviceSettings.h"
 #include "generate/GenerateContent.h"
@@ -24,9 +26,18 @@
 #include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
+#include <time.h>
 #include <zlib.h>
 
 namespace {
+
+// CPU time of the whole process (every thread: the image compresses on several), in ns.
+qint64 processCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
 
 struct Fixture
 {
@@ -34,7 +45,8 @@ struct Fixture
     DeviceSettings settings;
     QTemporaryDir base;
     GenerateOptions options;
-    double zlibSeconds = 0; // the baseline, measured once per scale
+    // The files the image stores compressed, as they were before compression.
+    QList<QByteArray> compressedFiles;
 };
 
 QString programFolder()
@@ -43,23 +55,54 @@ QString programFolder()
     return env.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bin") : env;
 }
 
-// Reads and compresses every file of the folder as one plain zlib stream each.
-qint64 compressFolder(const QString &folder)
+// Plain zlib compression of each buffer as one stream.
+qint64 compressAll(const QList<QByteArray> &files)
 {
     qint64 total = 0;
-    const QDir dir(folder);
-    for (const QString &rel : MpfsCollectFiles(folder)) {
-        QFile f(dir.filePath(rel));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray data = f.readAll();
+    QByteArray out;
+    for (const QByteArray &data : files) {
         uLongf len = compressBound(uLong(data.size()));
-        QByteArray out(qsizetype(len), '\0');
+        out.resize(qsizetype(len));
         compress2(reinterpret_cast<Bytef *>(out.data()), &len, reinterpret_cast<const Bytef *>(data.constData()),
                   uLong(data.size()), Z_DEFAULT_COMPRESSION);
         total += qint64(len);
     }
     return total;
+}
+
+// Reads every file of the folder and compresses it as one plain zlib stream.
+qint64 compressFolder(const QString &folder)
+{
+    QList<QByteArray> files;
+    const QDir dir(folder);
+    for (const QString &rel : MpfsCollectFiles(folder)) {
+        QFile f(dir.filePath(rel));
+        if (f.open(QIODevice::ReadOnly))
+            files.append(f.readAll());
+    }
+    return compressAll(files);
+}
+
+// What the image compresses: its gzip records, inflated again.
+QList<QByteArray> compressedFilesOf(const QString &imagePath)
+{
+    QFile f(imagePath);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(imagePath));
+    QList<MpfsEntry> entries;
+    QString err;
+    if (!ReadMpfsImage(f.readAll(), &entries, &err))
+        qFatal("unreadable image: %s", qPrintable(err));
+    QList<QByteArray> files;
+    for (const MpfsEntry &e : entries) {
+        if (!(e.flags & Mpfs::FlagGzip))
+            continue;
+        QByteArray plain;
+        if (!MpfsGunzip(e.data, &plain, &err))
+            qFatal("unreadable record %s: %s", e.name.constData(), qPrintable(err));
+        files.append(plain);
+    }
+    return files;
 }
 
 Fixture &fixture(int scale)
@@ -72,17 +115,11 @@ Fixture &fixture(int scale)
         f->settings.selectedDevice = QStringLiteral("127.0.0.1");
         f->options.baseFolder = f->base.path();
         f->options.programFolder = programFolder();
-        // One generation leaves the folder the baseline compresses.
+        // One generation leaves the image whose compressed records are the baseline's input.
         const GenerateResult r = GenerateTransferContent(f->cfg, f->settings, f->options);
         if (!r.ok)
             qFatal("generation failed: %s", qPrintable(r.error));
-        const QString work = QDir(f->base.path()).filePath(QStringLiteral("html_temp"));
-        QElapsedTimer t;
-        const int reps = 5;
-        t.start();
-        for (int i = 0; i < reps; ++i)
-            benchmark::DoNotOptimize(compressFolder(work));
-        f->zlibSeconds = double(t.nsecsElapsed()) / 1e9 / reps;
+        f->compressedFiles = compressedFilesOf(r.imagePath);
     }
     return *f;
 }
@@ -91,18 +128,36 @@ void BM_GenerateContent(benchmark::State &state)
 {
     Fixture &f = fixture(int(state.range(0)));
     GenerateResult r;
-    QElapsedTimer t;
-    t.start();
+    qint64 genWall = 0, genCpu = 0, zlibWall = 0, zlibCpu = 0, zlibBytes = 0;
+    QElapsedTimer wall;
     for (auto _ : state) {
+        wall.start();
+        qint64 cpu = processCpuNs();
         r = GenerateTransferContent(f.cfg, f.settings, f.options);
         benchmark::DoNotOptimize(r.imageSize);
+        genWall += wall.nsecsElapsed();
+        genCpu += processCpuNs() - cpu;
+        // The baseline in turn with each generation, so that both see the same machine.
+        wall.start();
+        cpu = processCpuNs();
+        zlibBytes = compressAll(f.compressedFiles);
+        benchmark::DoNotOptimize(zlibBytes);
+        zlibWall += wall.nsecsElapsed();
+        zlibCpu += processCpuNs() - cpu;
     }
-    const double perRun = double(t.nsecsElapsed()) / 1e9 / double(state.iterations());
+    const double n = double(state.iterations());
+    qint64 input = 0;
+    for (const QByteArray &b : f.compressedFiles)
+        input += b.size();
     state.counters["image_bytes"] = double(r.imageSize);
     state.counters["files"] = double(r.imageFiles);
-    // The baseline of the same run and the factor against it (goal: at most 1.5).
-    state.counters["zlib_ms"] = f.zlibSeconds * 1000;
-    state.counters["x_zlib"] = perRun / f.zlibSeconds;
+    state.counters["zlib_in_bytes"] = double(input);
+    state.counters["gen_wall_ms"] = double(genWall) / 1e6 / n;
+    state.counters["gen_cpu_ms"] = double(genCpu) / 1e6 / n;
+    state.counters["zlib_wall_ms"] = double(zlibWall) / 1e6 / n;
+    state.counters["zlib_cpu_ms"] = double(zlibCpu) / 1e6 / n;
+    state.counters["x_zlib_wall"] = double(genWall) / double(std::max<qint64>(zlibWall, 1));
+    state.counters["x_zlib_cpu"] = double(genCpu) / double(std::max<qint64>(zlibCpu, 1));
 }
 
 void BM_ImageOnly(benchmark::State &state)
@@ -117,7 +172,15 @@ void BM_ImageOnly(benchmark::State &state)
         benchmark::DoNotOptimize(BuildMpfsImage(work, vars, clock).image.size());
 }
 
+// The compression alone: the bytes the image compresses, and the whole generated folder.
 void BM_ZlibBaseline(benchmark::State &state)
+{
+    Fixture &f = fixture(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(compressAll(f.compressedFiles));
+}
+
+void BM_ZlibWholeFolder(benchmark::State &state)
 {
     Fixture &f = fixture(int(state.range(0)));
     const QString work = QDir(f.base.path()).filePath(QStringLiteral("html_temp"));
@@ -167,6 +230,7 @@ BENCHMARK(BM_PagesOnly)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DescriptionTexts)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConfigCopyBytes)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibBaseline)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibWholeFolder)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImageOnly)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GenerateContent)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
