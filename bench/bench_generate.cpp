@@ -9,6 +9,7 @@
 #include "generate/Mpfs.h"
 #include "generate/AstroInc.h"
 #include "generate/CodesInc.h"
+#include "generate/CommandSets.h"
 #include "generate/ConfigXml.h"
 #include "generate/ScenesInc.h"
 #include "generate/WebPages.h"
@@ -201,8 +202,8 @@ void BM_PagesOnly(benchmark::State &state)
     PageRunState pages;
     for (auto _ : state) {
         // As in a transfer: the four pages share the command sets.
-        QHash<const TTreeDataAktor *, TCmdSet> cache;
-        in.encodeCache = &cache;
+        CommandSets sets(in.encoder);
+        in.commandSets = &sets;
         for (int i = 0; i < 4; ++i)
             benchmark::DoNotOptimize(FillPageText(templ, 1, f.cfg, in, pages).size());
     }

@@ -4,12 +4,14 @@
 #include <QSaveFile>
 
 #include <cmath>
+#include <optional>
 
 #include "actuators/CommandEncoding.h"
 #include "actuators/MakeTable.h"
 #include "base/Cp1252.h"
 #include "base/Translate.h"
 #include "generate/AstroInc.h"
+#include "generate/CommandSets.h"
 #include "generate/CodesInc.h"
 #include "generate/DeviceSettings.h"
 #include "generate/ScenesInc.h"
@@ -167,7 +169,7 @@ void typeLines(Xml &x, const TTreeDataAktor &a)
     x.line(QStringLiteral("<steps>") + QString::number(steps) + QStringLiteral("</steps>"));
 }
 
-void actuatorElement(Xml &x, const TTreeDataAktor &a, const DeviceSettings &s, const EncoderContext &ctx)
+void actuatorElement(Xml &x, const TTreeDataAktor &a, const DeviceSettings &s, CommandSets &sets)
 {
     x.line(QStringLiteral("<actuator>"));
     x.line(QStringLiteral("<name>") + CharRefEscape(ActuatorDisplayName(a)) + QStringLiteral("</name>"));
@@ -184,10 +186,10 @@ void actuatorElement(Xml &x, const TTreeDataAktor &a, const DeviceSettings &s, c
         x.line(QStringLiteral("<url>") + PercentEncode(QStringLiteral("http://") + address) + QStringLiteral("</url>"));
         x.line(QStringLiteral("<commandlist></commandlist>"));
     } else {
-        const TCmdSet set = EncodeActuator(a, ctx);
+        const TCmdSet &set = sets.of(a);
         x.line(QStringLiteral("<commandlist>"));
         for (const Entry &e : commandEntries(a, set))
-            x.text += BuildCommandEntry(e.name, e.command, a, ctx);
+            x.text += BuildCommandEntry(e.name, e.command, a, sets.context());
         x.line(QStringLiteral("</commandlist>"));
     }
     x.line(QStringLiteral("</actuator>"));
@@ -251,9 +253,10 @@ QString BuildCommandEntry(const QString &name, const QString &command, const TTr
     return x.text;
 }
 
-QByteArray GenerateConfigXml(const Configuration &cfg, const DeviceSettings &settings)
+QByteArray GenerateConfigXml(const Configuration &cfg, const DeviceSettings &settings, CommandSets *given)
 {
-    const EncoderContext ctx = ToEncoderContext(settings);
+    std::optional<CommandSets> own;
+    CommandSets &sets = given ? *given : own.emplace(ToEncoderContext(settings));
     Xml x;
     x.line(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"));
     x.line(QStringLiteral("<domora>"));
@@ -275,7 +278,7 @@ QByteArray GenerateConfigXml(const Configuration &cfg, const DeviceSettings &set
     for (const auto &node : cfg.actuators.children()) {
         const TTreeDataAktor &a = node->data;
         if (!a.isZone()) {
-            actuatorElement(x, a, settings, ctx); // an actuator outside any zone
+            actuatorElement(x, a, settings, sets); // an actuator outside any zone
             continue;
         }
         if (!node->hasChildren())
@@ -284,7 +287,7 @@ QByteArray GenerateConfigXml(const Configuration &cfg, const DeviceSettings &set
         x.line(QStringLiteral("<zonename>") + CharRefEscape(ZoneDisplayName(a)) + QStringLiteral("</zonename>"));
         x.line(QStringLiteral("<actuators>"));
         for (const auto &child : node->children())
-            actuatorElement(x, child->data, settings, ctx);
+            actuatorElement(x, child->data, settings, sets);
         x.line(QStringLiteral("</actuators>"));
         x.line(QStringLiteral("</zone>"));
     }

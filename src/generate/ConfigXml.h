@@ -8,8 +8,11 @@ class Configuration;
 struct DeviceSettings;
 struct TTreeDataAktor;
 struct EncoderContext;
+class CommandSets;
 
-QByteArray GenerateConfigXml(const Configuration &cfg, const DeviceSettings &settings);
+// sets: the command sets of this generation run (built here when not given).
+QByteArray GenerateConfigXml(const Configuration &cfg, const DeviceSettings &settings,
+                             CommandSets *sets = nullptr);
 
 // Every byte of the text's Windows-1252 form that is not A-Z, a-z, 0-9, "-", ".", "_" or
 // "~" as "&#" + decimal + ";".

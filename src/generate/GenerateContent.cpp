@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "generate/AstroInc.h"
 #include "generate/CodesInc.h"
+#include "generate/CommandSets.h"
 #include "generate/ConfigXml.h"
 #include "generate/ScenesInc.h"
 #include "generate/DeviceSettings.h"
@@ -106,10 +107,10 @@ bool writeWorkFile(const QString &path, const QByteArray &bytes, QString *error)
 // config.xml, scenes.inc, codes.inc and astro.inc, in this order; stops at the first
 // file that cannot be written.
 bool writeDescriptionFiles(const QDir &work, const Configuration &cfg, const DeviceSettings &settings,
-                           QString *error)
+                           CommandSets &sets, QString *error)
 {
-    return writeWorkFile(work.filePath(QStringLiteral("config.xml")), GenerateConfigXml(cfg, settings), error)
-        && writeWorkFile(work.filePath(QStringLiteral("scenes.inc")), GenerateScenesInc(cfg, settings), error)
+    return writeWorkFile(work.filePath(QStringLiteral("config.xml")), GenerateConfigXml(cfg, settings, &sets), error)
+        && writeWorkFile(work.filePath(QStringLiteral("scenes.inc")), GenerateScenesInc(cfg, settings, &sets), error)
         && writeWorkFile(work.filePath(QStringLiteral("codes.inc")), GenerateCodesInc(cfg), error)
         && writeWorkFile(work.filePath(QStringLiteral("astro.inc")), GenerateAstroInc(settings), error);
 }
@@ -154,12 +155,17 @@ GenerateResult GenerateTransferContent(const Configuration &cfg, const DeviceSet
     if (!copyOver(idxShipped, idxCopy, &r.error))
         return r;
 
+    // Every actuator is encoded once, for the pages and the description files alike.
+    CommandSets sets(ToEncoderContext(settings));
+    sets.prepare(cfg.actuators);
+
     // The description files and the configuration copy are built on a second thread
-    // while this one fills the pages; all of them only read the configuration.
+    // while this one fills the pages; all of them only read the configuration and the
+    // prepared command sets.
     QString sideError;
     QByteArray configCopy;
     std::thread side([&] {
-        if (writeDescriptionFiles(work, cfg, settings, &sideError))
+        if (writeDescriptionFiles(work, cfg, settings, sets, &sideError))
             configCopy = SaveConfigurationToBytes(cfg);
     });
     struct Join
@@ -190,9 +196,8 @@ GenerateResult GenerateTransferContent(const Configuration &cfg, const DeviceSet
     in.noAnimations = settings.noAnimations;
     in.showFuel = settings.showFuel;
     in.cameraTiles = settings.cameraTiles;
-    in.encoder = ToEncoderContext(settings);
-    QHash<const TTreeDataAktor *, TCmdSet> encodeCache;
-    in.encodeCache = &encodeCache;
+    in.encoder = sets.context();
+    in.commandSets = &sets;
     for (const char *page : {"index.htm", "marker.htm", "chart.htm"})
         if (!FillPageTemplate(work.filePath(QLatin1String(page)), settings.theme, cfg, in, pages, &r.error))
             return r;

@@ -106,31 +106,63 @@ struct GzipPiece
     bool ok = false;
 };
 
+// One compressor per thread, reset between pieces (the same output as a fresh one), with
+// one output buffer for the worst case: setting up zlib's tables and a buffer for every
+// piece cost more in fresh memory than the pieces' matching.
+class Deflater
+{
+public:
+    Deflater() = default;
+    Deflater(const Deflater &) = delete;
+    Deflater &operator=(const Deflater &) = delete;
+    ~Deflater()
+    {
+        if (m_ready)
+            deflateEnd(&m_zs);
+    }
+
+    GzipPiece piece(const QByteArray &data, qsizetype from, qsizetype length, bool last)
+    {
+        GzipPiece piece;
+        piece.length = length;
+        if (!m_ready) {
+            if (deflateInit2(&m_zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+                return piece;
+            m_ready = true;
+        } else if (deflateReset(&m_zs) != Z_OK) {
+            return piece;
+        }
+        const auto *bytes = reinterpret_cast<const Bytef *>(data.constData());
+        if (from > 0) {
+            const qsizetype dict = std::min(from, kWindow);
+            deflateSetDictionary(&m_zs, bytes + from - dict, uInt(dict));
+        }
+        // Room for the worst case plus the empty block of the sync flush.
+        const qsizetype room = qsizetype(deflateBound(&m_zs, uLong(length))) + 16;
+        if (m_out.size() < room)
+            m_out.resize(room);
+        m_zs.next_in = const_cast<Bytef *>(bytes + from);
+        m_zs.avail_in = uInt(length);
+        m_zs.next_out = reinterpret_cast<Bytef *>(m_out.data());
+        m_zs.avail_out = uInt(room);
+        const int rc = deflate(&m_zs, last ? Z_FINISH : Z_SYNC_FLUSH);
+        const bool done = last ? rc == Z_STREAM_END : (rc == Z_OK && m_zs.avail_in == 0 && m_zs.avail_out > 0);
+        piece.deflated = QByteArray(m_out.constData(), qsizetype(m_zs.total_out));
+        piece.crc = quint32(crc32(0L, bytes + from, uInt(length)));
+        piece.ok = done;
+        return piece;
+    }
+
+private:
+    z_stream m_zs{};
+    bool m_ready = false;
+    QByteArray m_out;
+};
+
 GzipPiece deflatePiece(const QByteArray &data, qsizetype from, qsizetype length, bool last)
 {
-    GzipPiece piece;
-    piece.length = length;
-    z_stream zs{};
-    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-        return piece;
-    const auto *bytes = reinterpret_cast<const Bytef *>(data.constData());
-    if (from > 0) {
-        const qsizetype dict = std::min(from, kWindow);
-        deflateSetDictionary(&zs, bytes + from - dict, uInt(dict));
-    }
-    // Room for the worst case plus the empty block of the sync flush.
-    piece.deflated.resize(qsizetype(deflateBound(&zs, uLong(length))) + 16);
-    zs.next_in = const_cast<Bytef *>(bytes + from);
-    zs.avail_in = uInt(length);
-    zs.next_out = reinterpret_cast<Bytef *>(piece.deflated.data());
-    zs.avail_out = uInt(piece.deflated.size());
-    const int rc = deflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH);
-    const bool done = last ? rc == Z_STREAM_END : (rc == Z_OK && zs.avail_in == 0 && zs.avail_out > 0);
-    piece.deflated.resize(qsizetype(zs.total_out));
-    deflateEnd(&zs);
-    piece.crc = quint32(crc32(0L, bytes + from, uInt(length)));
-    piece.ok = done;
-    return piece;
+    Deflater d;
+    return d.piece(data, from, length, last);
 }
 
 // The gzip member of the gateway: fixed header, the pieces' deflate data, CRC-32, length.
@@ -329,10 +361,11 @@ MpfsBuildResult BuildMpfsImage(const QString &sourceFolder, const QList<QByteArr
     std::stable_sort(tasks.begin(), tasks.end(), [](const Task &a, const Task &b) { return a.length > b.length; });
     std::atomic<size_t> next{0};
     auto work = [&] {
+        Deflater deflater;
         for (size_t k = next++; k < tasks.size(); k = next++) {
             const Task &t = tasks[k];
             Prepared &p = prepared[t.file];
-            p.pieces[t.piece] = deflatePiece(p.bytes, t.from, t.length, t.piece + 1 == p.pieces.size());
+            p.pieces[t.piece] = deflater.piece(p.bytes, t.from, t.length, t.piece + 1 == p.pieces.size());
         }
     };
     // The cores this process may use (idealThreadCount honours the affinity mask).

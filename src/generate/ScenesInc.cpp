@@ -2,10 +2,13 @@
 
 #include <QHash>
 
+#include <optional>
+
 #include "actuators/CommandEncoding.h"
 #include "actuators/MakeTable.h"
 #include "base/Cp1252.h"
 #include "generate/CodesInc.h"
+#include "generate/CommandSets.h"
 #include "generate/DeviceSettings.h"
 #include "base/UrlEncoding.h"
 #include "model/ActuatorOps.h"
@@ -264,11 +267,8 @@ int slotForAction(const TTreeData &d, const TTreeDataAktor &a, bool &decode)
     }
 }
 
-// The convenience-form command sets of one generation run, built once per actuator.
-using CmdSetCache = QHash<const TTreeDataAktor *, TCmdSet>;
-
 QString actuatorBody(const TTreeData &d, const TTreeDataAktor &a, const DeviceSettings &settings,
-                     const EncoderContext &ctx, CmdSetCache &cache)
+                     const EncoderContext &ctx, CommandSets &sets)
 {
     QString X;
     if (MakeRowOf(a.Protocol).sceneExtenderPrefix) {
@@ -293,10 +293,7 @@ QString actuatorBody(const TTreeData &d, const TTreeDataAktor &a, const DeviceSe
             p.colorTemp = d.hueMired;
             text = EncodeActuatorSlot(a, p, ctx, slot);
         } else {
-            auto it = cache.find(&a);
-            if (it == cache.end())
-                it = cache.insert(&a, EncodeActuator(a, ctx));
-            text = it->at(slot);
+            text = sets.of(a).at(slot);
         }
     }
     // The slot may carry the extender prefix already: never write it twice.
@@ -373,11 +370,12 @@ QString PercentDecodeSlot(const QString &text)
     return QString::fromUtf8(bytes);
 }
 
-QByteArray GenerateScenesInc(const Configuration &cfg, const DeviceSettings &settings)
+QByteArray GenerateScenesInc(const Configuration &cfg, const DeviceSettings &settings, CommandSets *given)
 {
-    const EncoderContext ctx = ToEncoderContext(settings);
+    std::optional<CommandSets> own;
+    CommandSets &sets = given ? *given : own.emplace(ToEncoderContext(settings));
+    const EncoderContext &ctx = sets.context();
     const QHash<qint32, ActuatorNode *> byIndex = ActuatorsByIndex(cfg.actuators);
-    CmdSetCache cache;
     QString out;
     for (const auto &trigger : cfg.scenes.children()) {
         const TTreeData &t = trigger->data;
@@ -404,7 +402,7 @@ QByteArray GenerateScenesInc(const Configuration &cfg, const DeviceSettings &set
                 const ActuatorNode *node = byIndex.value(d.target, nullptr);
                 if (!node)
                     continue; // actuator no longer registered: no line
-                body = actuatorBody(d, node->data, settings, ctx, cache);
+                body = actuatorBody(d, node->data, settings, ctx, sets);
                 break;
             }
             default:

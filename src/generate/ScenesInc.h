@@ -7,9 +7,12 @@
 
 class Configuration;
 struct DeviceSettings;
+class CommandSets;
 
-// The whole scenes.inc text.
-QByteArray GenerateScenesInc(const Configuration &cfg, const DeviceSettings &settings);
+// The whole scenes.inc text. sets: the command sets of this generation run (built here
+// when not given).
+QByteArray GenerateScenesInc(const Configuration &cfg, const DeviceSettings &settings,
+                             CommandSets *sets = nullptr);
 
 // A 64-bit marker set: minimal hex of the high half followed by 8 hex digits of the low
 // half when the high half is not zero, otherwise the minimal hex of the low half.

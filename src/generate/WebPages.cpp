@@ -3,6 +3,7 @@
 #include "actuators/MakeTable.h"
 #include "base/Cp1252.h"
 #include "base/Translate.h"
+#include "generate/CommandSets.h"
 #include "generate/TextEscape.h"
 #include "model/ActuatorOps.h"
 #include "model/Configuration.h"
@@ -14,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -243,15 +245,8 @@ struct ZoneWriter
     void actuator(const ActuatorNode &node)
     {
         const TTreeDataAktor &a = node.data;
-        TCmdSet set;
-        if (in.encodeCache) {
-            auto it = in.encodeCache->constFind(&a);
-            if (it == in.encodeCache->constEnd())
-                it = in.encodeCache->insert(&a, EncodeActuator(a, in.encoder));
-            set = *it;
-        } else {
-            set = EncodeActuator(a, in.encoder);
-        }
+        std::optional<TCmdSet> own;
+        const TCmdSet &set = in.commandSets ? in.commandSets->of(a) : own.emplace(EncodeActuator(a, in.encoder));
         const QString label = HtmlEscape(ActuatorDisplayName(a));
         const QString attrs = statusAttributes(a);
         const quint8 st = a.SwitchType;

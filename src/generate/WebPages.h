@@ -10,6 +10,8 @@
 
 #include "actuators/CommandEncoding.h"
 
+class CommandSets;
+
 class Configuration;
 
 // What the page filling reads besides the configuration.
@@ -22,10 +24,10 @@ struct PageInputs
     bool showFuel = false;
     bool cameraTiles = false; // "Kamerabilder gekachelt darstellen"
     EncoderContext encoder;   // extenders, selected gateway, Hue user, Olympia identity
-    // Optional: command sets already built during this generation (the four pages of a
-    // transfer encode the same actuators); owned by the caller, valid while the
+    // Optional: the command sets of this generation (the pages of a transfer and its
+    // description files encode the same actuators); owned by the caller, valid while the
     // configuration does not change.
-    QHash<const TTreeDataAktor *, TCmdSet> *encodeCache = nullptr;
+    CommandSets *commandSets = nullptr;
 };
 
 // What lives longer than one page.
