@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <future>
 #include <thread>
 
 namespace {
@@ -105,12 +106,12 @@ bool writeWorkFile(const QString &path, const QByteArray &bytes, QString *error)
 }
 
 // config.xml, scenes.inc, codes.inc and astro.inc, in this order; stops at the first
-// file that cannot be written.
+// file that cannot be written. The scene program is built elsewhere meanwhile.
 bool writeDescriptionFiles(const QDir &work, const Configuration &cfg, const DeviceSettings &settings,
-                           CommandSets &sets, QString *error)
+                           CommandSets &sets, std::future<QByteArray> &scenesInc, QString *error)
 {
     return writeWorkFile(work.filePath(QStringLiteral("config.xml")), GenerateConfigXml(cfg, settings, &sets), error)
-        && writeWorkFile(work.filePath(QStringLiteral("scenes.inc")), GenerateScenesInc(cfg, settings, &sets), error)
+        && writeWorkFile(work.filePath(QStringLiteral("scenes.inc")), scenesInc.get(), error)
         && writeWorkFile(work.filePath(QStringLiteral("codes.inc")), GenerateCodesInc(cfg), error)
         && writeWorkFile(work.filePath(QStringLiteral("astro.inc")), GenerateAstroInc(settings), error);
 }
@@ -159,15 +160,15 @@ GenerateResult GenerateTransferContent(const Configuration &cfg, const DeviceSet
     CommandSets sets(ToEncoderContext(settings));
     sets.prepare(cfg.actuators);
 
-    // The description files and the configuration copy are built on a second thread
-    // while this one fills the pages; all of them only read the configuration and the
-    // prepared command sets.
+    // The description files (config.xml and the scene program each on a thread of its
+    // own) and the configuration copy are built while this thread fills the pages; all of
+    // them only read the configuration and the prepared command sets.
+    std::future<QByteArray> scenesInc =
+        std::async(std::launch::async, [&] { return GenerateScenesInc(cfg, settings, &sets); });
+    std::future<QByteArray> configCopy =
+        std::async(std::launch::async, [&] { return SaveConfigurationToBytes(cfg); });
     QString sideError;
-    QByteArray configCopy;
-    std::thread side([&] {
-        if (writeDescriptionFiles(work, cfg, settings, sets, &sideError))
-            configCopy = SaveConfigurationToBytes(cfg);
-    });
+    std::thread side([&] { writeDescriptionFiles(work, cfg, settings, sets, scenesInc, &sideError); });
     struct Join
     {
         std::thread &t;
@@ -211,7 +212,7 @@ GenerateResult GenerateTransferContent(const Configuration &cfg, const DeviceSet
         return r;
     }
     // The configuration copy the gateway keeps.
-    if (!writeWorkFile(work.filePath(QStringLiteral("config.hbc")), configCopy, &r.error))
+    if (!writeWorkFile(work.filePath(QStringLiteral("config.hbc")), configCopy.get(), &r.error))
         return r;
 
     // The image.

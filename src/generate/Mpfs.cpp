@@ -370,7 +370,7 @@ MpfsBuildResult BuildMpfsImage(const QString &sourceFolder, const QList<QByteArr
     };
     // The cores this process may use (idealThreadCount honours the affinity mask).
     const unsigned threads = std::min<unsigned>(unsigned(std::max(1, QThread::idealThreadCount())),
-                                                unsigned(std::min<size_t>(tasks.size(), 8)));
+                                                unsigned(std::min<size_t>(tasks.size(), 16)));
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < threads; ++t)
         pool.emplace_back(work);
