@@ -1,3 +1,5 @@
+// '+' chains build their text in one allocation (a page holds tens of thousands of them).
+#define QT_USE_QSTRINGBUILDER
 #include "generate/ConfigXml.h"
 
 #include <QDir>

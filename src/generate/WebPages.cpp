@@ -1,3 +1,5 @@
+// '+' chains build their text in one allocation (a page holds tens of thousands of them).
+#define QT_USE_QSTRINGBUILDER
 #include "generate/WebPages.h"
 
 #include "actuators/MakeTable.h"
@@ -57,9 +59,9 @@ struct Caption
     static Caption raw(const QString &r) { return {r}; }
 };
 
-QString button(const Caption &caption, const QString &cmd, bool dbl)
+void appendButton(QString &out, const Caption &caption, const QString &cmd, bool dbl)
 {
-    return QStringLiteral("<input type=\"submit\" value=\"") + caption.html
+    out += QStringLiteral("<input type=\"submit\" value=\"") + caption.html
         + QStringLiteral("\" onclick=\"request('") + attrCommand(cmd)
         + (dbl ? QStringLiteral("')\" class=\"dblbtn\">") : QStringLiteral("')\">"));
 }
@@ -101,9 +103,8 @@ QString noUiSliderLine(const QString &id, int start, int min, int max)
 
 enum class DimForm { Fs20, Trust };
 
-QString levelSlider(const QString &s, const TCmdSet &set, DimForm form)
+void levelSlider(QString &o, const QString &s, const TCmdSet &set, DimForm form)
 {
-    QString o;
     o += QStringLiteral("<div class=\"myslider\"><div id=\"") + s + QStringLiteral("\"></div></div><script>") + kCrLf;
     o += QStringLiteral("var ") + s + QStringLiteral("last;") + kCrLf;
     o += QStringLiteral("$(function()\t{") + kCrLf;
@@ -117,19 +118,17 @@ QString levelSlider(const QString &s, const TCmdSet &set, DimForm form)
         o += QStringLiteral("switch(Math.round($(this).val())) {") + kCrLf;
     for (int n = 16; n >= 1; --n)
         o += QStringLiteral("case ") + num(n) + QStringLiteral(": request('")
-            + scriptCommand(set.at(Slot::Level0 + n)) + QStringLiteral("');break;") + kCrLf;
+            + scriptCommand(set[Slot::Level0 + n]) + QStringLiteral("');break;") + kCrLf;
     o += QStringLiteral("}}}});});</script>") + kCrLf;
-    return o;
 }
 
-QString giraSlider(const QString &s, const TTreeDataAktor &a)
+void giraSlider(QString &o, const QString &s, const TTreeDataAktor &a)
 {
     const QString head = QStringLiteral("typ,in,did,") + HexMin(a.DeviceId) + QStringLiteral(",aid,")
         + num(a.Index) + QStringLiteral(",hc,") + num(a.Address) + QStringLiteral(",ch,")
         + num(a.SubAddress);
     const QString d = head + QStringLiteral(",acmd,13,seq,");
     const QString b = head + QStringLiteral(",acmd,12,seq,");
-    QString o;
     o += QStringLiteral("<div class=\"myslider inslider\"><div id=\"") + s + QStringLiteral("\"></div></div><script>") + kCrLf;
     o += QStringLiteral("$(function()\t{") + kCrLf;
     o += noUiSliderLine(s, 0, -12, 12) + kCrLf;
@@ -139,12 +138,10 @@ QString giraSlider(const QString &s, const TTreeDataAktor &a)
     o += QStringLiteral("else if (Math.round($(this).val()) > 0) {request('") + scriptCommand(b)
         + QStringLiteral("' + Math.abs(Math.round($(this).val())))};") + kCrLf;
     o += QStringLiteral("}});});</script>") + kCrLf;
-    return o;
 }
 
-QString hueSlider(const QString &s, const TCmdSet &set)
+void hueSlider(QString &o, const QString &s, const TCmdSet &set)
 {
-    QString o;
     o += QStringLiteral("<div class=\"myslider\"><div id=\"") + s + QStringLiteral("\"></div></div><script>") + kCrLf;
     o += QStringLiteral("var ") + s + QStringLiteral("last;") + kCrLf;
     o += QStringLiteral("$(function()\t{") + kCrLf;
@@ -156,15 +153,13 @@ QString hueSlider(const QString &s, const TCmdSet &set)
     o += QStringLiteral("cmd = '") + scriptCommand(set.at(Slot::Dim2)) + QStringLiteral("';") + kCrLf;
     o += QStringLiteral("cmd = cmd.replace(\"xxx\",Math.round(slidepos * 2.54));") + kCrLf;
     o += QStringLiteral("request(cmd);}}})});</script>") + kCrLf;
-    return o;
 }
 
-QString sonosSlider(const QString &s, const TTreeDataAktor &a)
+void sonosSlider(QString &o, const QString &s, const TTreeDataAktor &a)
 {
     const QString v = QStringLiteral("typ,son,cmd,vol,lvl,' + Math.round($('#") + s
         + QStringLiteral("').val()) + ',aid,") + num(a.Index) + QStringLiteral(",ip,")
         + scriptCommand(a.SonosIP) + scriptCommand(MarkerSuffix(a.Marker, 1));
-    QString o;
     o += QStringLiteral("<div class=\"myslider volslider\"><div id=\"") + s + QStringLiteral("\"></div></div><script>") + kCrLf;
     o += QStringLiteral("var ") + s + QStringLiteral("last;") + kCrLf;
     o += QStringLiteral("$(function()\t{") + kCrLf;
@@ -174,7 +169,6 @@ QString sonosSlider(const QString &s, const TTreeDataAktor &a)
     o += s + QStringLiteral("last = Math.round($(this).val());") + kCrLf;
     o += QStringLiteral("request('") + v + QStringLiteral("');") + kCrLf;
     o += QStringLiteral("}}});});</script>") + kCrLf;
-    return o;
 }
 
 // State of one page's registry blocks.
@@ -187,6 +181,9 @@ struct ZoneWriter
     int slider = 0;
     int tiles = 0;
     QString out;
+    // The same two captions on most control groups.
+    const Caption onCaption = Caption::text(Translate(QStringLiteral("EIN")));
+    const Caption offCaption = Caption::text(Translate(QStringLiteral("AUS")));
 
     QString nextSlider() { return QStringLiteral("slider") + num(slider++); }
 
@@ -257,10 +254,10 @@ struct ZoneWriter
         out += QStringLiteral("<table><tr>") + kCrLf;
         out += QStringLiteral("<td") + attrs + QLatin1Char('>') + label + QStringLiteral("</td>") + kCrLf;
         out += QStringLiteral("<td>");
-        const Caption on = Caption::text(Translate(QStringLiteral("EIN")));
-        const Caption off = Caption::text(Translate(QStringLiteral("AUS")));
-        auto dbl = [&](const Caption &c, int slot) { out += button(c, set.at(slot), true); };
-        auto single = [&](const Caption &c, int slot) { out += button(c, set.at(slot), false); };
+        const Caption &on = onCaption;
+        const Caption &off = offCaption;
+        auto dbl = [&](const Caption &c, int slot) { appendButton(out, c, set[slot], true); };
+        auto single = [&](const Caption &c, int slot) { appendButton(out, c, set[slot], false); };
         if (MakeRowOf(a.Protocol).storedCommands) {
             if (!a.Button2.isEmpty()) {
                 dbl(Caption::text(a.Button1), Slot::On);
@@ -277,7 +274,7 @@ struct ZoneWriter
             dbl(IsBlind(st) ? Caption::raw(kDown) : off, Slot::Off);
             out += kClose;
             if (DimmerTakesLevels(a))
-                out += levelSlider(nextSlider(), set, DimForm::Fs20);
+                levelSlider(out, nextSlider(), set, DimForm::Fs20);
             break;
         case ActProto::IT:
             if (IsBlind(st))
@@ -292,7 +289,7 @@ struct ZoneWriter
                 dbl(off, Slot::Off);
             out += kClose;
             if (DimmerTakesLevels(a))
-                out += levelSlider(nextSlider(), set, DimForm::Trust);
+                levelSlider(out, nextSlider(), set, DimForm::Trust);
             break;
         case ActProto::Uniroll:
             dbl(Caption::raw(kUp), Slot::Up);
@@ -317,7 +314,7 @@ struct ZoneWriter
             }
             out += QStringLiteral("</table>") + kCrLf;
             if (st == ActSwitch::Dimmer)
-                out += giraSlider(nextSlider(), a);
+                giraSlider(out, nextSlider(), a);
             break;
         case ActProto::Romotec:
             dbl(Caption::raw(kUp), Slot::Up);
@@ -360,7 +357,7 @@ struct ZoneWriter
             dbl(off, Slot::Off);
             out += kClose;
             if (st == ActSwitch::Dimmer || st == ActSwitch::HueGroup)
-                out += hueSlider(nextSlider(), set);
+                hueSlider(out, nextSlider(), set);
             break;
         case ActProto::AlexaBell:
             single(Caption::raw(QString()), Slot::On);
@@ -373,7 +370,7 @@ struct ZoneWriter
             dbl(Caption::raw(kPrev), Slot::SkipPrev);
             dbl(Caption::raw(kNext), Slot::SkipNext);
             out += kClose;
-            out += sonosSlider(nextSlider(), a);
+            sonosSlider(out, nextSlider(), a);
             break;
         case ActProto::OlympiaSiren:
         case ActProto::OlympiaRemote:
@@ -636,12 +633,12 @@ QString JsStringEscape(const QString &text)
 QByteArray SceneButtonTable(const Configuration &cfg)
 {
     const auto &top = cfg.scenes.children();
-    auto sceneText = [](const TTreeData &d) {
+    auto sceneText = [](const TTreeData &d) -> QString {
         return d.text.isEmpty() ? Translate(QStringLiteral("Szene")) + QLatin1Char(' ') + num(d.sceneNumber)
                                 : d.text;
     };
     auto lastBlank = [](const QString &t) { return t.trimmed().lastIndexOf(QLatin1Char(' ')); };
-    auto groupButton = [&](const TTreeData &d) {
+    auto groupButton = [&](const TTreeData &d) -> QString {
         const QString t = d.text.trimmed();
         const QString word = t.mid(lastBlank(d.text) + 1);
         return QStringLiteral("<input class=\"scn_btn\" type=\"submit\" value=\"") + HtmlEscape(word)
@@ -687,6 +684,8 @@ QByteArray SceneButtonTable(const Configuration &cfg)
 QByteArray RegistryZoneBlocks(const Configuration &cfg, int theme, const PageInputs &in, int &zoneCounter)
 {
     ZoneWriter w{cfg, theme, in, zoneCounter, 0, 0, {}};
+    // About what one control group takes, so that the page text is not copied as it grows.
+    w.out.reserve(qsizetype(cfg.actuators.totalCount()) * 700);
     cfg.actuators.forEachDescendant([&](const ActuatorNode &n) {
         if (n.data.isZone() && !n.data.HideWeb)
             w.zone(n);
