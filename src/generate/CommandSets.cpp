@@ -32,7 +32,7 @@ void CommandSets::prepare(const ActuatorNode &registry)
         t.join();
     m_sets.reserve(m_sets.size() + qsizetype(todo.size()));
     for (size_t i = 0; i < todo.size(); ++i)
-        m_sets.insert(todo[i], std::move(sets[i]));
+        m_sets.emplace(todo[i], std::move(sets[i]));
 }
 
 const TCmdSet &CommandSets::of(const TTreeDataAktor &a)

@@ -260,6 +260,8 @@ QByteArray GenerateConfigXml(const Configuration &cfg, const DeviceSettings &set
     std::optional<CommandSets> own;
     CommandSets &sets = given ? *given : own.emplace(ToEncoderContext(settings));
     Xml x;
+    // About what an actuator's element takes, so that the text is not copied as it grows.
+    x.text.reserve(4096 + qsizetype(cfg.actuators.totalCount()) * 1200);
     x.line(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"));
     x.line(QStringLiteral("<domora>"));
     x.line(QStringLiteral("<lightscenes>"));

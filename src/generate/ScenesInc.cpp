@@ -379,6 +379,8 @@ QByteArray GenerateScenesInc(const Configuration &cfg, const DeviceSettings &set
     const EncoderContext &ctx = sets.context();
     const QHash<qint32, ActuatorNode *> byIndex = ActuatorsByIndex(cfg.actuators);
     QString out;
+    // About a line's length per node, so that the text is not copied as it grows.
+    out.reserve(qsizetype(cfg.scenes.totalCount()) * 64);
     for (const auto &trigger : cfg.scenes.children()) {
         const TTreeData &t = trigger->data;
         if (!t.active)
