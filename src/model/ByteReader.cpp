@@ -6,6 +6,10 @@
 
 #include <cstring>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
 QString ByteReader::text()
 {
     if (m_failed)
@@ -96,4 +100,19 @@ qsizetype ByteWriter::reserveUInt32()
 void ByteWriter::patchUInt32(qsizetype at, quint32 v)
 {
     qToLittleEndian<quint32>(v, m_buf.data() + at);
+}
+
+void ByteWriter::adviseLarge()
+{
+#ifdef Q_OS_LINUX
+    // A buffer of many MiB is written once from start to end: huge pages spare the
+    // kernel a fault for every 4 KiB of it.
+    constexpr quintptr kHuge = 2 << 20;
+    if (m_buf.size() < qsizetype(4 * kHuge))
+        return;
+    const quintptr begin = (reinterpret_cast<quintptr>(m_buf.data()) + kHuge - 1) & ~(kHuge - 1);
+    const quintptr end = (reinterpret_cast<quintptr>(m_buf.data()) + quintptr(m_buf.size())) & ~(kHuge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#endif
 }

@@ -115,8 +115,10 @@ public:
     const char *constData() const { return m_buf.constData(); }
     void reserve(qsizetype n)
     {
-        if (n > m_buf.size())
+        if (n > m_buf.size()) {
             m_buf.resize(n);
+            adviseLarge();
+        }
     }
     // Drops the last n bytes.
     void chop(qsizetype n) { m_len = n < m_len ? m_len - n : 0; }
@@ -152,6 +154,7 @@ private:
         m_len += n;
         return p;
     }
+    void adviseLarge();
     // The bytes are m_buf[0, m_len); the rest is room for more.
     mutable QByteArray m_buf;
     qsizetype m_len = 0;

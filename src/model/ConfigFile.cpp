@@ -372,7 +372,20 @@ namespace {
 class SceneCaptionWriter
 {
 public:
-    explicit SceneCaptionWriter(const Configuration &cfg) : m_cfg(cfg), m_byIndex(ActuatorsByIndex(cfg.actuators)) {}
+    explicit SceneCaptionWriter(const Configuration &cfg) : m_cfg(cfg), m_byIndex(ActuatorsByIndex(cfg.actuators))
+    {
+        // The captions of actions without a marker condition, built in registry order:
+        // one walk through the registry instead of jumps to wherever an action points.
+        SceneNode root;
+        SceneNode *probe = root.appendChild(std::make_unique<SceneNode>());
+        probe->data.kind = nkActuatorCommand;
+        m_chunks.reserve(m_byIndex.size());
+        cfg.actuators.forEachDescendant([&](const ActuatorNode &a) {
+            probe->data.target = a.data.Index;
+            chunk(*probe);
+            return true;
+        });
+    }
 
     void write(const SceneNode &n, ByteWriter &out)
     {
@@ -380,14 +393,8 @@ public:
             TreeStream::writeCaptionChunk(out, SceneColumnText(m_cfg, n, 0, &m_byIndex));
             return;
         }
-        const quint64 key = (quint64(quint32(n.data.target)) << 1) | (n.data.hasMarkerCondition() ? 1u : 0u);
-        auto it = m_chunks.constFind(key);
-        if (it == m_chunks.cend()) {
-            const qsizetype at = m_arena.pos();
-            TreeStream::writeCaptionChunk(m_arena, SceneColumnText(m_cfg, n, 0, &m_byIndex));
-            it = m_chunks.insert(key, Span{at, m_arena.pos() - at});
-        }
-        out.raw(m_arena.constData() + it->at, it->size);
+        const Span s = chunk(n);
+        out.raw(m_arena.constData() + s.at, s.size);
     }
 
 private:
@@ -396,6 +403,20 @@ private:
         qsizetype at = 0;
         qsizetype size = 0;
     };
+
+    // The caption chunk of an action, built on first use.
+    Span chunk(const SceneNode &n)
+    {
+        const quint64 key = (quint64(quint32(n.data.target)) << 1) | (n.data.hasMarkerCondition() ? 1u : 0u);
+        auto it = m_chunks.constFind(key);
+        if (it == m_chunks.cend()) {
+            const qsizetype at = m_arena.pos();
+            TreeStream::writeCaptionChunk(m_arena, SceneColumnText(m_cfg, n, 0, &m_byIndex));
+            it = m_chunks.insert(key, Span{at, m_arena.pos() - at});
+        }
+        return *it;
+    }
+
     const Configuration &m_cfg;
     const ActuatorIndexMap m_byIndex;
     QHash<quint64, Span> m_chunks;
