@@ -3,8 +3,6 @@
 // and the description files take their command texts from the same sets.
 #include <QHash>
 
-#include <vector>
-
 #include "actuators/CommandEncoding.h"
 #include "model/Tree.h"
 
