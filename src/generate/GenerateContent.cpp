@@ -141,6 +141,13 @@ GenerateResult GenerateTransferContent(const Configuration &cfg, const DeviceSet
         return r;
     }
 
+    // Every actuator is encoded once, for the pages and the description files alike, and
+    // the configuration copy is built, both while the theme's files are copied.
+    CommandSets sets(ToEncoderContext(settings));
+    std::future<void> prepared = std::async(std::launch::async, [&] { sets.prepare(cfg.actuators); });
+    std::future<QByteArray> configCopy =
+        std::async(std::launch::async, [&] { return SaveConfigurationToBytes(cfg); });
+
     // Working folder with the theme's files.
     if (!recreateFolder(r.workFolder, &r.error) || !copyTree(themeFolder, r.workFolder, &r.error))
         return r;
@@ -156,17 +163,12 @@ GenerateResult GenerateTransferContent(const Configuration &cfg, const DeviceSet
     if (!copyOver(idxShipped, idxCopy, &r.error))
         return r;
 
-    // Every actuator is encoded once, for the pages and the description files alike.
-    CommandSets sets(ToEncoderContext(settings));
-    sets.prepare(cfg.actuators);
-
     // The description files (config.xml and the scene program each on a thread of its
-    // own) and the configuration copy are built while this thread fills the pages; all of
-    // them only read the configuration and the prepared command sets.
+    // own) are built while this thread fills the pages; all of them only read the
+    // configuration and the prepared command sets.
+    prepared.get();
     std::future<QByteArray> scenesInc =
         std::async(std::launch::async, [&] { return GenerateScenesInc(cfg, settings, &sets); });
-    std::future<QByteArray> configCopy =
-        std::async(std::launch::async, [&] { return SaveConfigurationToBytes(cfg); });
     QString sideError;
     std::thread side([&] { writeDescriptionFiles(work, cfg, settings, sets, scenesInc, &sideError); });
     struct Join
