@@ -137,7 +137,9 @@ void Language::load(const QString &name)
         setCurrentLanguageTable(nullptr);
         return;
     }
-    setCurrentLanguageTable(std::make_shared<const LanguageTable>(LanguageFile::readSection(filePath(), name)));
+    LanguageTable table = LanguageFile::readSection(filePath(), name);
+    table.setName(m_current);
+    setCurrentLanguageTable(std::make_shared<const LanguageTable>(std::move(table)));
 }
 
 void Language::setCurrent(const QString &name, IniFile &settings)

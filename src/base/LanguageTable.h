@@ -17,6 +17,9 @@ public:
     };
 
     void add(const QString &german, const QString &translation);
+    // The language's name (its section in Language.ini).
+    QString name() const { return m_name; }
+    void setName(const QString &name) { m_name = name; }
     bool isEmpty() const { return m_entries.isEmpty(); }
     qsizetype size() const { return m_entries.size(); }
     const QList<Entry> &entries() const { return m_entries; }
@@ -45,6 +48,7 @@ public:
     static std::pair<QString, QString> splitTrailingRun(const QString &text);
 
 private:
+    QString m_name;
     QList<Entry> m_entries;
     QHash<QString, qsizetype> m_exact; // German text -> first entry with a translation
     QHash<QString, qsizetype> m_forward; // case-folded German -> first entry with a translation

@@ -35,10 +35,10 @@ void runOnUi(const std::function<void()> &fn)
         QMetaObject::invokeMethod(QCoreApplication::instance(), fn, Qt::BlockingQueuedConnection);
 }
 
-QString failureMessage(const QString &error)
+QString failureMessage(const HttpAnswer &answer)
 {
     return Translate(QStringLiteral("Verbindung zum Domora fehlgeschlagen!")) + QStringLiteral("\r\n\r\n")
-        + Translate(error);
+        + NetworkFailureText(answer);
 }
 
 // The main window's HTTP progress bar.
@@ -146,7 +146,7 @@ bool SendControl(const GatewayTarget &target, const QString &command, bool repor
 
     const bool success = answer.deliveredToGateway();
     if (!success)
-        ShowLinkMessage(failureMessage(answer.error));
+        ShowLinkMessage(failureMessage(answer));
     else if (reportSuccess)
         ShowLinkMessage(Translate(QStringLiteral("Die Daten wurden erfolgreich übertragen!")));
     if (error)
@@ -170,7 +170,7 @@ QString PostDevicePath(const GatewayTarget &target, const QString &path, const Q
     call.maxAnswerBytes = 4 * 1024 * 1024;
     const HttpAnswer a = PerformHttp(call);
     if (!a.deliveredToGateway() && showErrors)
-        ShowLinkMessage(failureMessage(a.error));
+        ShowLinkMessage(failureMessage(a));
     // A 404 carries the gateway's error page, not an answer.
     const QString text = (a.ok() || a.kind == HttpAnswer::GracefulClose) ? Cp1252::toUnicode(a.body) : QString();
     LinkLog::append(text);

@@ -1,6 +1,7 @@
 #include "link/HttpExchange.h"
 
 #include "base/Inflate.h"
+#include "base/Translate.h"
 #include "link/NetworkGuard.h"
 
 #include <QEventLoop>
@@ -405,6 +406,35 @@ HttpAnswer PerformHttp(const HttpCall &call)
     }
     delete reply;
     return answer;
+}
+
+QString NetworkFailureText(const HttpAnswer &answer)
+{
+    const char *own = "Die Verbindung konnte nicht hergestellt werden";
+    switch (answer.kind) {
+    case HttpAnswer::Ok:
+    case HttpAnswer::GracefulClose:
+        return {};
+    case HttpAnswer::HttpStatus:
+        own = "Der Domora hat die Anfrage mit einem Fehler beantwortet";
+        break;
+    case HttpAnswer::Timeout:
+        own = "Der Domora antwortet nicht (Zeitüberschreitung)";
+        break;
+    case HttpAnswer::ConnectionFailed:
+        break;
+    case HttpAnswer::Refused:
+        own = "Die Verbindung wurde abgelehnt";
+        break;
+    case HttpAnswer::Cancelled:
+        own = "Der Vorgang wurde abgebrochen";
+        break;
+    case HttpAnswer::TooLarge:
+        own = "Die Antwort ist zu groß";
+        break;
+    }
+    const QString text = Translate(QString::fromUtf8(own));
+    return answer.error.isEmpty() ? text : text + QStringLiteral(" (") + answer.error + QLatin1Char(')');
 }
 
 QString JsonKeyValue(const QString &text, const QString &key)

@@ -58,6 +58,10 @@ struct HttpAnswer
 // that follow redirects go through the guarded QNetworkAccessManager.
 HttpAnswer PerformHttp(const HttpCall &call);
 
+// What a failed answer tells the user: our own text for its kind, in the language in use,
+// with the component's detail in brackets ("Zeitüberschreitung (Read timed out.)").
+QString NetworkFailureText(const HttpAnswer &answer);
+
 // The value of a key in a gateway's JSON answer, found by scanning rather than parsing:
 // the first occurrence of the key; from there the first quote-colon pair; from there the
 // next quote; the value runs from after it to the following quote. Empty when missing.

@@ -168,7 +168,7 @@ void TMyThread::stepUpload()
     LinkLog::append(a + QStringLiteral(": ") + error);
     if (!tolerated(r)) {
         emit untick(Transfer::BoxConfiguration);
-        m_shared->setLastError(error);
+        m_shared->setLastError(error, NetworkFailureText(r));
         m_shared->failed = true;
     }
 }

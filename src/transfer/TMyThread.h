@@ -26,8 +26,16 @@ struct TransferShared
     std::atomic<qint64> bytesSent{0};
     std::atomic<qint64> bytesTotal{0};
 
-    void setLastError(const QString &e) { QMutexLocker l(&m_mutex); m_lastError = e; }
+    // e: the component's text; shown: what the message says (our own translated text),
+    // the component's text when empty.
+    void setLastError(const QString &e, const QString &shown = QString())
+    {
+        QMutexLocker l(&m_mutex);
+        m_lastError = e;
+        m_lastShown = shown.isEmpty() ? e : shown;
+    }
     QString lastError() const { QMutexLocker l(&m_mutex); return m_lastError; }
+    QString lastShownError() const { QMutexLocker l(&m_mutex); return m_lastShown; }
     void reset()
     {
         cancel = false;
@@ -40,6 +48,7 @@ struct TransferShared
 private:
     mutable QMutex m_mutex;
     QString m_lastError; // the message of a failed image upload
+    QString m_lastShown;
 };
 
 // Everything the worker needs, copied in before it starts (the worker reads nothing that

@@ -240,7 +240,7 @@ void TransferPipeline::onFinished()
     setBox(Transfer::BoxFinished, true);
     const bool failed = m_shared.failed.load();
     if (failed) {
-        m_result = Translate(QString::fromUtf8(kMsgNotAll)) + QStringLiteral("\r\n\r\n") + Translate(m_shared.lastError())
+        m_result = Translate(QString::fromUtf8(kMsgNotAll)) + QStringLiteral("\r\n\r\n") + m_shared.lastShownError()
             + QStringLiteral(" [") + m_finalAddress + QStringLiteral("]");
         ShowTranslatedMessage(m_result);
     } else {

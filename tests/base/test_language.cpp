@@ -206,39 +206,80 @@ private slots:
         QCOMPARE(Language::shortcutText(QKeySequence(Qt::CTRL | Qt::Key_1), true), QString("Strg+1"));
     }
 
-    // The table that ships beside the program.
+    // The table that ships beside the program: Windows-1252 with CR LF line ends, German
+    // first, the blank template last; English, Dutch and the template have the same keys,
+    // each once, every translation filled and every template value empty. (Which texts
+    // the program shows is checked by test_translation_coverage.)
     void shippedTableIsComplete()
     {
         const QString shipped = QDir(qEnvironmentVariable("HARBIX_SOURCE_DIR")).filePath("data/Language.ini");
-        QVERIFY2(QFile::exists(shipped), qPrintable(shipped));
-        const QStringList sections = LanguageFile::sections(shipped);
-        QVERIFY(sections.size() >= 4);
-        QCOMPARE(sections.first(), QString("Deutsch"));
-        QVERIFY(sections.indexOf("English") >= 0 && sections.indexOf("English") < sections.size() - 1);
-        QVERIFY(sections.indexOf("Nederlands") >= 0 && sections.indexOf("Nederlands") < sections.size() - 1);
+        QFile file(shipped);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(shipped));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+        QCOMPARE(bytes.count("\r\n"), bytes.count('\n'));
+        QCOMPARE(bytes.count("\r\n"), bytes.count('\r'));
+        // Windows-1252: the German letters are single bytes (the file is no UTF-8).
+        QVERIFY(bytes.contains("\xDC" "bertragen="));
+        QVERIFY(!bytes.contains("\xC3\x9C"));
 
-        const LanguageTable en = LanguageFile::readSection(shipped, "English");
-        const LanguageTable nl = LanguageFile::readSection(shipped, "Nederlands");
-        QVERIFY(en.size() > 400);
-        QSet<QString> nlKeys;
-        for (const auto &e : nl.entries()) {
-            QVERIFY2(!e.translation.isEmpty(), qPrintable("empty Dutch text: " + e.german));
-            nlKeys.insert(e.german);
-        }
-        QSet<QString> enKeys;
-        for (const auto &e : en.entries()) {
-            QVERIFY2(!e.translation.isEmpty(), qPrintable("empty English text: " + e.german));
-            QVERIFY2(nlKeys.contains(e.german), qPrintable("not in Dutch: " + e.german));
-            QVERIFY2(!enKeys.contains(e.german), qPrintable("twice in English: " + e.german));
-            enKeys.insert(e.german);
-        }
-        QCOMPARE(nlKeys.size(), enKeys.size());
-        // Texts the program shows, in both translations.
-        for (const char16_t *german : {u"Bitte wählen Sie einen Aktor!", u"Meldung nicht mehr anzeigen", u"Übertragen",
-                                       u"Sprache festlegen", u"Der Speicher ist voll!"}) {
-            const QString g = QString::fromUtf16(german);
-            QVERIFY2(en.translate(g) != g, qPrintable(g));
-            QVERIFY2(nl.translate(g) != g, qPrintable(g));
+        const QStringList sections = LanguageFile::sections(shipped);
+        QCOMPARE(sections, QStringList({"Deutsch", "English", "Nederlands", "Vorlage"}));
+        QCOMPARE(LanguageFile::readSection(shipped, "Deutsch").size(), 0);
+
+        const auto keysOf = [&](const QString &section, bool filled) {
+            QStringList keys;
+            QSet<QString> seen;
+            const LanguageTable table = LanguageFile::readSection(shipped, section);
+            for (const auto &e : table.entries()) {
+                [&] {
+                    QVERIFY2(!seen.contains(e.german), qPrintable(section + ", twice: " + e.german));
+                    QVERIFY2(e.translation.isEmpty() != filled, qPrintable(section + ": " + e.german + "=" + e.translation));
+                }();
+                seen.insert(e.german);
+                keys << e.german;
+            }
+            return keys;
+        };
+        const QStringList en = keysOf("English", true);
+        const QStringList nl = keysOf("Nederlands", true);
+        const QStringList template_ = keysOf("Vorlage", false);
+        const auto missingFrom = [](const QStringList &from, const QStringList &in) {
+            const QSet<QString> have(in.begin(), in.end());
+            QStringList out;
+            for (const QString &k : from)
+                if (!have.contains(k))
+                    out << k;
+            return out;
+        };
+        QCOMPARE(missingFrom(en, nl), QStringList());
+        QCOMPARE(missingFrom(nl, en), QStringList());
+        QCOMPARE(missingFrom(en, template_), QStringList());
+        QCOMPARE(missingFrom(template_, en), QStringList());
+        // In the same order, so that a new language is filled in beside the others.
+        QCOMPARE(nl, en);
+        QCOMPARE(template_, en);
+
+        // Texts the program shows, with the translations the user reads.
+        const LanguageTable enTable = LanguageFile::readSection(shipped, "English");
+        const LanguageTable nlTable = LanguageFile::readSection(shipped, "Nederlands");
+        const struct
+        {
+            const char16_t *german, *english, *dutch;
+        } shown[] = {
+            {u"Meldung nicht mehr anzeigen", u"Do not show this message again", u"Dit bericht niet meer tonen"},
+            {u"Übertragen", u"Transfer", u"Overdragen"},
+            {u"Der Speicher ist voll!", u"The memory is full!", u"Het geheugen is vol!"},
+            {u"(h:m)", u"(h:m)", u"(u:m)"},
+            {u"HTTP Port:", u"HTTP port:", u"HTTP-poort:"},
+            {u"Marker", u"Marker", u"Marker"},
+            {u"Die Übertragung steht in dieser Version noch nicht zur Verfügung!", u"The transfer is not available in this version!",
+             u"De overdracht is in deze versie nog niet beschikbaar!"},
+        };
+        for (const auto &row : shown) {
+            const QString g = QString::fromUtf16(row.german);
+            QCOMPARE(enTable.translate(g), QString::fromUtf16(row.english));
+            QCOMPARE(nlTable.translate(g), QString::fromUtf16(row.dutch));
         }
     }
 };

@@ -209,7 +209,7 @@ private slots:
         QTest::newRow("error status to the upload")
             << QStringList{QStringLiteral("--fault"), QStringLiteral("/mpfsupload=status=503")} << 1
             << QStringList{QStringLiteral("[ ] Konfiguration übertragen")}
-            << QStringList{QStringLiteral("Es konnten nicht alle Daten übertragen werden!\r\n\r\nHTTP/1.1 503"), QStringLiteral(" [ADDR]")}
+            << QStringList{QStringLiteral("Es konnten nicht alle Daten übertragen werden!\r\n\r\nDer Domora hat die Anfrage mit einem Fehler beantwortet (HTTP/1.1 503"), QStringLiteral(" [ADDR]")}
             << 1;
         QTest::newRow("orderly close after the whole upload")
             << QStringList{QStringLiteral("--fault"), QStringLiteral("/mpfsupload=close")} << 0

@@ -3,6 +3,7 @@
 
 #include "base/AppPaths.h"
 #include "base/Messages.h"
+#include "base/Language.h"
 #include "base/Translate.h"
 #include "link/DeviceList.h"
 #include "link/GatewayClient.h"
@@ -98,6 +99,8 @@ private slots:
     void answerJudgement_data();
     void answerJudgement();
     void refusedConnection();
+    void failureTextsAreOurs_data();
+    void failureTextsAreOurs();
     void plainAnswers_data();
     void plainAnswers();
     void cutRequestFails();
@@ -187,6 +190,50 @@ void TestGatewayClient::answerJudgement()
         QVERIFY(shown.first().contains(errorPart));
         QVERIFY(!error.isEmpty());
     }
+}
+
+void TestGatewayClient::failureTextsAreOurs_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("timeout de") << "Deutsch" << int(HttpAnswer::Timeout) << "Read timed out."
+                                << QString::fromUtf16(u"Der Domora antwortet nicht (Zeitüberschreitung) (Read timed out.)");
+    QTest::newRow("timeout en") << "English" << int(HttpAnswer::Timeout) << "Read timed out."
+                                << "The Domora does not answer (time-out) (Read timed out.)";
+    QTest::newRow("failed nl") << "Nederlands" << int(HttpAnswer::ConnectionFailed) << "Connection refused"
+                               << "De verbinding kon niet tot stand worden gebracht (Connection refused)";
+    QTest::newRow("status en") << "English" << int(HttpAnswer::HttpStatus) << "HTTP/1.1 500 Internal Server Error"
+                               << "The Domora answered the request with an error (HTTP/1.1 500 Internal Server Error)";
+    QTest::newRow("cancel en") << "English" << int(HttpAnswer::Cancelled) << "Operation aborted."
+                               << "The operation was cancelled (Operation aborted.)";
+    QTest::newRow("refused nl") << "Nederlands" << int(HttpAnswer::Refused) << "" << "De verbinding werd geweigerd";
+    QTest::newRow("too large en") << "English" << int(HttpAnswer::TooLarge) << "The answer is too large."
+                                  << "The answer is too large (The answer is too large.)";
+    QTest::newRow("delivered has none") << "English" << int(HttpAnswer::GracefulClose) << "Connection Closed Gracefully." << "";
+}
+
+void TestGatewayClient::failureTextsAreOurs()
+{
+    QFETCH(QString, language);
+    QFETCH(int, kind);
+    QFETCH(QString, detail);
+    QFETCH(QString, expected);
+    Language::instance().setFilePathForTesting(qEnvironmentVariable("HARBIX_SOURCE_DIR") + QStringLiteral("/data/Language.ini"));
+    Language::instance().load(language);
+    const auto german = qScopeGuard([] { Language::instance().load(Language::german()); });
+    HttpAnswer a;
+    a.kind = HttpAnswer::Kind(kind);
+    a.error = detail;
+    QCOMPARE(NetworkFailureText(a), expected);
+    if (kind != int(HttpAnswer::ConnectionFailed))
+        return;
+    // What the user reads when the gateway cannot be reached.
+    QString error;
+    QVERIFY(!SendControl(targetOf(QStringLiteral("127.0.0.2:%1").arg(closedTcpPort())), QStringLiteral("testled"), true, &error));
+    QCOMPARE(shownMessages().value(0), QStringLiteral("Verbinding met de Domora mislukt!\r\n\r\nDe verbinding kon niet tot stand worden gebracht (")
+                                           + error + u')');
 }
 
 void TestGatewayClient::refusedConnection()

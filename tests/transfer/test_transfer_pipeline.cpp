@@ -203,7 +203,7 @@ private slots:
         QVERIFY(r.finished);
         QVERIFY(r.failed);
         QCOMPARE(r.numbers.value(0), 0);
-        QVERIFY2(r.messages.value(0).startsWith(QStringLiteral("Es konnten nicht alle Daten übertragen werden!\r\n\r\nOperation aborted. [")),
+        QVERIFY2(r.messages.value(0).startsWith(QStringLiteral("Es konnten nicht alle Daten übertragen werden!\r\n\r\nDer Vorgang wurde abgebrochen (Operation aborted.) [")),
                  qPrintable(r.messages.value(0)));
     }
 

@@ -230,10 +230,12 @@ TForm1::TForm1(Configuration &cfg, QWidget *parent) : QMainWindow(parent), m_cfg
     // The language's table and the menu; windows are translated in the start-up sequence.
     connect(&Language::instance(), &Language::aboutToChange, this, [] { TranslateAllWindows(false); });
     connect(&Language::instance(), &Language::changed, this, [] {
+        UpdateQtTranslations(Language::instance().current());
         UpdateShortcutKeyNames(Language::instance().isGerman());
         TranslateAllWindows(true);
     });
     buildLanguageMenu();
+    UpdateQtTranslations(Language::instance().current());
     UpdateShortcutKeyNames(Language::instance().isGerman());
     rebuildRecentMenu();
     buildThemeMenu();
@@ -561,8 +563,9 @@ void TForm1::fitEditorWidths()
     // The editors are 400 wide, or as wide as their page tabs need in the current language
     // and font, so that no page hides behind scroll arrows; the tree takes the rest.
     int width = 400;
+    // Nor narrower than their pages need: a squeezed page cuts its captions.
     for (QTabWidget *editor : {static_cast<QTabWidget *>(m_triggers), static_cast<QTabWidget *>(m_actions)})
-        width = std::max(width, editor->tabBar()->sizeHint().width() + 8);
+        width = std::max({width, editor->tabBar()->sizeHint().width() + 8, editor->minimumSizeHint().width()});
     m_triggers->setFixedWidth(width);
     m_actions->setFixedWidth(width);
 }

@@ -2,6 +2,7 @@
 
 #include "base/Language.h"
 #include "base/LanguageTable.h"
+#include "base/Translate.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
@@ -38,6 +40,11 @@ QString viaMemoText(const LanguageTable &t, const QString &s, bool fwd) { return
 
 // The German text is remembered beside the translation, so that translating back returns
 // exactly the text the window had (two German texts may share one translation).
+// True during a forward pass that no pass back to German preceded (the start in another
+// language): the windows were built while that language was in use.
+bool g_builtInLanguage = false;
+bool g_backPassBefore = false;
+
 QString translated(QObject *o, const char *slot, const QString &current, bool forward, const LanguageTable &table,
                    const Lookup &lookup)
 {
@@ -47,8 +54,19 @@ QString translated(QObject *o, const char *slot, const QString &current, bool fo
         // Also remembered when the text stays: translating back must not turn it into
         // another German text that shares its translation.
         const QString out = lookup(table, current, true);
-        o->setProperty(de.constData(), current);
+        // A window built while this language was in use (the start in that language) has
+        // texts already translated through Translate: their German text is the one they
+        // go back to. After a pass back every text is German, and a German text without
+        // an entry may equal another text's translation ("Timer").
+        QString german = current;
+        if (out == current && g_builtInLanguage) {
+            const QString back = lookup(table, current, false);
+            if (!back.isEmpty())
+                german = back;
+        }
+        o->setProperty(de.constData(), german);
         o->setProperty(tr.constData(), out);
+        RecordTranslatedText(german, true);
         return out;
     }
     const QVariant wasDe = o->property(de.constData());
@@ -72,10 +90,15 @@ void translateAction(QAction *a, bool forward, const LanguageTable &table)
 {
     if (a->isSeparator() || a->text().isEmpty() || a->property("hxNoTranslateText").toBool())
         return;
+    // A tool tip the action made itself from its text ("&Speichern unter..." gives
+    // "Speichern unter") follows the text; only one of its own is translated.
+    QString derived = a->text();
+    derived.remove(QLatin1String("...")).remove(QChar(0x2026)).remove(QLatin1Char('&'));
+    const bool ownTip = !a->toolTip().isEmpty() && a->toolTip() != a->text() && a->toolTip() != derived.trimmed();
     const QString t = translated(a, "text", a->text(), forward, table, viaMenuText);
     if (t != a->text())
         a->setText(t);
-    if (!a->toolTip().isEmpty() && a->toolTip() != a->text()) {
+    if (ownTip) {
         const QString tip = translated(a, "tip", a->toolTip(), forward, table, viaWindowText);
         if (tip != a->toolTip())
             a->setToolTip(tip);
@@ -137,8 +160,11 @@ public:
     bool isEmpty() const override { return false; }
     QString translate(const char *context, const char *source, const char *, int) const override
     {
-        if (!german || qstrcmp(context, "QShortcut") != 0)
+        if (qstrcmp(context, "QShortcut") != 0)
             return QString();
+        // Key names are English in every other language, also over Qt's Dutch.
+        if (!german)
+            return QString::fromLatin1(source);
         static const QHash<QByteArray, QString> names{
             {"Ctrl", QStringLiteral("Strg")},       {"Shift", QStringLiteral("Umschalt")},
             {"Del", QStringLiteral("Entf")},        {"Delete", QStringLiteral("Entf")},
@@ -153,6 +179,12 @@ public:
         return names.value(QByteArray(source));
     }
 };
+
+ShortcutKeyNames *&shortcutKeyNames()
+{
+    static ShortcutKeyNames *names = nullptr;
+    return names;
+}
 
 } // namespace
 
@@ -184,14 +216,24 @@ void TranslateWindow(QWidget *window, bool forward)
 void TranslateAllWindows(bool forward)
 {
     const auto table = Language::instance().table();
+    g_builtInLanguage = forward && !g_backPassBefore;
+    g_backPassBefore = !forward;
     if (table && !table->isEmpty()) {
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            // Menus are translated through the windows that hold their actions.
-            if (qobject_cast<QMenu *>(w) && w->parentWidget())
+            // Menus are translated through the windows that hold their actions; Qt's own
+            // dialogs by Qt's translation (UpdateQtTranslations).
+            if ((qobject_cast<QMenu *>(w) && w->parentWidget()) || w->inherits("QFileDialog") || w->inherits("QColorDialog")
+                || w->inherits("QPrintDialog") || w->inherits("QPageSetupDialog") || w->inherits("QFontDialog"))
                 continue;
             TranslateWindow(w, forward);
         }
     }
+    g_builtInLanguage = false;
+    // A pass back to German is followed by the pass forward into the next language; the
+    // windows rebuild their lists once, after that, with the new table (rebuilt with the
+    // old one they would reach the next pass in the old language).
+    if (!forward)
+        return;
     const auto hooks = afterHooks();
     for (const auto &fn : hooks)
         fn();
@@ -208,7 +250,7 @@ void removeAfterTranslation(int id) { afterHooks().remove(id); }
 
 void UpdateShortcutKeyNames(bool german)
 {
-    static ShortcutKeyNames *names = nullptr;
+    ShortcutKeyNames *&names = shortcutKeyNames();
     if (!names) {
         names = new ShortcutKeyNames;
         QCoreApplication::installTranslator(names);
@@ -217,6 +259,46 @@ void UpdateShortcutKeyNames(bool german)
     // Reinstalling tells every widget that the texts changed.
     QCoreApplication::removeTranslator(names);
     QCoreApplication::installTranslator(names);
+}
+
+QString QtTranslationName(const QString &language)
+{
+    if (language.compare(Language::german(), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("qtbase_de");
+    if (language.compare(QLatin1String("Nederlands"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("qtbase_nl");
+    return {};
+}
+
+void UpdateQtTranslations(const QString &language)
+{
+    static QTranslator *qt = nullptr;
+    static QString loaded;
+    const QString name = QtTranslationName(language);
+    if (qt && name == loaded)
+        return;
+    if (qt) {
+        QCoreApplication::removeTranslator(qt);
+        delete qt;
+        qt = nullptr;
+    }
+    loaded = name;
+    if (name.isEmpty())
+        return;
+    auto *next = new QTranslator;
+    // Qt's folder, else a copy beside the program (a system without Qt's translations).
+    if (next->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        || next->load(name, QCoreApplication::applicationDirPath() + QStringLiteral("/translations"))) {
+        qt = next;
+        QCoreApplication::installTranslator(qt);
+    } else {
+        delete next;
+    }
+    // The key names are asked first.
+    if (ShortcutKeyNames *names = shortcutKeyNames()) {
+        QCoreApplication::removeTranslator(names);
+        QCoreApplication::installTranslator(names);
+    }
 }
 
 QString UiFontFamily()
@@ -235,24 +317,34 @@ void ApplyFonts()
 {
     const QString family = UiFontFamily();
     const bool segoe = QFontDatabase::families().contains(QStringLiteral("Segoe UI"), Qt::CaseInsensitive);
-    auto apply = [&](QWidget *w) {
-        QFont f = w->font();
-        if (f.fixedPitch() || f.family().contains(QLatin1String("Courier"), Qt::CaseInsensitive)
-            || QFontInfo(f).fixedPitch())
-            return;
-        f.setFamily(family);
-        w->setFont(f);
+    // The family is set once for the application: every widget without a font of its own
+    // inherits it (a setFont on each widget re-resolves its whole subtree every time).
+    QFont base = QApplication::font();
+    if (base.family() != family) {
+        base.setFamily(family);
+        QApplication::setFont(base);
+    }
+    const auto fixed = [](const QFont &f) {
+        return f.fixedPitch() || f.family().contains(QLatin1String("Courier"), Qt::CaseInsensitive) || QFontInfo(f).fixedPitch();
     };
     for (QWidget *top : QApplication::topLevelWidgets()) {
-        apply(top);
-        for (QWidget *w : top->findChildren<QWidget *>())
-            apply(w);
+        // Only widgets that chose a family of their own still need it.
+        QList<QWidget *> widgets = top->findChildren<QWidget *>();
+        widgets.prepend(top);
+        for (QWidget *w : std::as_const(widgets)) {
+            const QFont f = w->font();
+            if ((f.resolveMask() & QFont::FamilyResolved) && f.family() != family && !fixed(f)) {
+                QFont g = f;
+                g.setFamily(family);
+                w->setFont(g);
+            }
+        }
         for (QTreeView *tree : top->findChildren<QTreeView *>()) {
             if (segoe) {
                 QFont header(QStringLiteral("Segoe UI"), 10);
                 tree->header()->setFont(header);
                 tree->setFont(QFont(QStringLiteral("Segoe UI"), 9));
-            } else {
+            } else if (tree->header()->font().family() != family) {
                 QFont header = tree->header()->font();
                 header.setFamily(family);
                 tree->header()->setFont(header);

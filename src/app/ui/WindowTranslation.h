@@ -14,7 +14,7 @@ void TranslateAllWindows(bool forward);
 // Translates one window tree (TranslateAllWindows does this for each top-level window).
 void TranslateWindow(QWidget *window, bool forward);
 
-// Run after every TranslateAllWindows (the main window repaints, rebuilds lists, ...).
+// Run after every forward TranslateAllWindows (the main window repaints, rebuilds lists, ...).
 // Returns an id for removeAfterTranslation.
 int addAfterTranslation(std::function<void()> fn);
 void removeAfterTranslation(int id);
@@ -22,6 +22,13 @@ void removeAfterTranslation(int id);
 // German key names ("Strg+", "Entf") in shortcut texts while German is in use, the
 // English ones otherwise. Installs itself on the application once.
 void UpdateShortcutKeyNames(bool german);
+
+// Qt's own texts (standard dialogs, dialog buttons) in the language in use: Qt's German
+// or Dutch translation, Qt's English for every other language. Keeps the key names of
+// UpdateShortcutKeyNames in front.
+void UpdateQtTranslations(const QString &language);
+// The Qt translation file for a language ("qtbase_de"), empty when Qt's English is used.
+QString QtTranslationName(const QString &language);
 
 // Every control's font becomes the program's sans-serif face (fixed-pitch fonts stay);
 // the trees get their header and row fonts. Runs once at start, after the translation.

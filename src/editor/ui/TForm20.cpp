@@ -110,6 +110,7 @@ TForm20::TForm20(EditingContext &ctx, QWidget *parent)
         list->setObjectName(QStringLiteral("cb_marker") + QString::number(i));
         list->addItems(items);
         list->setGeometry(170, y - 4, 64, 24);
+        list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         connect(list, &QComboBox::currentIndexChanged, this, [this] {
             if (!m_loading)
                 applyCondition();
@@ -134,7 +135,7 @@ TForm20::TForm20(EditingContext &ctx, QWidget *parent)
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(scroll);
-    setFixedWidth(content->width() + scroll->verticalScrollBar()->sizeHint().width() + 4);
+    placeRows();
     resize(width(), 600);
     refresh();
     // The rows show the focused node's condition.
@@ -170,6 +171,24 @@ void TForm20::rewriteLabels()
 {
     for (int i = 0; i < Markers::kCount; ++i)
         m_labels[size_t(i)]->setText(Markers::displayName(m_cfg, i) + QLatin1Char(':'));
+    placeRows();
+}
+
+void TForm20::placeRows()
+{
+    // The lists are as wide as their longest entry in the language in use (at least the
+    // design's 64 pixels); the shapes and the window follow.
+    int listWidth = 64;
+    for (QComboBox *list : m_lists)
+        listWidth = qMax(listWidth, list->sizeHint().width());
+    for (int i = 0; i < Markers::kCount; ++i) {
+        QComboBox *list = m_lists[size_t(i)];
+        list->setGeometry(list->x(), list->y(), listWidth, list->height());
+        m_shapes[size_t(i)]->move(list->x() + listWidth + 6, m_shapes[size_t(i)]->y());
+    }
+    QWidget *content = m_scroll->widget();
+    content->resize(qMax(270, 170 + listWidth + 6 + 17 + 13), content->height());
+    setFixedWidth(content->width() + m_scroll->verticalScrollBar()->sizeHint().width() + 4);
 }
 
 void TForm20::refresh()

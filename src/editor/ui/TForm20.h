@@ -54,6 +54,7 @@ protected:
 
 private:
     void paintShapes();
+    void placeRows();
 
     EditingContext &m_ctx;
     Configuration &m_cfg;

@@ -255,12 +255,12 @@ void TriggerEditor::buildTimePage()
     m_rnd = new QCheckBox(QStringLiteral("Anwesenheit simulieren"), page);
     m_rnd->setObjectName(QStringLiteral("CB_RND"));
     m_rnd->setToolTip(QStringLiteral("+/- 30 Min."));
-    days->addSpacing(12);
-    days->addWidget(m_rnd);
     days->addStretch();
     grid->addLayout(days, 3, 0, 1, 3);
+    // A row of its own: beside the days it is cut in the longer languages.
+    grid->addWidget(m_rnd, 4, 0, 1, 3);
     grid->setColumnStretch(1, 1);
-    grid->setRowStretch(4, 1);
+    grid->setRowStretch(5, 1);
 
     for (QRadioButton *r : {m_manuell, m_sunset, m_sunrise})
         connect(r, &QRadioButton::toggled, this, [this](bool on) {

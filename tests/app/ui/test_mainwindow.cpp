@@ -26,6 +26,7 @@
 #include "LargeFixture.h"
 #include "model/TreeData.h"
 #include "GatewaySim.h"
+#include "ElidedTexts.h"
 #include "CpuTimer.h"
 
 #include <QAbstractButton>
@@ -40,6 +41,7 @@
 #include <QImage>
 #include <QAction>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -164,6 +166,93 @@ class TestMainWindow : public QObject
                          qPrintable(bar->tabText(i)));
             }
         }
+    }
+
+    // Named controls in German and English, compared exactly, texts set at run time among
+    // them: after the switch, after texts were set in English, and after switching back.
+    QString shownText(const QString &spec)
+    {
+        // "name", "name#tab", "tree:header0", "tree:row0"
+        if (spec.startsWith(QLatin1String("tree:header")))
+            return form().tree()->model()->headerData(spec.mid(11).toInt(), Qt::Horizontal).toString();
+        if (spec.startsWith(QLatin1String("tree:row")))
+            return form().tree()->model()->index(spec.mid(8).toInt(), 0).data().toString();
+        const QStringList parts = spec.split(u'#');
+        QWidget *w = form().findChild<QWidget *>(parts.first());
+        if (!w)
+            return QStringLiteral("<no %1>").arg(parts.first());
+        if (auto *tabs = qobject_cast<QTabWidget *>(w))
+            return tabs->tabText(parts.value(1).toInt());
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            return b->text();
+        if (auto *l = qobject_cast<QLabel *>(w))
+            return l->text();
+        if (auto *g = qobject_cast<QGroupBox *>(w))
+            return g->title();
+        return QStringLiteral("<%1>").arg(QString::fromLatin1(w->metaObject()->className()));
+    }
+    struct Shown
+    {
+        const char *control;
+        const char16_t *german;
+        const char16_t *english;
+    };
+    void compareShown(const QList<Shown> &table, bool english, const char *when)
+    {
+        for (const Shown &row : table) {
+            const QString expected = QString::fromUtf16(english ? row.english : row.german);
+            const QString got = shownText(QLatin1String(row.control));
+            QVERIFY2(got == expected, qPrintable(QStringLiteral("%1, %2: \"%3\" != \"%4\"")
+                                                     .arg(QLatin1String(when), QLatin1String(row.control), got, expected)));
+        }
+    }
+    void clickPauseKind(const char *name)
+    {
+        auto *rb = form().findChild<QAbstractButton *>(QLatin1String(name));
+        QVERIFY(rb);
+        rb->click();
+    }
+
+    void checkShownTexts()
+    {
+        const QList<Shown> table = {
+            {"BT_Update", u"Übertragen", u"Transfer"},
+            {"PC_Event#0", u"Manuelle Szene", u"Manual scene"},
+            {"PC_Event#1", u"Zeitsteuerung", u"Timer"},
+            {"PC_Actions#0", u"Aktoren", u"Actuators"},
+            {"PC_Actions#1", u"Pausen - Wdh.", u"Pauses - rep."},
+            {"RB_shortPause", u"Präzise Pause (bis 25 s)", u"Precise pause (up to 25 s)"},
+            {"RB_longPause", u"Langzeit Pause (bis 6 h)", u"Long pause (up to 6 h)"},
+            {"LB_PauseUnit", u"Sekunden", u"seconds"},
+            {"tree:header0", u"Szene", u"Scene"},
+            {"tree:header1", u"Beschreibung", u"Description"},
+        };
+        makeForm();
+        compareShown(table, false, "German at start");
+        form().chooseLanguage(QStringLiteral("English"));
+        compareShown(table, true, "English");
+        // Texts the window sets while English is in use.
+        clickPauseKind("RB_longPause");
+        QCOMPARE(shownText(QStringLiteral("LB_PauseUnit")), QStringLiteral("(h:m)"));
+        clickPauseKind("RB_shortPause");
+        compareShown(table, true, "English, pause kind chosen again");
+        form().chooseLanguage(QStringLiteral("Deutsch"));
+        compareShown(table, false, "back to German");
+        form().chooseLanguage(QStringLiteral("English"));
+        compareShown(table, true, "English again");
+        form().chooseLanguage(QStringLiteral("Deutsch"));
+        compareShown(table, false, "German again");
+
+        // A program that starts in English (a fresh settings folder on an English system)
+        // builds its windows with English texts; they turn German too.
+        Language::instance().load(QStringLiteral("English"));
+        makeForm();
+        compareShown(table, true, "started in English");
+        form().chooseLanguage(QStringLiteral("Deutsch"));
+        compareShown(table, false, "started in English, then German");
+        form().chooseLanguage(QStringLiteral("English"));
+        compareShown(table, true, "started in English, German, English");
+        form().chooseLanguage(QStringLiteral("Deutsch"));
     }
 
 private slots:
@@ -372,6 +461,42 @@ private slots:
         QCOMPARE(snapshot(&form()), dutchViaEnglish);
         form().chooseLanguage(QStringLiteral("Deutsch"));
         QCOMPARE(IniFile::harbix().readString("Config", "Language"), QStringLiteral("Deutsch"));
+        checkShownTexts();
+    }
+
+    // Qt's own dialogs and buttons follow the language menu; key names in shortcuts stay
+    // German for German and English for every other language.
+    void qtTextsFollowTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("buttons"); // Yes, No, Cancel, Save
+        QTest::addColumn<QString>("lookIn");
+        QTest::addColumn<QString>("shortcut");
+        QTest::newRow("Deutsch") << "Deutsch" << QStringList{"Ja", "Nein", "Abbrechen", "Speichern"} << "Suchen in:"
+                                 << "Strg+Entf";
+        QTest::newRow("English") << "English" << QStringList{"Yes", "No", "Cancel", "Save"} << "Look in:" << "Ctrl+Del";
+        QTest::newRow("Nederlands") << "Nederlands" << QStringList{"Ja", "Nee", "Annuleren", "Opslaan"} << "Zoeken in:"
+                                    << "Ctrl+Del";
+    }
+    void qtTextsFollowTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QStringList, buttons);
+        QFETCH(QString, lookIn);
+        QFETCH(QString, shortcut);
+        makeForm();
+        // Through English first, so that each row switches.
+        form().chooseLanguage(language == QLatin1String("English") ? QStringLiteral("Nederlands") : QStringLiteral("English"));
+        form().chooseLanguage(language);
+        QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+        QStringList shown;
+        for (QDialogButtonBox::StandardButton b :
+             {QDialogButtonBox::Yes, QDialogButtonBox::No, QDialogButtonBox::Cancel, QDialogButtonBox::Save})
+            shown << box.button(b)->text().remove(u'&');
+        QCOMPARE(shown, buttons);
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), lookIn);
+        QCOMPARE(QKeySequence(Qt::CTRL | Qt::Key_Delete).toString(QKeySequence::NativeText), shortcut);
+        form().chooseLanguage(QStringLiteral("Deutsch"));
     }
 
     void closingAsksAndCleansUp()
@@ -857,11 +982,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form()));
         QCoreApplication::processEvents();
         checkNothingCut();
+        QCOMPARE(ElidedTexts::inWindow(&form()), QStringList());
         QVERIFY(form().grab().save(shot("main_window_sample_de.png")));
         form().chooseLanguage(QStringLiteral("English"));
         QCoreApplication::processEvents();
         checkNothingCut();
+        QCOMPARE(ElidedTexts::inWindow(&form()), QStringList());
         QVERIFY(form().grab().save(shot("main_window_sample_en.png")));
+        form().chooseLanguage(QStringLiteral("Nederlands"));
+        QCoreApplication::processEvents();
+        QCOMPARE(ElidedTexts::inWindow(&form()), QStringList());
+        QVERIFY(form().grab().save(shot("main_window_sample_nl.png")));
         form().chooseLanguage(QStringLiteral("Deutsch"));
         DeviceListModel::instance().clear();
         form().hide();

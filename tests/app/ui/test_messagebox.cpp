@@ -2,9 +2,14 @@
 #include "base/IniFile.h"
 #include "base/Language.h"
 #include "base/ShowMessages.h"
+#include "app/ui/TForm1.h"
 #include "app/ui/TForm12.h"
+#include "base/CredentialStore.h"
+#include "model/Configuration.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -17,6 +22,7 @@ class TestMessageBox : public QObject
 {
     Q_OBJECT
     QTemporaryDir m_dir;
+    MemoryCredentialStore m_store;
     TForm12 *m_box = nullptr;
     int m_seen = 0;
     bool m_checkVisible = false;
@@ -41,6 +47,7 @@ private slots:
     void initTestCase()
     {
         AppPaths::setSettingsFolderForTesting(m_dir.path());
+        CredentialStore::setInstanceForTesting(&m_store);
         m_box = new TForm12;
         TForm12::setInstance(m_box);
         TForm12::installPresenter();
@@ -82,16 +89,55 @@ private slots:
         QVERIFY(ShowMessages::suppressed(IniFile::harbix()).isEmpty());
     }
 
+    void textIsTranslated_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("checkBox");
+        QTest::newRow("English") << "English" << "Please activate the learning mode on the actuator now!"
+                                 << "Do not show this message again";
+        QTest::newRow("Nederlands") << "Nederlands" << "Activeer nu de leermodus op de actor!"
+                                    << "Dit bericht niet meer tonen";
+    }
     void textIsTranslated()
     {
+        QFETCH(QString, language);
+        QFETCH(QString, text);
+        QFETCH(QString, checkBox);
         Language::instance().setFilePathForTesting(
             qEnvironmentVariable("HARBIX_SOURCE_DIR", QStringLiteral(".")) + QStringLiteral("/data/Language.ini"));
-        Language::instance().load(QStringLiteral("English"));
+        // The language menu of the main window translates its message box with the rest.
+        Configuration cfg;
+        auto form = std::make_unique<TForm1>(cfg);
+        TForm12 *const own = m_box;
+        m_box = form->messageBox();
+        const auto restore = qScopeGuard([&] {
+            if (form)
+                form->findChild<QAction *>(QStringLiteral("MI_Lang_Deutsch"))->trigger();
+            form.reset();
+            m_box = own;
+            TForm12::setInstance(m_box);
+            TForm12::installPresenter();
+        });
+        QAction *item = form->findChild<QAction *>(QStringLiteral("MI_Lang_") + language);
+        QVERIFY(item);
+        item->trigger();
+        QCOMPARE(Language::instance().current(), language);
+        QCOMPARE(m_box->dontShowAgain()->text(), checkBox);
+        QString caption;
+        QTimer::singleShot(0, this, [&] { caption = m_box->dontShowAgain()->text(); });
+        answerNextBox(false);
+        ShowMessageBox(QStringLiteral("Bitte aktivieren Sie nun den Lernmodus am Aktor!"), ShowMessages::ActivateLearnMode);
+        QCOMPARE(m_seen, 1);
+        QCOMPARE(m_text, text);
+        QVERIFY(m_checkVisible);
+        QCOMPARE(caption, checkBox);
+        // Back to German: the box's own texts return.
+        form->findChild<QAction *>(QStringLiteral("MI_Lang_Deutsch"))->trigger();
+        QCOMPARE(m_box->dontShowAgain()->text(), QStringLiteral("Meldung nicht mehr anzeigen"));
         answerNextBox(false);
         ShowMemoryFull();
-        Language::instance().load(Language::german());
-        QVERIFY(!m_text.isEmpty());
-        QVERIFY(m_text != QStringLiteral("Der Speicher ist voll!"));
+        QCOMPARE(m_text, QStringLiteral("Der Speicher ist voll!"));
     }
 
     void timedBoxClosesItself()

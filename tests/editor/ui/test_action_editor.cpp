@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
+#include "ElidedTexts.h"
 #include "../EditorFixtures.h"
 #include "EditorHarness.h"
 #include "actuators/CommandEncoding.h"
@@ -463,6 +464,7 @@ void TestActionEditor::pagePerMake()
     for (const CommandInfo &c : info->commands)
         checked += h.find<QRadioButton>(qPrintable(QStringLiteral("RB_") + info->prefix + QString::number(c.code)))->isChecked();
     QCOMPARE(checked, 1);
+    QCOMPARE(ElidedTexts::inWindow(&h.window), QStringList());
     const QString dir = qEnvironmentVariable("HARBIX_BUILD_DIR") + QStringLiteral("/screenshots");
     if (!qEnvironmentVariableIsEmpty("HARBIX_BUILD_DIR") && QDir().mkpath(dir))
         h.actions->grab().save(dir + QStringLiteral("/editors-") + page + QStringLiteral(".png"));

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
+#include "ElidedTexts.h"
 #include "../EditorFixtures.h"
 #include "EditorHarness.h"
 #include "CpuTimer.h"
@@ -509,6 +510,7 @@ void TestSceneTree::sampleScreenshot()
     if (grouped)
         h.tree->setFocusedNode(grouped);
     h.tree->setMarkSameActuator(true);
+    QCOMPARE(ElidedTexts::inWindow(&h.window), QStringList());
     const QImage shot = h.window.grab().toImage();
     QVERIFY(!shot.isNull());
     const QString dir = qEnvironmentVariable("HARBIX_BUILD_DIR") + QStringLiteral("/screenshots");

@@ -9,6 +9,7 @@
 #include "transfer/TransferPipeline.h"
 #include "transfer/ui/TForm24.h"
 #include "transfer/ui/TForm5.h"
+#include "ElidedTexts.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -76,6 +77,7 @@ private slots:
         QVERIFY(w.box(Transfer::BoxFinished)->isChecked());
         const QString shots = qEnvironmentVariable("HARBIX_BUILD_DIR") + QStringLiteral("/screenshots");
         QDir().mkpath(shots);
+        QCOMPARE(ElidedTexts::inWindow(&w), QStringList());
         w.grab().save(shots + QStringLiteral("/TForm5.png"));
         QCOMPARE(Messages::history().size(), 1);
         QVERIFY(Messages::history()[0].text.startsWith(QStringLiteral("Die Daten wurden erfolgreich übertragen!")));
@@ -175,6 +177,7 @@ private slots:
         QCOMPARE(w.box(CloudBox::Upload)->text(), QStringLiteral("Konfiguration in die Cloud hochladen"));
         w.setBox(CloudBox::Generate, true);
         QVERIFY(w.box(CloudBox::Generate)->isChecked());
+        QCOMPARE(ElidedTexts::inWindow(&w), QStringList());
         w.grab().save(qEnvironmentVariable("HARBIX_BUILD_DIR") + QStringLiteral("/screenshots/TForm24.png"));
         QCOMPARE(w.closeTimer()->interval(), 2000);
         w.startCloseTimer();
