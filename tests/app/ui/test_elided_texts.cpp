@@ -12,6 +12,8 @@
 #include "base/Messages.h"
 #include "app/ui/ShellHooks.h"
 #include "app/ui/TForm1.h"
+#include "editor/ActionRules.h"
+#include "editor/ui/ActionEditor.h"
 #include "model/Configuration.h"
 #include "transfer/ui/TForm24.h"
 #include "transfer/ui/TForm5.h"
@@ -19,7 +21,12 @@
 #include "ElidedTexts.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -80,6 +87,78 @@ private slots:
             m_form->chooseLanguage(Language::german());
         m_form.reset();
         m_cfg.reset();
+    }
+
+    // The check finds what a user sees cut: a check box, a label, a button and a list entry
+    // in rows too narrow for them, and passes the same controls with room.
+    void checkFindsCutTexts()
+    {
+        QWidget w;
+        w.setObjectName(QStringLiteral("Probe"));
+        auto *row = new QHBoxLayout(&w);
+        auto *box = new QCheckBox(QStringLiteral("Anwesenheit simulieren"), &w);
+        box->setObjectName(QStringLiteral("CB_Probe"));
+        auto *label = new QLabel(QStringLiteral("Aanwezigheid simuleren"), &w);
+        label->setObjectName(QStringLiteral("LB_Probe"));
+        auto *button = new QPushButton(QStringLiteral("Konfiguration übertragen"), &w);
+        button->setObjectName(QStringLiteral("BT_Probe"));
+        auto *list = new QComboBox(&w);
+        list->setObjectName(QStringLiteral("CB_List"));
+        list->addItems({QStringLiteral("egal"), QStringLiteral("maakt niet uit")});
+        for (QWidget *c : {static_cast<QWidget *>(box), static_cast<QWidget *>(label), static_cast<QWidget *>(button),
+                           static_cast<QWidget *>(list)}) {
+            c->setFixedWidth(60);
+            row->addWidget(c);
+        }
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QStringList cut = ElidedTexts::inWindow(&w);
+        for (QString &c : cut)
+            c = c.section(u':', 0, 0);
+        QCOMPARE(cut, QStringList({"Probe/CB_Probe", "Probe/LB_Probe", "Probe/BT_Probe", "Probe/CB_List"}));
+        for (QWidget *c : w.findChildren<QWidget *>())
+            c->setFixedWidth(400);
+        w.resize(1700, w.height());
+        QCOMPARE(ElidedTexts::inWindow(&w), QStringList());
+    }
+
+    // Every make's command page of the action editor, as the main window shows it.
+    void commandPagesNothingCut_data() { nothingCut_data(); }
+    void commandPagesNothingCut()
+    {
+        QFETCH(QString, language);
+        m_form->chooseLanguage(language);
+        ActuatorNode *zone = m_cfg->actuators.child(0);
+        QList<int> indexes;
+        int next = 100;
+        for (int protocol = 0; protocol < 64; ++protocol) {
+            if (!CommandPageForProtocol(protocol))
+                continue;
+            for (quint8 switchType : {quint8(0), quint8(1), quint8(10)}) {
+                TTreeDataAktor a;
+                a.Index = next;
+                a.Protocol = quint8(protocol);
+                a.SwitchType = switchType;
+                zone->appendChild(a);
+                indexes << next++;
+            }
+        }
+        m_form->configurationReplaced();
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+        QStringList cut;
+        for (int index : std::as_const(indexes)) {
+            m_form->actionEditor()->chooseActuator(index);
+            for (const QString &c : ElidedTexts::inWindow(m_form.get()))
+                if (!cut.contains(c))
+                    cut << c;
+        }
+        for (const QString &c : std::as_const(cut))
+            qWarning("%s: %s", qPrintable(language), qPrintable(c));
+        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("%1 cut texts in %2, the first: %3").arg(cut.size()).arg(language, cut.value(0))));
+        m_cfg->resetToNew();
+        m_form->configurationReplaced();
+        m_cfg->clearChanged();
     }
 
     void nothingCut_data()

@@ -148,6 +148,8 @@ class TestMainWindow : public QObject
         form().show();
         QVERIFY(QTest::qWaitForWindowExposed(&form()));
         QCoreApplication::processEvents();
+        // What the screenshot shows has no cut text.
+        QCOMPARE(ElidedTexts::inWindow(&form()), QStringList());
         QVERIFY(form().grab().save(shot(name)));
     }
 
@@ -431,6 +433,10 @@ private slots:
         BuildSampleConfiguration(cfg());
         form().configurationReplaced();
         QVERIFY(Language::instance().available().contains(QStringLiteral("English")));
+        // Every page once shown (pages build parts of themselves when first shown), nothing cut.
+        form().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form()));
+        QCOMPARE(ElidedTexts::inWindow(&form()), QStringList());
         const QMap<QString, QString> german = snapshot(&form());
         QCOMPARE(form().transferButton()->text(), QStringLiteral("Übertragen"));
 
@@ -497,6 +503,29 @@ private slots:
         QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), lookIn);
         QCOMPARE(QKeySequence(Qt::CTRL | Qt::Key_Delete).toString(QKeySequence::NativeText), shortcut);
         form().chooseLanguage(QStringLiteral("Deutsch"));
+    }
+
+    // The program's face is set once for the application: every control shows it (fixed-
+    // pitch ones excepted), windows made later too, without a font of their own on each.
+    void fontsSetOnce()
+    {
+        makeForm();
+        const QString family = UiFontFamily();
+        QCOMPARE(QApplication::font().family(), family);
+        int own = 0, all = 0;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            for (QWidget *w : top->findChildren<QWidget *>()) {
+                if (w->font().fixedPitch() || QFontInfo(w->font()).fixedPitch())
+                    continue;
+                ++all;
+                QVERIFY2(QFontInfo(w->font()).family() == QFontInfo(QApplication::font()).family(),
+                         qPrintable(w->objectName() + ": " + w->font().family()));
+                own += (w->font().resolveMask() & QFont::FamilyResolved) ? 1 : 0;
+            }
+        QVERIFY(all > 100);
+        QVERIFY2(own < 10, qPrintable(QString::number(own)));
+        QLabel later(QStringLiteral("Später"));
+        QCOMPARE(QFontInfo(later.font()).family(), QFontInfo(QApplication::font()).family());
     }
 
     void closingAsksAndCleansUp()
