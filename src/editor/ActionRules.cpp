@@ -3,7 +3,6 @@
 #include "actuators/CommandEncoding.h"
 #include "base/HexText.h"
 #include <cmath>
-#include "base/Translate.h"
 #include "model/ActuatorOps.h"
 #include "model/ModelTexts.h"
 #include "model/TreeData.h"
@@ -221,7 +220,8 @@ CommandAvailability AvailabilityFor(const TTreeDataAktor &a)
         break;
     default:
         if (isCodeProtocol(a.Protocol)) {
-            caption(0, a.Button1.isEmpty() ? Translate(QStringLiteral("Senden")) : a.Button1);
+            // German: the window translates every caption it shows.
+            caption(0, a.Button1.isEmpty() ? QStringLiteral("Senden") : a.Button1);
             if (a.Button2.isEmpty()) {
                 caption(1, QStringLiteral("-/-"));
                 set(1, false);
