@@ -174,11 +174,19 @@ class TestMainWindow : public QObject
     // them: after the switch, after texts were set in English, and after switching back.
     QString shownText(const QString &spec)
     {
-        // "name", "name#tab", "tree:header0", "tree:row0"
+        // "name", "name#tab", "tree:header0", "tree:5" (row 5), "tree:1.2/1" (its child 2, column 1)
+        const QAbstractItemModel *model = form().tree()->model();
         if (spec.startsWith(QLatin1String("tree:header")))
-            return form().tree()->model()->headerData(spec.mid(11).toInt(), Qt::Horizontal).toString();
-        if (spec.startsWith(QLatin1String("tree:row")))
-            return form().tree()->model()->index(spec.mid(8).toInt(), 0).data().toString();
+            return model->headerData(spec.mid(11).toInt(), Qt::Horizontal).toString();
+        if (spec.startsWith(QLatin1String("tree:"))) {
+            const QStringList place = spec.mid(5).split(u'/');
+            const QStringList rows = place.first().split(u'.');
+            const int column = place.value(1).toInt();
+            QModelIndex at = model->index(rows.first().toInt(), rows.size() > 1 ? 0 : column);
+            if (rows.size() > 1)
+                at = model->index(rows.at(1).toInt(), column, at);
+            return at.data().toString();
+        }
         const QStringList parts = spec.split(u'#');
         QWidget *w = form().findChild<QWidget *>(parts.first());
         if (!w)
@@ -228,8 +236,20 @@ class TestMainWindow : public QObject
             {"LB_PauseUnit", u"Sekunden", u"seconds"},
             {"tree:header0", u"Szene", u"Scene"},
             {"tree:header1", u"Beschreibung", u"Description"},
+            {"tree:0", u"Szene 1 [S P]", u"Scene 1 [S P]"},
+            {"tree:0.0/1", u"AUS", u"OFF"},
+            {"tree:1.2", u"Präzise Pause", u"Precise pause"},
+            {"tree:1.2/1", u"1,5 Sekunden", u"1,5 seconds"},
+            {"tree:5", u"Morgendämmerung (-15) [Mo, Di, Mi, Do, Fr]", u"Dawn (-15) [Mon, Tue, Wed, Thu, Fri]"},
+            {"tree:7", u"22:30 [täglich]", u"22:30 [daily]"},
+        };
+        const auto sample = [this] {
+            BuildSampleConfiguration(cfg());
+            form().configurationReplaced();
+            cfg().clearChanged();
         };
         makeForm();
+        sample();
         compareShown(table, false, "German at start");
         form().chooseLanguage(QStringLiteral("English"));
         compareShown(table, true, "English");
@@ -249,6 +269,7 @@ class TestMainWindow : public QObject
         // builds its windows with English texts; they turn German too.
         Language::instance().load(QStringLiteral("English"));
         makeForm();
+        sample();
         compareShown(table, true, "started in English");
         form().chooseLanguage(QStringLiteral("Deutsch"));
         compareShown(table, false, "started in English, then German");
