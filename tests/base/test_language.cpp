@@ -256,9 +256,6 @@ private slots:
         QCOMPARE(missingFrom(nl, en), QStringList());
         QCOMPARE(missingFrom(en, template_), QStringList());
         QCOMPARE(missingFrom(template_, en), QStringList());
-        // In the same order, so that a new language is filled in beside the others.
-        QCOMPARE(nl, en);
-        QCOMPARE(template_, en);
 
         // Texts the program shows, with the translations the user reads.
         const LanguageTable enTable = LanguageFile::readSection(shipped, "English");

@@ -114,6 +114,8 @@ bool covered(const LanguageTable &table, const QList<LanguageTable> &all, const 
     QString text = german;
     while (text.endsWith(u'\n') || text.endsWith(u'\r'))
         text.chop(1);
+    while (text.startsWith(u'\n') || text.startsWith(u'\r'))
+        text.remove(0, 1);
     const qsizetype amp = text.indexOf(u'&');
     if (amp >= 0)
         text.remove(amp, 1);

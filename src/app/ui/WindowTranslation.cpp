@@ -33,8 +33,13 @@ QString viaWindowText(const LanguageTable &t, const QString &s, bool fwd)
 }
 QString viaMenuText(const LanguageTable &t, const QString &s, bool fwd)
 {
+    // Leading line breaks place a caption lower on its button; they stay.
+    qsizetype lead = 0;
+    while (lead < s.size() && (s[lead] == u'\n' || s[lead] == u'\r'))
+        ++lead;
+    const QString text = s.mid(lead);
     // Without a mnemonic the caption is looked up as it is.
-    return s.contains(QLatin1Char('&')) ? t.menuText(s, fwd) : t.controlText(s, fwd);
+    return s.left(lead) + (text.contains(QLatin1Char('&')) ? t.menuText(text, fwd) : t.controlText(text, fwd));
 }
 QString viaMemoText(const LanguageTable &t, const QString &s, bool fwd) { return t.memoText(s, fwd); }
 

@@ -38,6 +38,7 @@
 #include <QShortcut>
 #include <QSlider>
 #include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
@@ -225,7 +226,11 @@ void TForm14::build()
     m_pages->addTab(buildWebPage(), QStringLiteral("Web Optionen"));
     m_pages->addTab(buildFirmwarePage(), QStringLiteral("Firmware Update"));
     root->addWidget(m_pages, 1);
-    setMinimumWidth(840); // all page tabs in view
+    // All page tabs in view, in every language and font: no scroll arrows, so the layout
+    // makes the window as wide as its tabs (840 at least).
+    m_pages->tabBar()->setUsesScrollButtons(false);
+    m_pages->setElideMode(Qt::ElideNone);
+    resize(840, height());
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

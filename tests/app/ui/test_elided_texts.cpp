@@ -4,8 +4,9 @@
 //
 // The windows are found by themselves: every top-level window that exists once the main
 // window has started (it creates the windows that live for the whole run) is checked. A
-// window made only on demand is added to onDemandWindows() below, with the call that makes
-// it.
+// window the program's entry makes beside the main window is made in initTestCase as
+// main.cpp makes it; one made only on demand is added to onDemandWindows() below, with the
+// call that makes it.
 #include "base/AppPaths.h"
 #include "base/CredentialStore.h"
 #include "base/Language.h"
@@ -13,6 +14,9 @@
 #include "app/ui/ShellHooks.h"
 #include "app/ui/TForm1.h"
 #include "editor/ActionRules.h"
+#include "link/DeviceList.h"
+#include "link/EventChannel.h"
+#include "link/ui/TForm14.h"
 #include "editor/ui/ActionEditor.h"
 #include "model/Configuration.h"
 #include "transfer/ui/TForm24.h"
@@ -65,6 +69,8 @@ class TestElidedTexts : public QObject
     MemoryCredentialStore m_store;
     std::unique_ptr<Configuration> m_cfg;
     std::unique_ptr<TForm1> m_form;
+    std::unique_ptr<EventChannel> m_events;
+    std::unique_ptr<TForm14> m_setup;
 
 private slots:
     void initTestCase()
@@ -78,6 +84,9 @@ private slots:
         ShellHooks::setSendControl([](const QString &) { return true; });
         m_cfg = std::make_unique<Configuration>();
         m_form = std::make_unique<TForm1>(*m_cfg);
+        // The windows main.cpp makes beside the main window, before the start-up sequence.
+        m_events = std::make_unique<EventChannel>(DeviceListModel::instance());
+        m_setup = std::make_unique<TForm14>(m_events.get(), DeviceListModel::instance(), m_form.get());
         m_form->startUp(CommandLine({QStringLiteral("harbix")}));
         onDemandWindows();
     }
@@ -85,7 +94,9 @@ private slots:
     {
         if (m_form)
             m_form->chooseLanguage(Language::german());
+        m_setup.reset();
         m_form.reset();
+        m_events.reset();
         m_cfg.reset();
     }
 
@@ -177,7 +188,7 @@ private slots:
         QStringList names;
         for (QWidget *w : windows)
             names << w->objectName();
-        for (const char *name : {"TForm1", "TForm2", "TForm12", "TForm13", "TForm16", "TForm17", "TForm19", "TForm20"})
+        for (const char *name : {"TForm1", "TForm2", "TForm12", "TForm13", "TForm16", "TForm17", "TForm19", "TForm20", "Form14"})
             QVERIFY2(names.contains(QLatin1String(name)), qPrintable(names.join(u' ')));
         QVERIFY(windows.size() >= 10);
 
