@@ -43,13 +43,13 @@ QString viaMenuText(const LanguageTable &t, const QString &s, bool fwd)
 }
 QString viaMemoText(const LanguageTable &t, const QString &s, bool fwd) { return t.memoText(s, fwd); }
 
-// The German text is remembered beside the translation, so that translating back returns
-// exactly the text the window had (two German texts may share one translation).
 // True during a forward pass that no pass back to German preceded (the start in another
 // language): the windows were built while that language was in use.
 bool g_builtInLanguage = false;
 bool g_backPassBefore = false;
 
+// The German text is remembered beside the translation, so that translating back returns
+// exactly the text the window had (two German texts may share one translation).
 QString translated(QObject *o, const char *slot, const QString &current, bool forward, const LanguageTable &table,
                    const Lookup &lookup)
 {

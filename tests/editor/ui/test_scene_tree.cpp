@@ -454,6 +454,7 @@ void TestSceneTree::largeFixtureIsFast()
     const QString dir = qEnvironmentVariable("HARBIX_BUILD_DIR") + QStringLiteral("/screenshots");
     if (!qEnvironmentVariableIsEmpty("HARBIX_BUILD_DIR") && QDir().mkpath(dir)) {
         v->setValue(0);
+        QCOMPARE(ElidedTexts::inWindow(&h.window), QStringList());
         h.window.grab().save(dir + QStringLiteral("/editors-large-fixture.png"));
     }
 }

@@ -1,6 +1,7 @@
 // TForm14 "Domora Setup" offscreen against the simulated gateway: its pages and controls,
 // fields loaded from Harbix.ini, OK sending the changed groups, a WhoAmI reply and the
 // status read filling the fields, extender assignment and a firmware update from file.
+#include "ElidedTexts.h"
 #include "FakeCloud.h"
 #include "GatewaySim.h"
 
@@ -203,6 +204,7 @@ void TestSetupWindow::controls()
         for (int i = 0; i < pages->count(); ++i) {
             pages->setCurrentIndex(i);
             QTest::qWait(10);
+            QCOMPARE(ElidedTexts::shownNow(m_form), QStringList());
             QVERIFY(m_form->grab().save(dir + QStringLiteral("/setup_%1.png").arg(i)));
         }
     }
