@@ -2,7 +2,8 @@
 // Texts of a window that do not fit the room the style gives them: labels, check boxes,
 // radio buttons, push buttons, tabs and the entries of combo boxes, measured with each
 // widget's own font metrics. Header only: the window tests include it, the logic tests
-// (which link no widgets) never do.
+// (which link no widgets) never do. A control that shortens its text on purpose (a long
+// path shown with "...") carries the property "hxElidesOnPurpose" and is left out.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
