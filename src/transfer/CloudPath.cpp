@@ -1,9 +1,11 @@
 #include "transfer/CloudPath.h"
 
+#include "base/Clock.h"
 #include "base/Messages.h"
 #include "link/LinkLog.h"
 #include "transfer/CloudTransfer.h"
 #include "transfer/TransferConstants.h"
+#include "transfer/TransferHistory.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -82,6 +84,10 @@ CloudPathOutcome RunCloudPath(const CloudPathRequest &req, const CloudPathHooks 
     if (!CloudConfigurationUpload(in, true).isEmpty())
         box(CloudBox::Upload, false);
     if (CloudImageUpload(in)) {
+        const QString notice = RecordTransferInHistory(req.baseFolder, QStringLiteral("Cloud"), fw.mac,
+                                                       req.clock ? req.clock->now() : QDateTime::currentDateTime());
+        if (!notice.isEmpty() && h.status)
+            h.status(notice);
         box(CloudBox::Command, true);
         pause(req.pauseMs);
         QString error;

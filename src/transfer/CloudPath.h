@@ -33,6 +33,8 @@ struct CloudPathHooks
     std::function<void(int box, bool ticked)> box;
     std::function<void()> finished;
     std::function<void(bool transferEnabled, bool browserEnabled)> buttons;
+    // The status bar: the copy of a successful transfer could not be kept in the history.
+    std::function<void(const QString &text)> status;
 };
 
 enum class CloudPathOutcome { Done, NotConfigured, AccessDenied, Cancelled, GenerationFailed, TooLarge };

@@ -7,6 +7,7 @@
 #include "base/Translate.h"
 #include "link/GatewayClient.h"
 #include "model/Configuration.h"
+#include "transfer/TransferHistory.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -174,6 +175,9 @@ TransferPipeline::Outcome TransferPipeline::start(TransferRequest req)
     job.stepPauseMs = req.stepPauseMs;
     job.ping = req.ping;
     m_finalAddress = ext[0].isEmpty() ? m_address : ext[0];
+    m_recordHistory = [folder = req.baseFolder, address = m_address, mac = req.macLabel, clock = req.clock] {
+        return RecordTransferInHistory(folder, address, mac, clock ? clock->now() : QDateTime::currentDateTime());
+    };
     m_voiceMessage = !req.settings.amzEmail.isEmpty();
 
     if (m_hooks.buttons)
@@ -244,6 +248,9 @@ void TransferPipeline::onFinished()
             + QStringLiteral(" [") + m_finalAddress + QStringLiteral("]");
         ShowTranslatedMessage(m_result);
     } else {
+        if (!m_shared.cancel.load() && m_recordHistory)
+            if (const QString notice = m_recordHistory(); !notice.isEmpty())
+                emit historyNotice(notice);
         m_result = Translate(QString::fromUtf8(kMsgSuccess));
         ShowMessageBox(QString::fromUtf8(kMsgSuccess), ShowMessages::TransferSucceeded);
     }

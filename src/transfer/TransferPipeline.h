@@ -109,6 +109,8 @@ signals:
     void hintChanged(const QString &address);
     // The worker ended; the messages have been shown.
     void finished(bool failed);
+    // The transfer succeeded but its copy could not be kept in the history (status bar).
+    void historyNotice(const QString &statusText);
 
 private:
     void setBox(int box, bool ticked);
@@ -128,4 +130,5 @@ private:
     QString m_result;
     qint64 m_imageSize = 0;
     bool m_voiceMessage = false;
+    std::function<QString()> m_recordHistory;
 };

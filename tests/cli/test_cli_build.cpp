@@ -1,0 +1,318 @@
+// harbix-cli build (the inverse of dump) and diff, run from outside: byte-identical round
+// trips over the fixtures, the large fixture and the fuzz corpus's valid files; refusals
+// of broken JSON with the path in the message; diff's exit codes and lines.
+#include "../model/test_configfile_fixtures.h"
+
+#include "LargeFixture.h"
+#include "model/ConfigFile.h"
+#include "model/Configuration.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runCli(const QStringList &args)
+{
+    QProcess p;
+    p.setProgram(qEnvironmentVariable("HARBIX_BIN_DIR") + QStringLiteral("/harbix-cli"));
+    p.setArguments(args);
+    p.start();
+    Run r;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The message of a failure (Qt's own warnings may come before it).
+QString lastLine(const QByteArray &err)
+{
+    return QString::fromUtf8(err).trimmed().split(QLatin1Char('\n')).last();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray programFile(void (*build)(Configuration &))
+{
+    Configuration cfg;
+    build(cfg);
+    cfg.fileName = QStringLiteral("Haus.hbc");
+    return SaveConfigurationToBytes(cfg);
+}
+
+void large(Configuration &cfg)
+{
+    BuildLargeConfiguration(cfg, 1);
+}
+
+void large2(Configuration &cfg)
+{
+    BuildLargeConfiguration(cfg, 2);
+}
+
+QByteArray loadSave(const QByteArray &bytes, bool *ok, bool *legacy = nullptr)
+{
+    Configuration cfg;
+    LoadOptions o;
+    o.silent = true;
+    o.makeBackup = false;
+    const LoadResult res = LoadConfigurationFromBytes(bytes, cfg, o);
+    *ok = res.ok;
+    if (legacy)
+        *legacy = res.legacy;
+    cfg.fileName = cfg.configName;
+    return SaveConfigurationToBytes(cfg);
+}
+
+} // namespace
+
+class TestCliBuild : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    // A JSON dump of the version 91 fixture, as an object to break.
+    QJsonObject validJson()
+    {
+        const QString in = path(QStringLiteral("valid.hbc"));
+        writeAll(in, fx::version91File());
+        const Run r = runCli({QStringLiteral("dump"), in});
+        return QJsonDocument::fromJson(r.out).object();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QFile::exists(qEnvironmentVariable("HARBIX_BIN_DIR") + QStringLiteral("/harbix-cli")));
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("original");
+        QTest::addColumn<bool>("writtenByProgram");
+        QTest::newRow("version 91 fixture") << QByteArray(fx::version91File()) << false;
+        QTest::newRow("version 75 fixture") << QByteArray(fx::version75File()) << false;
+        QTest::newRow("version 25 fixture") << QByteArray(fx::version25File()) << false;
+        QTest::newRow("header-less fixture") << QByteArray(fx::headerlessFile()) << false;
+        QTest::newRow("sample") << programFile(BuildSampleConfiguration) << true;
+        QTest::newRow("large fixture") << programFile(large) << true;
+        QTest::newRow("large fixture, scale 2") << programFile(large2) << true;
+        const QDir corpus(qEnvironmentVariable("HARBIX_SOURCE_DIR") + QStringLiteral("/fuzz/corpus/config"));
+        int valid = 0;
+        for (const QString &name : corpus.entryList(QDir::Files, QDir::Name)) {
+            const QByteArray bytes = readAll(corpus.filePath(name));
+            Configuration cfg;
+            LoadOptions o;
+            o.silent = true;
+            o.makeBackup = false;
+            if (!LoadConfigurationFromBytes(bytes, cfg, o).ok)
+                continue; // the broken seeds are the fuzz target's business
+            ++valid;
+            QTest::newRow(qPrintable(QStringLiteral("corpus ") + name)) << bytes << false;
+        }
+        QVERIFY(valid >= 3);
+    }
+
+    // dump then build gives the bytes of the file as this program writes it (under the
+    // name it carries): the file itself for a file this program wrote, the converted file
+    // for older versions and foreign writers.
+    void roundTrip()
+    {
+        QFETCH(QByteArray, original);
+        QFETCH(bool, writtenByProgram);
+        bool ok = false, legacy = false;
+        const QByteArray converted = loadSave(original, &ok, &legacy);
+        QVERIFY(ok);
+        if (writtenByProgram)
+            QVERIFY(converted == original);
+        // Files older than version 30 keep their row heights through the conversion, which
+        // opening the converted file resets (as it does for every file); from there on the
+        // file is stable.
+        const QByteArray reopened = loadSave(converted, &ok);
+        QVERIFY(ok);
+        if (!legacy)
+            QVERIFY(reopened == converted);
+
+        const QString in = path(QStringLiteral("in.hbc"));
+        const QString json = path(QStringLiteral("in.json"));
+        const QString out = path(QStringLiteral("out.hbc"));
+        const QList<QPair<QByteArray, QByteArray>> legs{{original, converted}, {converted, reopened}};
+        for (const auto &[input, expected] : legs) {
+            QFile::remove(out);
+            QVERIFY(writeAll(in, input));
+            const Run d = runCli({QStringLiteral("dump"), in});
+            QCOMPARE(d.exitCode, 0);
+            QVERIFY(writeAll(json, d.out));
+            const Run b = runCli({QStringLiteral("build"), json, out});
+            QVERIFY2(b.exitCode == 0, b.err.constData());
+            QVERIFY(readAll(out) == expected);
+            // The two forms are the same configuration for diff.
+            QCOMPARE(runCli({QStringLiteral("diff"), json, in}).exitCode, 0);
+        }
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("pointer"); // where to break the document
+        QTest::addColumn<QString>("how");     // remove, string, number, fraction, big, unknown, count
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing top field") << "configName" << "remove" << "configName: Feld fehlt";
+        QTest::newRow("missing scene field") << "scenes/0/sceneNumber" << "remove" << "scenes[0].sceneNumber: Feld fehlt";
+        QTest::newRow("missing node") << "scenes/0/actions/1/node" << "remove" << "scenes[0].actions[1].node: Feld fehlt";
+        QTest::newRow("missing node value") << "scenes/2/node/height" << "remove" << "scenes[2].node.height: Feld fehlt";
+        QTest::newRow("unknown field") << "scenes/0/actions/0/colour" << "unknown"
+                                       << "scenes[0].actions[0].colour: unbekanntes Feld";
+        QTest::newRow("unknown top field") << "comment" << "unknown" << "comment: unbekanntes Feld";
+        QTest::newRow("text as number") << "scenes/1/text" << "number" << "scenes[1].text: Text erwartet";
+        QTest::newRow("number as text") << "scenes/0/value" << "string" << "scenes[0].value: ganze Zahl erwartet";
+        QTest::newRow("fraction") << "actuators/0/children/0/Index" << "fraction"
+                                  << "actuators[0].children[0].Index: ganze Zahl erwartet";
+        QTest::newRow("byte out of range") << "scenes/0/kind" << "big"
+                                           << "scenes[0].kind: Wert 300 außerhalb von 0 bis 255";
+        QTest::newRow("bool as number") << "markers/63/markerHidden" << "number"
+                                        << "markers[63].markerHidden: true oder false erwartet";
+        QTest::newRow("actions not a list") << "scenes/0/actions" << "string" << "scenes[0].actions: Liste erwartet";
+        QTest::newRow("scene not an object") << "scenes/1" << "number" << "scenes[1]: Objekt erwartet";
+        QTest::newRow("marker count") << "markers" << "count" << "markers: 64 Marker erwartet, 63 gefunden";
+        QTest::newRow("character outside the code page") << "actuators/0/Name" << "cjk"
+                                                         << "actuators[0].Name: Zeichen außerhalb von Windows-1252";
+    }
+
+    void refusals()
+    {
+        QFETCH(QString, pointer);
+        QFETCH(QString, how);
+        QFETCH(QString, message);
+        QJsonObject root = validJson();
+        QVERIFY(!root.isEmpty());
+        const QStringList parts = pointer.split(QLatin1Char('/'));
+        // Walks down, changes the last step and writes every level back.
+        std::function<QJsonValue(QJsonValue, int)> edit = [&](QJsonValue v, int depth) -> QJsonValue {
+            const QString key = parts[depth];
+            const bool last = depth == parts.size() - 1;
+            bool isIndex = false;
+            const int index = key.toInt(&isIndex);
+            if (isIndex) {
+                QJsonArray a = v.toArray();
+                if (last)
+                    a[index] = 7;
+                else
+                    a[index] = edit(a[index], depth + 1);
+                return a;
+            }
+            QJsonObject o = v.toObject();
+            if (!last) {
+                o[key] = edit(o[key], depth + 1);
+                return o;
+            }
+            if (how == QLatin1String("remove"))
+                o.remove(key);
+            else if (how == QLatin1String("unknown"))
+                o[key] = 1;
+            else if (how == QLatin1String("string"))
+                o[key] = QStringLiteral("12");
+            else if (how == QLatin1String("number"))
+                o[key] = 3;
+            else if (how == QLatin1String("fraction"))
+                o[key] = 2.5;
+            else if (how == QLatin1String("big"))
+                o[key] = 300;
+            else if (how == QLatin1String("cjk"))
+                o[key] = QString::fromUtf8("Licht \xE7\x81\xAF");
+            else if (how == QLatin1String("count")) {
+                QJsonArray a = o[key].toArray();
+                a.removeLast();
+                o[key] = a;
+            }
+            return o;
+        };
+        root = edit(root, 0).toObject();
+        const QString json = path(QStringLiteral("broken.json"));
+        const QString out = path(QStringLiteral("broken.hbc"));
+        QFile::remove(out);
+        QVERIFY(writeAll(json, QJsonDocument(root).toJson()));
+        const Run r = runCli({QStringLiteral("build"), json, out});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(lastLine(r.err), json + QStringLiteral(": ") + message);
+        QVERIFY(!QFile::exists(out)); // nothing written
+    }
+
+    void notJson()
+    {
+        const QString json = path(QStringLiteral("cut.json"));
+        QVERIFY(writeAll(json, "{\"version\": 91, \"scenes\": ["));
+        const QString out = path(QStringLiteral("cut.hbc"));
+        const Run r = runCli({QStringLiteral("build"), json, out});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains("JSON (Zeichen"), r.err.constData());
+        QVERIFY(!QFile::exists(out));
+        QCOMPARE(runCli({QStringLiteral("build"), json}).exitCode, 2);
+    }
+
+    void diffExitCodes()
+    {
+        const QString a = path(QStringLiteral("a.hbc"));
+        const QString b = path(QStringLiteral("b.json"));
+        QVERIFY(writeAll(a, fx::version91File()));
+        QJsonObject o = validJson();
+        QJsonArray scenes = o[QStringLiteral("scenes")].toArray();
+        QJsonObject s0 = scenes[0].toObject();
+        s0[QStringLiteral("text")] = QStringLiteral("Nacht");
+        scenes[0] = s0;
+        o[QStringLiteral("scenes")] = scenes;
+        QVERIFY(writeAll(b, QJsonDocument(o).toJson()));
+
+        Run r = runCli({QStringLiteral("diff"), a, a});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.isEmpty());
+        r = runCli({QStringLiteral("diff"), a, b});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(QString::fromUtf8(r.out), QString::fromUtf8("Szene 1 [S P G]: Beschreibung 'Abend' \u2192 'Nacht'\n"));
+        r = runCli({QStringLiteral("diff"), a, path(QStringLiteral("missing.hbc"))});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(!r.err.isEmpty());
+        QCOMPARE(runCli({QStringLiteral("diff"), a}).exitCode, 2);
+        // As git's diff driver: seven arguments, the lines under a heading, exit 0.
+        r = runCli({QStringLiteral("diff"), QStringLiteral("Haus.hbc"), a, QStringLiteral("0"), QStringLiteral("100644"), b,
+                    QStringLiteral("0"), QStringLiteral("100644")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.startsWith("harbix diff Haus.hbc\n"));
+        QVERIFY(r.out.contains("Beschreibung 'Abend'"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliBuild)
+#include "test_cli_build.moc"
