@@ -16,6 +16,8 @@ enum Number : int {
     PressUpStopDown = 15,
     OnlySomeActuators = 16,
     SearchNewDevices = 17,
+    // The differences to the configuration last transferred to the gateway.
+    TransferDifferences = 40,
 };
 
 bool isSuppressed(const IniFile &settings, int number);

@@ -1,6 +1,8 @@
 #include "transfer/TransferHistory.h"
 
+#include "base/Messages.h"
 #include "base/Translate.h"
+#include "model/ConfigDiff.h"
 #include "model/ActuatorOps.h"
 #include "model/ConfigFile.h"
 #include "model/Configuration.h"
@@ -192,4 +194,43 @@ QString RecordTransferInHistory(const QString &baseFolder, const QString &addres
         return {};
     return Translate(QStringLiteral("Der Übertragungsverlauf konnte nicht gespeichert werden."))
         + (error.isEmpty() ? QString() : QStringLiteral(" (") + error + QLatin1Char(')'));
+}
+
+QStringList DifferencesToLastTransfer(const Configuration &current, const QString &baseFolder, const QString &address,
+                                      const QString &mac)
+{
+    const TransferHistory history(TransferHistory::folderIn(baseFolder));
+    const auto last = history.latestFor(address, mac == QLatin1String("-/-") ? QString() : mac);
+    if (!last)
+        return {};
+    Configuration before;
+    LoadOptions o;
+    o.silent = true;
+    o.makeBackup = false;
+    if (!LoadConfigurationFromBytes(TransferHistory::bytes(*last), before, o).ok)
+        return {};
+    return ConfigDiffTexts(CompareConfigurations(before, current));
+}
+
+bool ConfirmDifferencesBeforeTransfer(const Configuration &current, const QString &baseFolder, const QString &address,
+                                      const QString &mac)
+{
+    const QStringList lines = DifferencesToLastTransfer(current, baseFolder, address, mac);
+    if (lines.isEmpty())
+        return true;
+    // A long list stays readable in the message box.
+    constexpr qsizetype kShown = 40;
+    QStringList shown = lines.mid(0, kShown);
+    if (lines.size() > kShown)
+        shown << Translate(QStringLiteral("... und %1 weitere")).arg(lines.size() - kShown);
+    Messages::Request r;
+    r.text = Translate(QStringLiteral("Gegenüber der letzten Übertragung an dieses Gerät ändert sich:")) + QStringLiteral("\r\n\r\n")
+        + shown.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n")
+        + Translate(QStringLiteral("Mit OK übertragen, mit Abbrechen nicht übertragen."));
+    r.translated = true;
+    r.number = ShowMessages::TransferDifferences;
+    r.kind = Messages::Kind::Question;
+    r.buttons = Messages::OkButton | Messages::CancelButton;
+    r.defaultAnswer = Messages::Answer::Ok; // harbix-cli and scripts go on
+    return Messages::show(r) == Messages::Answer::Ok;
 }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <optional>
@@ -56,3 +57,13 @@ private:
 // <baseFolder>/History. Returns the status-bar text when that failed, else empty.
 QString RecordTransferInHistory(const QString &baseFolder, const QString &address, const QString &mac,
                                 const QDateTime &time);
+
+// The lines of what a transfer to this gateway would change, compared with the newest
+// history entry of that gateway (by MAC when known, else by address). Empty when there is
+// no entry or nothing differs.
+QStringList DifferencesToLastTransfer(const Configuration &current, const QString &baseFolder, const QString &address,
+                                      const QString &mac);
+// Before "Übertragen": shows those lines as the numbered question TransferDifferences
+// (OK goes on, Cancel stops; the user can silence it). True when the transfer goes on.
+bool ConfirmDifferencesBeforeTransfer(const Configuration &current, const QString &baseFolder, const QString &address,
+                                      const QString &mac);

@@ -7,6 +7,7 @@
 #include "base/RecentFiles.h"
 #include "base/Settings.h"
 #include "base/Translate.h"
+#include "app/ui/FeatureMenus.h"
 #include "app/ui/ProgramVersion.h"
 #include "app/ui/ShellHooks.h"
 #include "app/ui/TForm12.h"
@@ -472,6 +473,8 @@ void TForm1::buildMenus()
     });
     m_viewMenu->addSeparator();
     later(item(m_viewMenu, "MI_Debug", "Debug", QKeySequence(Qt::CTRL | Qt::Key_D)));
+
+    FeatureMenus::install(*this, m_fileMenu, m_viewMenu, m_editMenu);
 
     m_helpMenu = bar->addMenu(QStringLiteral("Hilfe"));
     m_helpMenu->setObjectName(QStringLiteral("MI_Help"));
@@ -967,6 +970,7 @@ void TForm1::BT_UpdateClick()
     shell.transferButton = transferButton();
     shell.browserButton = browserButton();
     shell.save = [this] { return MI_SaveClick(); };
+    shell.status = [this](const QString &text) { setStatusText(text); };
     RunTransfer(shell);
 }
 

@@ -11,6 +11,7 @@
 #include "transfer/CloudPath.h"
 #include "transfer/CloudTransfer.h"
 #include "transfer/TransferConstants.h"
+#include "transfer/TransferHistory.h"
 #include "transfer/TransferPipeline.h"
 #include "transfer/ui/TForm24.h"
 #include "transfer/ui/TForm5.h"
@@ -66,6 +67,10 @@ TransferPipeline &TransferPipelineInstance()
 {
     static TransferPipeline *p = [] {
         auto *pipeline = new TransferPipeline(pipelineHooks());
+        QObject::connect(pipeline, &TransferPipeline::historyNotice, pipeline, [](const QString &text) {
+            if (g_main && g_shell.status)
+                g_shell.status(text);
+        });
         QObject::connect(pipeline, &TransferPipeline::hintChanged, pipeline, [](const QString &address) {
             if (g_main && g_shell.transferButton)
                 g_shell.transferButton->setToolTip(address);
@@ -113,6 +118,10 @@ void RunTransfer(const TransferShell &shell)
                                                g_setup ? g_setup() : TransferSetupValues{});
     req.pages = &pages();
 
+    // What the transfer changes against the last one to this gateway, before anything is done.
+    if (req.gateway.selected() && !req.gateway.isCloud() && !TransferPipelineInstance().running()
+        && !ConfirmDifferencesBeforeTransfer(*shell.cfg, req.baseFolder, req.gateway.hostWithPort(), req.macLabel))
+        return;
     TransferPipeline &pipeline = TransferPipelineInstance();
     if (pipeline.start(req) != TransferPipeline::Outcome::CloudPath)
         return;
@@ -130,6 +139,7 @@ void RunTransfer(const TransferShell &shell)
     h.box = [](int b, bool on) { CloudProgressWindow().setBox(b, on); };
     h.finished = [] { CloudProgressWindow().startCloseTimer(); };
     h.buttons = setButtons;
+    h.status = shell.status;
     RunCloudPath(c, h);
 }
 

@@ -27,6 +27,7 @@ struct TransferShell
     QPushButton *transferButton = nullptr;
     QPushButton *browserButton = nullptr;
     std::function<bool()> save;          // MI_SaveClick: saves a changed configuration
+    std::function<void(const QString &)> status; // the status bar (history notices)
 };
 
 // BT_UpdateClick.
