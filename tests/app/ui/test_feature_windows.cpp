@@ -1,0 +1,254 @@
+// The main window's transfer history, the differences question before "Übertragen", the
+// scene run window and the day preview, against the simulated gateway.
+#include "GatewaySim.h"
+
+#include "app/CommandLine.h"
+#include "app/ui/DayPreviewWindow.h"
+#include "app/ui/DifferencesDialog.h"
+#include "app/ui/FeatureMenus.h"
+#include "app/ui/SceneRunWindow.h"
+#include "app/ui/TForm1.h"
+#include "app/ui/TransferHistoryWindow.h"
+#include "base/AppPaths.h"
+#include "base/CredentialStore.h"
+#include "base/Language.h"
+#include "base/Messages.h"
+#include "editor/ui/SceneTreeView.h"
+#include "link/AccessData.h"
+#include "link/DeviceList.h"
+#include "model/Configuration.h"
+#include "model/DemoSample.h"
+#include "model/ModelTexts.h"
+#include "transfer/TransferHistory.h"
+#include "transfer/TransferPipeline.h"
+#include "transfer/ui/TransferUi.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+QList<QJsonObject> uploads(const GatewaySim &sim)
+{
+    QList<QJsonObject> out;
+    for (const QJsonObject &o : sim.records(QStringLiteral("http")))
+        if (o.value(QStringLiteral("path")).toString() == QLatin1String("/mpfsupload"))
+            out << o;
+    return out;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestFeatureWindows : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_settings;
+    MemoryCredentialStore m_store;
+    std::unique_ptr<GatewaySim> m_sim;
+    std::unique_ptr<Configuration> m_cfg;
+    std::unique_ptr<TForm1> m_main;
+    QString m_textBefore;
+
+    TransferHistory history() const { return TransferHistory(TransferHistory::folderIn(m_settings.path())); }
+
+    // "Übertragen" with these answers queued; true when the pipeline ran to its end.
+    bool transfer(QList<Messages::Answer> answers, bool expectRun = true)
+    {
+        for (Messages::Answer a : answers)
+            Messages::setNextAnswer(a);
+        QSignalSpy done(&TransferPipelineInstance(), &TransferPipeline::finished);
+        QTest::mouseClick(m_main->transferButton(), Qt::LeftButton);
+        if (!expectRun)
+            return done.isEmpty();
+        return done.wait(30000) && done.first().first().toBool() == false;
+    }
+
+    QStringList differencesAsked() const
+    {
+        QStringList out;
+        for (const Messages::Request &r : Messages::history())
+            if (r.number == ShowMessages::TransferDifferences)
+                out << r.text;
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        AppPaths::setSettingsFolderForTesting(m_settings.path());
+        CredentialStore::setInstanceForTesting(&m_store);
+        Language::instance().setFilePathForTesting(AppPaths::inProgram(QStringLiteral("Language.ini")));
+        Language::instance().load(Language::german());
+        m_sim = std::make_unique<GatewaySim>();
+        QVERIFY2(m_sim->start(), qPrintable(m_sim->error()));
+        m_cfg = std::make_unique<Configuration>();
+        m_main = std::make_unique<TForm1>(*m_cfg);
+        m_main->startUp(CommandLine({QStringLiteral("harbix")}));
+        BuildSampleConfiguration(*m_cfg);
+        m_main->configurationReplaced();
+        CurrentAccess::set(AccessData{QString(), QString(), QString::number(m_sim->httpPort())});
+        DeviceListModel::instance().setEditText(m_sim->address());
+    }
+
+    void cleanupTestCase()
+    {
+        Messages::clearAnswers();
+        m_cfg->clearChanged();
+        m_main.reset();
+        m_sim.reset();
+    }
+
+    void menuEntries()
+    {
+        for (const char *name : {"MI_TransferHistory", "MI_DayPreview"})
+            QVERIFY2(m_main->findChild<QAction *>(QLatin1String(name)), name);
+        QAction *run = m_main->tree()->contextMenu()->findChild<QAction *>(QStringLiteral("mi_RunNow"));
+        QVERIFY(run);
+        QCOMPARE(run->text(), QStringLiteral("Szene jetzt ausführen"));
+    }
+
+    // The first transfer asks nothing and leaves the copy the gateway received.
+    void firstTransferKeepsCopy()
+    {
+        Messages::clearHistory();
+        QVERIFY(transfer({Messages::Answer::Ok}));
+        QVERIFY(differencesAsked().isEmpty());
+        const QList<TransferHistoryEntry> all = history().entries();
+        QCOMPARE(all.size(), 1);
+        QCOMPARE(all.first().address, m_sim->hostWithPort());
+        QCOMPARE(TransferHistory::bytes(all.first()), readAll(m_sim->filesDir() + QStringLiteral("/config.hbc")));
+        QCOMPARE(uploads(*m_sim).size(), 1);
+        // Nothing changed since: the next transfer asks nothing either.
+        Messages::clearHistory();
+        QVERIFY(transfer({Messages::Answer::Ok}));
+        QVERIFY(differencesAsked().isEmpty());
+        QCOMPARE(history().entries().size(), 2);
+    }
+
+    // A change shows exactly that change; "Abbrechen" stops before anything is sent.
+    void changeShowsInQuestion()
+    {
+        SceneNode *scene = m_cfg->scenes.child(0);
+        const QString before = scene->data.text;
+        m_textBefore = before;
+        scene->data.text = QStringLiteral("Geändert");
+        m_cfg->MarkChanged();
+        Messages::clearHistory();
+        const int sent = int(uploads(*m_sim).size());
+        QVERIFY(transfer({Messages::Answer::Cancel}, false));
+        const QStringList asked = differencesAsked();
+        QCOMPARE(asked.size(), 1);
+        const QStringList body = asked.first().split(QStringLiteral("\r\n"));
+        QCOMPARE(body.first(), QStringLiteral("Gegenüber der letzten Übertragung an dieses Gerät ändert sich:"));
+        QStringList changes;
+        for (const QString &l : body.mid(1))
+            if (!l.isEmpty() && !l.startsWith(QStringLiteral("Mit OK")))
+                changes << l;
+        QCOMPARE(changes, QStringList{SceneColumnText(*m_cfg, *scene, 0) + QStringLiteral(": Beschreibung '") + before
+                                      + QStringLiteral("' \u2192 'Geändert'")});
+        QTest::qWait(300);
+        QCOMPARE(int(uploads(*m_sim).size()), sent);
+        QCOMPARE(history().entries().size(), 2);
+
+        // "Übertragen" goes on: the change reaches the gateway and the history.
+        QVERIFY(transfer({Messages::Answer::Ok, Messages::Answer::Ok}));
+        QCOMPARE(int(uploads(*m_sim).size()), sent + 1);
+        QCOMPARE(history().entries().size(), 3);
+    }
+
+    // "Öffnen" of an older entry brings that configuration back; "Vergleichen" lists the change.
+    void openOlderEntry()
+    {
+        TransferHistoryWindow *w = FeatureMenus::openTransferHistory(*m_main);
+        QVERIFY(w);
+        QCOMPARE(w->entries().size(), 3);
+        w->selectRow(1); // before the change
+        w->BT_CompareClick();
+        QVERIFY(w->differences()->isVisible());
+        const QStringList lines = w->differences()->lines();
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().endsWith(QStringLiteral("' \u2192 'Geändert'")), qPrintable(lines.first()));
+        m_cfg->clearChanged();
+        w->BT_OpenClick();
+        QCOMPARE(m_cfg->scenes.child(0)->data.text, m_textBefore);
+        QVERIFY(m_cfg->fileName.isEmpty());
+        QVERIFY(m_cfg->isChanged());
+        // Deleting the newest leaves two.
+        w = FeatureMenus::openTransferHistory(*m_main);
+        w->selectRow(0);
+        Messages::setNextAnswer(Messages::Answer::Ok);
+        w->BT_DeleteClick();
+        QCOMPARE(w->entries().size(), 2);
+        w->close();
+        m_cfg->clearChanged();
+    }
+
+    // A history that cannot be written never fails the transfer; the status bar says so.
+    void unwritableHistory()
+    {
+        const QString folder = TransferHistory::folderIn(m_settings.path());
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Messages::clearHistory();
+        QVERIFY(transfer({Messages::Answer::Ok}));
+        QCOMPARE(m_main->statusText(), QStringLiteral("Der Übertragungsverlauf konnte nicht gespeichert werden. (") + folder
+                                           + QStringLiteral("/") + m_sim->address() + QLatin1Char(')'));
+        QFile::remove(folder);
+    }
+
+    void runSceneFromTree()
+    {
+        SceneNode *scene = nullptr;
+        for (const auto &n : m_cfg->scenes.children())
+            if (n->data.kind == nkManual && n->childCount() > 0 && !scene)
+                scene = n.get();
+        QVERIFY(scene);
+        m_main->tree()->setFocusedNode(scene->child(0)); // an action: its scene runs
+        const int before = int(m_sim->records(QStringLiteral("http")).size());
+        SceneRunWindow *w = FeatureMenus::runSceneNow(*m_main);
+        QVERIFY(w);
+        QVERIFY(!w->running());
+        const QStringList steps = w->steps();
+        QCOMPARE(steps.last(), QStringLiteral("Fertig"));
+        QCOMPARE(steps.size(), scene->childCount() + 1);
+        QVERIFY(int(m_sim->records(QStringLiteral("http")).size()) > before);
+        w->close();
+    }
+
+    void dayPreviewSelectsScene()
+    {
+        DayPreviewWindow *w = FeatureMenus::openDayPreview(*m_main);
+        QVERIFY(w);
+        bool found = false;
+        for (int d = 0; d < 7 && !found; ++d) {
+            w->setDate(QDate(2024, 6, 10).addDays(d));
+            found = w->list()->topLevelItemCount() > 0;
+        }
+        QVERIFY(found);
+        QTreeWidgetItem *item = w->list()->topLevelItem(0);
+        emit w->list()->itemDoubleClicked(item, 0);
+        const SceneNode *focused = m_main->tree()->focusedNode();
+        QVERIFY(focused);
+        QCOMPARE(focused->data.kind, quint8(nkTimeTrigger));
+        QVERIFY(item->text(0).contains(QLatin1Char(':')));
+        w->close();
+    }
+};
+
+QTEST_MAIN(TestFeatureWindows)
+#include "test_feature_windows.moc"
