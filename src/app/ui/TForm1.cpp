@@ -7,6 +7,7 @@
 #include "base/RecentFiles.h"
 #include "base/Settings.h"
 #include "base/Translate.h"
+#include "app/ui/DifferencesDialog.h"
 #include "app/ui/FeatureMenus.h"
 #include "app/ui/ProgramVersion.h"
 #include "app/ui/ShellHooks.h"
@@ -161,6 +162,7 @@ TForm1::TForm1(Configuration &cfg, QWidget *parent) : QMainWindow(parent), m_cfg
     m_form12 = new TForm12(this);
     TForm12::setInstance(m_form12);
     TForm12::installPresenter();
+    DifferencesDialog::installPresenter(); // the question before a transfer; the rest to TForm12
     m_form13 = new TForm13(m_cfg, this);
     m_form16 = new TForm16(this);
     m_form17 = new TForm17(this);

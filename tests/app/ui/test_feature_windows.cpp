@@ -11,7 +11,9 @@
 #include "app/ui/TransferHistoryWindow.h"
 #include "base/AppPaths.h"
 #include "base/CredentialStore.h"
+#include "base/IniFile.h"
 #include "base/Language.h"
+#include "base/ShowMessages.h"
 #include "base/Messages.h"
 #include "editor/ui/SceneTreeView.h"
 #include "link/AccessData.h"
@@ -24,6 +26,9 @@
 #include "transfer/ui/TransferUi.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -209,6 +214,36 @@ private slots:
         QCOMPARE(m_main->statusText(), QStringLiteral("Der Übertragungsverlauf konnte nicht gespeichert werden. (") + folder
                                            + QStringLiteral("/") + m_sim->address() + QLatin1Char(')'));
         QFile::remove(folder);
+    }
+
+    // The question's own window: the lines, "Übertragen", and "Nicht mehr anzeigen" silencing
+    // it; a silenced question takes no answer and the transfer goes on.
+    void questionWindowAndSilencing()
+    {
+        Messages::Request r;
+        r.text = QStringLiteral("Kopf\r\n\r\nZeile 1\r\nZeile 2\r\n\r\nFuß");
+        r.number = ShowMessages::TransferDifferences;
+        QStringList seen;
+        QTimer::singleShot(0, this, [&seen] {
+            auto *box = qobject_cast<DifferencesDialog *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            seen = box->lines();
+            box->dontShow()->setChecked(true);
+            QTest::mouseClick(box->findChild<QPushButton *>(QStringLiteral("BT_Transfer")), Qt::LeftButton);
+        });
+        QCOMPARE(DifferencesDialog::presentQuestion(r), Messages::Answer::Ok);
+        QCOMPARE(seen, (QStringList{QStringLiteral("Zeile 1"), QStringLiteral("Zeile 2")}));
+        QVERIFY(ShowMessages::isSuppressed(IniFile::harbix(), ShowMessages::TransferDifferences));
+
+        m_cfg->scenes.child(0)->data.text = QStringLiteral("Still");
+        m_cfg->MarkChanged();
+        const int sent = int(uploads(*m_sim).size());
+        QVERIFY(transfer({Messages::Answer::Ok}));
+        QCOMPARE(Messages::pendingAnswers(), 0);
+        QCOMPARE(int(uploads(*m_sim).size()), sent + 1);
+        IniFile ini = IniFile::harbix();
+        ShowMessages::showAllAgain(ini);
+        m_cfg->clearChanged();
     }
 
     void runSceneFromTree()
