@@ -201,6 +201,20 @@ private slots:
         m_cfg->clearChanged();
     }
 
+    // A transfer stopped on its way keeps nothing.
+    void cancelledKeepsNothing()
+    {
+        const qsizetype kept = history().entries().size();
+        Messages::setNextAnswer(Messages::Answer::Ok);
+        Messages::setNextAnswer(Messages::Answer::Ok);
+        QSignalSpy done(&TransferPipelineInstance(), &TransferPipeline::finished);
+        QTest::mouseClick(m_main->transferButton(), Qt::LeftButton);
+        TransferPipelineInstance().cancel();
+        QVERIFY(done.wait(30000));
+        QCOMPARE(history().entries().size(), kept);
+        Messages::clearAnswers();
+    }
+
     // A history that cannot be written never fails the transfer; the status bar says so.
     void unwritableHistory()
     {
