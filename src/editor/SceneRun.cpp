@@ -168,9 +168,13 @@ bool SceneRun::run()
 
 const SceneNode *FindSceneForRun(const Configuration &cfg, const QString &which)
 {
-    const QString w = which.trimmed();
+    QString w = which.trimmed();
+    // "Szene 4" names manual scene 4 as the tree shows it (without its codes).
+    const QString prefix = Translate(QStringLiteral("Szene")) + QLatin1Char(' ');
     bool isNumber = false;
-    const int number = w.toInt(&isNumber);
+    int number = w.toInt(&isNumber);
+    if (!isNumber && w.startsWith(prefix))
+        number = w.mid(prefix.size()).toInt(&isNumber);
     for (const auto &n : cfg.scenes.children()) {
         if (isNumber && n->data.kind == nkManual && n->data.sceneNumber == number)
             return n.get();

@@ -156,6 +156,9 @@ private slots:
         QVERIFY(r.err.contains("Diese Szene gibt es nicht."));
         r = RunHarbixCli({QStringLiteral("run"), file, QStringLiteral("1")}, folder);
         QCOMPARE(r.exitCode, 2);
+        r = RunHarbixCli({QStringLiteral("run"), file, QStringLiteral("1"), QStringLiteral("127.0.0.2:1"), QStringLiteral("--repeats=x")},
+                         folder);
+        QCOMPARE(r.exitCode, 2);
         // A gateway that does not answer: the first command fails, nothing after it is sent.
         GatewaySim sim({QStringLiteral("--fault"), QStringLiteral("/control=status=500")});
         QVERIFY2(sim.start(), qPrintable(sim.error()));
@@ -164,7 +167,9 @@ private slots:
             if (n->data.kind == nkManual && n->childCount() > 1 && n->child(0)->data.kind == nkActuatorCommand && !first)
                 first = n.get();
         QVERIFY(first);
-        r = RunHarbixCli({QStringLiteral("run"), file, QString::number(first->data.sceneNumber), sim.hostWithPort()}, folder);
+        r = RunHarbixCli({QStringLiteral("run"), file, QStringLiteral("Szene ") + QString::number(first->data.sceneNumber),
+                          sim.hostWithPort()},
+                         folder);
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(controlRecords(sim).size(), 1);
     }
