@@ -130,7 +130,6 @@ bool SceneRun::run()
             if (d.command == kMarkerAbortScene) {
                 report({SceneRunEvent::Aborted, i, what, {}});
                 m_stop = true;
-                ok = true;
                 report({SceneRunEvent::Finished, -1, Translate(QStringLiteral("Fertig")), {}});
                 return true;
             }
