@@ -177,8 +177,10 @@ private slots:
     // "Öffnen" of an older entry brings that configuration back; "Vergleichen" lists the change.
     void openOlderEntry()
     {
-        TransferHistoryWindow *w = FeatureMenus::openTransferHistory(*m_main);
-        QVERIFY(w);
+        // Through the menu entry.
+        m_main->findChild<QAction *>(QStringLiteral("MI_TransferHistory"))->trigger();
+        TransferHistoryWindow *w = m_main->findChild<TransferHistoryWindow *>();
+        QVERIFY(w && w->isVisible());
         QCOMPARE(w->entries().size(), 3);
         w->selectRow(1); // before the change
         w->BT_CompareClick();
@@ -262,6 +264,9 @@ private slots:
 
     void runSceneFromTree()
     {
+        m_main->tree()->setFocusedNode(nullptr, false);
+        emit m_main->tree()->contextMenu()->aboutToShow();
+        QVERIFY(!m_main->tree()->contextMenu()->findChild<QAction *>(QStringLiteral("mi_RunNow"))->isEnabled());
         SceneNode *scene = nullptr;
         for (const auto &n : m_cfg->scenes.children())
             if (n->data.kind == nkManual && n->childCount() > 0 && !scene)
@@ -269,8 +274,13 @@ private slots:
         QVERIFY(scene);
         m_main->tree()->setFocusedNode(scene->child(0)); // an action: its scene runs
         const int before = int(m_sim->records(QStringLiteral("http")).size());
-        SceneRunWindow *w = FeatureMenus::runSceneNow(*m_main);
-        QVERIFY(w);
+        QMenu *menu = m_main->tree()->contextMenu();
+        emit menu->aboutToShow();
+        QAction *run = menu->findChild<QAction *>(QStringLiteral("mi_RunNow"));
+        QVERIFY(run->isEnabled());
+        run->trigger(); // the run window opens and runs the scene
+        SceneRunWindow *w = m_main->findChild<SceneRunWindow *>();
+        QVERIFY(w && w->isVisible());
         QVERIFY(!w->running());
         const QStringList steps = w->steps();
         QCOMPARE(steps.last(), QStringLiteral("Fertig"));
@@ -281,8 +291,9 @@ private slots:
 
     void dayPreviewSelectsScene()
     {
-        DayPreviewWindow *w = FeatureMenus::openDayPreview(*m_main);
-        QVERIFY(w);
+        m_main->findChild<QAction *>(QStringLiteral("MI_DayPreview"))->trigger();
+        DayPreviewWindow *w = m_main->findChild<DayPreviewWindow *>();
+        QVERIFY(w && w->isVisible());
         bool found = false;
         for (int d = 0; d < 7 && !found; ++d) {
             w->setDate(QDate(2024, 6, 10).addDays(d));
