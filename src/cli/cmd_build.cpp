@@ -1,7 +1,7 @@
 // harbix-cli build FILE.json OUT.hbc: the configuration file from its JSON form (the
 // inverse of dump). Nothing is written when the JSON is refused.
 #include "cli/CliCommand.h"
-#include "cli/ConfigJson.h"
+#include "model/ConfigJson.h"
 
 #include "model/ConfigFile.h"
 #include "model/Configuration.h"
@@ -22,7 +22,7 @@ int build(const QStringList &args)
     }
     Configuration cfg;
     QString error;
-    if (!cli::ConfigurationFromJson(json, cfg, &error)) {
+    if (!ConfigurationFromJson(json, cfg, &error)) {
         cli::printError(args[0] + QStringLiteral(": ") + error);
         return 1;
     }

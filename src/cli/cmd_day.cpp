@@ -1,7 +1,7 @@
 // harbix-cli day FILE [YYYY-MM-DD]: the time and astro triggers that fire that day (today
 // by default), in time order, with their actions indented below.
 #include "cli/CliCommand.h"
-#include "cli/ConfigJson.h"
+#include "cli/LoadAny.h"
 
 #include "base/Clock.h"
 #include "base/IniFile.h"

@@ -2,7 +2,7 @@
 // each, as the dialog before a transfer shows them. Exit 0 equal, 1 different, 2 error,
 // so that it serves scripts and as a git diff driver.
 #include "cli/CliCommand.h"
-#include "cli/ConfigJson.h"
+#include "cli/LoadAny.h"
 
 #include "model/ConfigDiff.h"
 #include "model/Configuration.h"

@@ -1,7 +1,7 @@
 // harbix-cli run FILE SCENE HOST[:PORT] [--repeats=N]: a scene's actions sent now, in order,
 // with its pauses, as "Szene jetzt ausführen" sends them. One line per step on stdout.
 #include "cli/CliCommand.h"
-#include "cli/ConfigJson.h"
+#include "cli/LoadAny.h"
 
 #include "actuators/CommandEncoding.h"
 #include "base/Clock.h"

@@ -7,10 +7,6 @@
 
 class Configuration;
 
-namespace cli {
-// False with *error = "<path>: <reason>" (cfg is then in an undefined state).
+// False with *error = "<path>: <reason>" (cfg is then in an undefined state). The
+// document's name (fileName) becomes the configName read, so that saving writes it back.
 bool ConfigurationFromJson(const QByteArray &json, Configuration &cfg, QString *error);
-// A configuration file in either form: JSON (first non-blank byte "{") or .hbc. The
-// failure is printed.
-bool loadAnyConfiguration(const QString &path, Configuration &cfg);
-}

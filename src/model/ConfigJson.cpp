@@ -1,11 +1,8 @@
-#include "cli/ConfigJson.h"
+#include "model/ConfigJson.h"
 
 #include "base/Cp1252.h"
-#include "cli/CliCommand.h"
-#include "model/ConfigFile.h"
 #include "model/Configuration.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -269,8 +266,6 @@ void readConfiguration(const QJsonValue &v, Configuration &cfg)
 
 } // namespace
 
-namespace cli {
-
 bool ConfigurationFromJson(const QByteArray &json, Configuration &cfg, QString *error)
 {
     QJsonParseError pe;
@@ -287,28 +282,3 @@ bool ConfigurationFromJson(const QByteArray &json, Configuration &cfg, QString *
     }
     return true;
 }
-
-bool loadAnyConfiguration(const QString &path, Configuration &cfg)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        printError(path + QStringLiteral(": ") + f.errorString());
-        return false;
-    }
-    QByteArray bytes;
-    if (!ReadFileBounded(f, bytes)) {
-        printError(path + QStringLiteral(": ") + f.errorString());
-        return false;
-    }
-    if (bytes.trimmed().startsWith('{')) {
-        QString error;
-        if (ConfigurationFromJson(bytes, cfg, &error))
-            return true;
-        printError(path + QStringLiteral(": ") + error);
-        return false;
-    }
-    f.close();
-    return loadConfiguration(path, cfg);
-}
-
-} // namespace cli
