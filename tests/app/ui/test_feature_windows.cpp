@@ -49,6 +49,13 @@ QList<QJsonObject> uploads(const GatewaySim &sim)
     return out;
 }
 
+void screenshot(QWidget *w, const char *name)
+{
+    const QString dir = qEnvironmentVariable("HARBIX_BUILD_DIR", QDir::tempPath()) + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    w->grab().save(dir + QLatin1Char('/') + QLatin1String(name));
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile f(path);
@@ -188,6 +195,8 @@ private slots:
         const QStringList lines = w->differences()->lines();
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.first().endsWith(QStringLiteral("' \u2192 'Geändert'")), qPrintable(lines.first()));
+        screenshot(w, "transfer_history.png");
+        screenshot(w->differences(), "differences.png");
         m_cfg->clearChanged();
         w->BT_OpenClick();
         QCOMPARE(m_cfg->scenes.child(0)->data.text, m_textBefore);
@@ -284,6 +293,7 @@ private slots:
         QVERIFY(!w->running());
         const QStringList steps = w->steps();
         QCOMPARE(steps.last(), QStringLiteral("Fertig"));
+        screenshot(w, "scene_run.png");
         QCOMPARE(steps.size(), scene->childCount() + 1);
         QVERIFY(int(m_sim->records(QStringLiteral("http")).size()) > before);
         w->close();
@@ -306,6 +316,7 @@ private slots:
         QVERIFY(focused);
         QCOMPARE(focused->data.kind, quint8(nkTimeTrigger));
         QVERIFY(item->text(0).contains(QLatin1Char(':')));
+        screenshot(w, "day_preview.png");
         w->close();
     }
 };
