@@ -75,8 +75,9 @@ bool TransferHistory::record(const QByteArray &configBytes, const QDateTime &tim
     }
     QString stamp = time.toString(kStampFormat);
     // Two transfers within one millisecond keep both.
+    // (zero-padded, so that the names sort as they were made)
     for (int n = 2; QFile::exists(QDir(dir).filePath(stamp + QStringLiteral(".hbc"))); ++n)
-        stamp = time.toString(kStampFormat) + QLatin1Char('_') + QString::number(n);
+        stamp = time.toString(kStampFormat) + QLatin1Char('_') + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
     const QString path = QDir(dir).filePath(stamp + QStringLiteral(".hbc"));
     Configuration cfg;
     LoadOptions o;

@@ -50,6 +50,20 @@ private slots:
         QCOMPARE(TransferHistory::bytes(h.entries(QStringLiteral("127.0.0.2")).first()), QByteArray("bytes 49"));
     }
 
+    // Transfers within the same millisecond keep their order.
+    void sameTime()
+    {
+        QTemporaryDir dir;
+        TransferHistory h(TransferHistory::folderIn(dir.path()));
+        const QDateTime t(QDate(2025, 3, 1), QTime(10, 0));
+        for (int i = 0; i < 12; ++i)
+            QVERIFY(h.record(QByteArray::number(i), t, QStringLiteral("127.0.0.2"), QString(), QStringLiteral("9.4")));
+        QStringList order;
+        for (const TransferHistoryEntry &e : h.entries())
+            order << QString::fromLatin1(TransferHistory::bytes(e));
+        QCOMPARE(order, QString::fromLatin1("11 10 9 8 7 6 5 4 3 2 1 0").split(QLatin1Char(' ')));
+    }
+
     void summaryCountsTheConfiguration()
     {
         QTemporaryDir dir;

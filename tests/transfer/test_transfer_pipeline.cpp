@@ -16,6 +16,7 @@
 #include "transfer/CloudPath.h"
 #include "transfer/Multipart.h"
 #include "transfer/TMyThread.h"
+#include "transfer/TransferHistory.h"
 #include "transfer/TransferPipeline.h"
 
 #include <QDir>
@@ -187,6 +188,49 @@ private slots:
         QVERIFY(r.finished);
         QVERIFY(!r.failed);
         QCOMPARE(r.labels.mid(0, 6), (QStringList{"Warten.", "Warten..", "Warten...", "Warten....", "Warten", "Warten."}));
+    }
+
+    // Every successful transfer leaves the copy the gateway received; the 51st removes the
+    // oldest; a failed one keeps nothing.
+    void historyOfTransfers()
+    {
+        GatewaySim sim;
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        QTemporaryDir base;
+        TransferRequest req = request(&sim);
+        req.baseFolder = base.path();
+        const TransferHistory history(TransferHistory::folderIn(base.path()));
+        const QDateTime first = m_clock.now();
+        for (int i = 0; i < 51; ++i) {
+            const Run r = run(req);
+            QVERIFY(r.finished);
+            QVERIFY(!r.failed);
+            if (i == 0) {
+                const QList<TransferHistoryEntry> one = history.entries();
+                QCOMPARE(one.size(), 1);
+                QCOMPARE(one.first().address, sim.hostWithPort());
+                QCOMPARE(one.first().mac, QStringLiteral("00-04-A3-A1-B2-C3"));
+                QCOMPARE(one.first().time, first);
+                QFile got(sim.filesDir() + QStringLiteral("/config.hbc"));
+                QVERIFY(got.open(QIODevice::ReadOnly));
+                QCOMPARE(TransferHistory::bytes(one.first()), got.readAll());
+            }
+            m_clock.advanceMsecs(1000);
+        }
+        const QList<TransferHistoryEntry> kept = history.entries(QStringLiteral("00-04-A3-A1-B2-C3"));
+        QCOMPARE(kept.size(), 50);
+        QCOMPARE(kept.first().time, first.addSecs(50));
+        QCOMPARE(kept.last().time, first.addSecs(1)); // the first transfer's copy is gone
+
+        GatewaySim broken({QStringLiteral("--fault"), QStringLiteral("/mpfsupload=status=500")}, QStringLiteral("127.0.0.3"));
+        QVERIFY2(broken.start(), qPrintable(broken.error()));
+        TransferRequest bad = request(&broken);
+        bad.baseFolder = base.path();
+        bad.macLabel = QStringLiteral("00-04-A3-00-00-01");
+        const Run r = run(bad);
+        QVERIFY(r.failed);
+        QVERIFY(history.entries(QStringLiteral("00-04-A3-00-00-01")).isEmpty());
+        QCOMPARE(history.entries().size(), 50);
     }
 
     void cancelDuringTheUpload()
@@ -596,17 +640,29 @@ private slots:
             got << r.path;
         QCOMPARE(got, paths);
         QCOMPARE(cloud.requests().at(0).body, QByteArray("login=ich&password=pw&getfwversion=1"));
+        const TransferHistory history(TransferHistory::folderIn(base.path()));
         if (answer == "access denied") {
             QCOMPARE(shown, QStringList{QStringLiteral("Der Zugriff wurde verweigert!")});
             QVERIFY(!QFile::exists(base.filePath("mpfs.bin")));
+            QVERIFY(history.entries().isEmpty());
             return;
         }
         QCOMPARE(mac, QStringLiteral("00-04-A3-12-34-56"));
         QCOMPARE(dns, QStringLiteral("http://0004a3123456.dyn.test"));
         QCOMPARE(asked, asksUpdate ? QStringList{QStringLiteral("Es ist ein Firmware Update erforderlich. Möchten Sie fortfahren?")}
                                    : QStringList());
-        if (outcome != int(CloudPathOutcome::Done))
+        if (outcome != int(CloudPathOutcome::Done)) {
+            QVERIFY(history.entries().isEmpty()); // a cancelled transfer keeps nothing
             return;
+        }
+        // The configuration that went up is kept in the history under the gateway's MAC.
+        const QList<TransferHistoryEntry> kept = history.entries();
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().mac, QStringLiteral("00-04-A3-12-34-56"));
+        QCOMPARE(kept.first().address, QStringLiteral("Cloud"));
+        QFile copy(base.filePath(QStringLiteral("html_temp/config.hbc")));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(TransferHistory::bytes(kept.first()), copy.readAll());
         const QList<FakeCloudRequest> cmds = cloud.requests("/dashboard/5/setcmd.php");
         QCOMPARE(cmds.last().body, QByteArray("login=ich&password=pw&cmd=mpfsupd"));
         if (okToUpdate)
