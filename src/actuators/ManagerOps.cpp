@@ -619,13 +619,13 @@ void CommitCellText(TTreeDataAktor &a, int column, const QString &typed)
     }
 }
 
-bool MoveRegistryNode(ActuatorNode &root, ActuatorNode &dragged, ActuatorNode &target, DropPosition pos)
+bool MoveRegistryNode(ActuatorNode &root, ActuatorNode &dragged, ActuatorNode &target, RegistryDrop pos)
 {
     if (&dragged == &target || dragged.isAncestorOf(&target) || dragged.isRoot() || target.isRoot())
         return false;
     ActuatorNode *parent = nullptr;
     const ActuatorNode *anchor = nullptr; // insert before/after this node
-    bool after = pos == DropPosition::Below;
+    bool after = pos == RegistryDrop::Below;
     if (!dragged.data.isZone()) {
         if (target.data.isZone()) {
             parent = &target;

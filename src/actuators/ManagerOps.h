@@ -191,9 +191,9 @@ bool IsCellEditable(const TTreeDataAktor &a, int column);
 void CommitCellText(TTreeDataAktor &a, int column, const QString &typed);
 
 // Drag and drop within the tree.
-enum class DropPosition { Above, On, Below };
+enum class RegistryDrop { Above, On, Below };
 // Moves dragged by the table of the drop rules; false when nothing moved.
-bool MoveRegistryNode(ActuatorNode &root, ActuatorNode &dragged, ActuatorNode &target, DropPosition pos);
+bool MoveRegistryNode(ActuatorNode &root, ActuatorNode &dragged, ActuatorNode &target, RegistryDrop pos);
 
 // "Neue Zone": a top-level zone "%zone%" + first free number, Index highest + 1.
 ActuatorNode *AppendNewZone(ActuatorNode &root);

@@ -364,11 +364,11 @@ private slots:
         QTest::addColumn<int>("target");
         QTest::addColumn<int>("pos");
         QTest::addColumn<QString>("order"); // indices in tree order, zones in brackets
-        QTest::newRow("actuator above actuator") << 4 << 3 << int(DropPosition::Above) << QStringLiteral("[1] 4 3 [2] 5");
-        QTest::newRow("actuator below actuator, other zone") << 3 << 5 << int(DropPosition::Below) << QStringLiteral("[1] 4 [2] 5 3");
-        QTest::newRow("actuator on zone appends") << 5 << 1 << int(DropPosition::Above) << QStringLiteral("[1] 3 4 5 [2]");
-        QTest::newRow("zone on actuator: before its zone") << 2 << 4 << int(DropPosition::On) << QStringLiteral("[2] 5 [1] 3 4");
-        QTest::newRow("zone below zone") << 1 << 2 << int(DropPosition::Below) << QStringLiteral("[2] 5 [1] 3 4");
+        QTest::newRow("actuator above actuator") << 4 << 3 << int(RegistryDrop::Above) << QStringLiteral("[1] 4 3 [2] 5");
+        QTest::newRow("actuator below actuator, other zone") << 3 << 5 << int(RegistryDrop::Below) << QStringLiteral("[1] 4 [2] 5 3");
+        QTest::newRow("actuator on zone appends") << 5 << 1 << int(RegistryDrop::Above) << QStringLiteral("[1] 3 4 5 [2]");
+        QTest::newRow("zone on actuator: before its zone") << 2 << 4 << int(RegistryDrop::On) << QStringLiteral("[2] 5 [1] 3 4");
+        QTest::newRow("zone below zone") << 1 << 2 << int(RegistryDrop::Below) << QStringLiteral("[2] 5 [1] 3 4");
     }
     void dragAndDrop()
     {
@@ -379,7 +379,7 @@ private slots:
         Configuration cfg;
         twoZones(cfg);
         QVERIFY(MoveRegistryNode(cfg.actuators, *FindActuatorByIndex(cfg.actuators, dragged),
-                                 *FindActuatorByIndex(cfg.actuators, target), DropPosition(pos)));
+                                 *FindActuatorByIndex(cfg.actuators, target), RegistryDrop(pos)));
         QStringList seen;
         cfg.actuators.forEachDescendant([&](const ActuatorNode &n) {
             seen << (n.data.isZone() ? QStringLiteral("[%1]").arg(n.data.Index) : QString::number(n.data.Index));

@@ -284,15 +284,15 @@ bool ActuatorTreeModel::dropMimeData(const QMimeData *data, Qt::DropAction actio
         return false;
     ActuatorNode *holder = parent.isValid() ? nodeOf(parent) : &m_cfg.actuators;
     ActuatorNode *target = nullptr;
-    DropPosition pos = DropPosition::On;
+    RegistryDrop pos = RegistryDrop::On;
     if (row < 0) {
         target = holder;
     } else if (row < holder->childCount()) {
         target = holder->child(row);
-        pos = DropPosition::Above;
+        pos = RegistryDrop::Above;
     } else if (holder->hasChildren()) {
         target = holder->lastChild();
-        pos = DropPosition::Below;
+        pos = RegistryDrop::Below;
     } else {
         target = holder;
     }

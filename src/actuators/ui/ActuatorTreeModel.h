@@ -62,7 +62,7 @@ signals:
     // The "Typ" list of an IR/433/868 actuator chose a protocol.
     void protocolChosen(ActuatorNode *node);
     // A drop on the tree (queued, after the drag finished).
-    void moveRequested(ActuatorNode *dragged, ActuatorNode *target, DropPosition pos);
+    void moveRequested(ActuatorNode *dragged, ActuatorNode *target, RegistryDrop pos);
 
 private:
     Configuration &m_cfg;

@@ -784,7 +784,7 @@ QWidget *TForm9::buildIrPage()
     connect(group, &QButtonGroup::idClicked, this, [this] { irOptionChanged(); });
     auto configure = [this](int key) {
         KeyFields &f = key == 1 ? m_key1 : m_key2;
-        if (m_hooks.configureKey && m_hooks.configureKey(key, readPage().irOption, f))
+        if (m_hooks.configureKey && m_hooks.configureKey(key, irOption(), f))
             updateTestButtons();
     };
     connect(m_learn1, &QPushButton::clicked, this, [configure] { configure(1); });
@@ -795,9 +795,17 @@ QWidget *TForm9::buildIrPage()
     return w;
 }
 
+int TForm9::irOption() const
+{
+    for (int i = 0; i < int(m_irOptions.size()); ++i)
+        if (m_irOptions[size_t(i)]->isChecked())
+            return i;
+    return IrOption::Infrared;
+}
+
 void TForm9::irOptionChanged()
 {
-    const int option = readPage().irOption;
+    const int option = irOption();
     const bool radio = option == IrOption::Infrared || option == IrOption::Rf433 || option == IrOption::Rf868
         || option == IrOption::Homematic;
     const QString caption = Translate(radio ? QStringLiteral("Lernen") : QStringLiteral("Konfigurieren"));
@@ -1402,9 +1410,7 @@ PageValues TForm9::readPage() const
     v.olympiaRemote = m_olyRemote->isChecked();
     v.sirenId = m_sirenId->text();
     v.cameraUrl = m_cameraUrl->text();
-    for (int i = 0; i < int(m_irOptions.size()); ++i)
-        if (m_irOptions[size_t(i)]->isChecked())
-            v.irOption = i;
+    v.irOption = irOption();
     v.button1 = m_button1->text();
     v.button2 = m_button2->text();
     v.key1 = m_key1;
@@ -1728,7 +1734,7 @@ void TForm9::newZone()
     m_tree->edit(m_model->indexOf(z, 0));
 }
 
-void TForm9::moveNode(ActuatorNode *dragged, ActuatorNode *target, DropPosition pos)
+void TForm9::moveNode(ActuatorNode *dragged, ActuatorNode *target, RegistryDrop pos)
 {
     if (!dragged || !target)
         return;

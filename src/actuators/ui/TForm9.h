@@ -103,7 +103,7 @@ public:
     void toggle10x();
     void cancelTeachIn();
     bool teachInRunning() const;
-    void moveNode(ActuatorNode *dragged, ActuatorNode *target, DropPosition pos);
+    void moveNode(ActuatorNode *dragged, ActuatorNode *target, RegistryDrop pos);
     void setSensor(int sensor);
     void setExtender(int n);
     void toggleHideWeb();
@@ -192,6 +192,7 @@ private:
     void fs20PartsChanged();
     void fs20FieldEdited();
     void irOptionChanged();
+    int irOption() const;
     void updateTestButtons();
     void refreshLanList(QComboBox *list, const QStringList &addresses);
     void saveGeometryToSettings();

@@ -1,0 +1,839 @@
+// The actuator manager window, offscreen, driven through its controls: adding on the
+// protocol pages and reading the saved file back, refusals, update, delete, zones and
+// their files, "Abbrechen", drag and drop, renaming, printing, teach-in and received codes
+// through the simulated gateway, and the Hue page against a loopback bridge.
+#include "FakeLanDevice.h"
+#include "GatewaySim.h"
+
+#include "actuators/ui/ActuatorTreeModel.h"
+#include "actuators/ui/TForm9.h"
+#include "base/AppPaths.h"
+#include "base/CredentialStore.h"
+#include "base/IniFile.h"
+#include "base/Messages.h"
+#include "link/AccessData.h"
+#include "link/DeviceList.h"
+#include "link/EventChannel.h"
+#include "link/GatewayClient.h"
+#include "link/LinkHooks.h"
+#include "link/LinkLog.h"
+#include "model/ActuatorOps.h"
+#include "model/ConfigFile.h"
+#include "model/Configuration.h"
+#include "model/SceneOps.h"
+#include "model/ZoneFile.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QtTest>
+
+namespace {
+
+TTreeDataAktor actuator(int index, quint8 proto, qint64 id, const char *name)
+{
+    TTreeDataAktor a;
+    a.Index = index;
+    a.Protocol = proto;
+    a.DeviceId = id;
+    a.Name = QString::fromUtf8(name);
+    return a;
+}
+
+// Zone 1 "Wohnen": FS20 3, IT 4; zone 2 "Küche": IT 5, LAN 6.
+void sample(Configuration &cfg)
+{
+    cfg.clearTrees();
+    ActuatorNode *z1 = cfg.actuators.appendChild(NewZoneNode(1, QStringLiteral("Wohnen")));
+    ActuatorNode *z2 = cfg.actuators.appendChild(NewZoneNode(2, QStringLiteral("Küche")));
+    z1->appendChild(actuator(3, ActProto::FS20, 0x112233, "Lampe"));
+    z1->appendChild(actuator(4, ActProto::IT, 0x12974500, "Stecker"));
+    z2->appendChild(actuator(5, ActProto::IT, 0x13974500, "Lampe"));
+    TTreeDataAktor lan = actuator(6, ActProto::Lan, 0, "Radio");
+    lan.SwitchType = ActProto::Lan;
+    lan.Url1 = QStringLiteral("10.0.0.5/on");
+    lan.Data1 = QStringLiteral("a=1");
+    z2->appendChild(lan);
+}
+
+void useInScene(Configuration &cfg, int index)
+{
+    auto t = NewTriggerNode(nkManual);
+    auto a = NewActionNode(nkActuatorCommand);
+    a->data.target = index;
+    t->appendChild(std::move(a));
+    cfg.scenes.appendChild(std::move(t));
+}
+
+QStringList messageTexts()
+{
+    QStringList out;
+    for (const Messages::Request &r : Messages::history())
+        out << r.text;
+    return out;
+}
+
+QString treeOrder(const Configuration &cfg)
+{
+    QStringList seen;
+    cfg.actuators.forEachDescendant([&](const ActuatorNode &n) {
+        seen << (n.data.isZone() ? QStringLiteral("[%1]").arg(n.data.Index) : QString::number(n.data.Index));
+        return true;
+    });
+    return seen.join(QLatin1Char(' '));
+}
+
+// Every text the window shows: labels, buttons, fields, list entries, tree cells and hints.
+QStringList windowTexts(QWidget *w, QAbstractItemModel *model)
+{
+    QStringList out;
+    for (QLabel *l : w->findChildren<QLabel *>())
+        out << l->text();
+    for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+        out << b->text();
+    for (QLineEdit *e : w->findChildren<QLineEdit *>())
+        out << e->text();
+    for (QComboBox *c : w->findChildren<QComboBox *>())
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        for (int r = 0; r < model->rowCount(parent); ++r) {
+            for (int c = 0; c < model->columnCount(parent); ++c) {
+                const QModelIndex i = model->index(r, c, parent);
+                out << i.data().toString() << i.data(Qt::ToolTipRole).toString() << i.data(Qt::EditRole).toString();
+            }
+            walk(model->index(r, 0, parent));
+        }
+    };
+    walk({});
+    return out;
+}
+
+} // namespace
+
+class TestActuatorManager;
+using FillFn = std::function<void(TestActuatorManager *)>;
+Q_DECLARE_METATYPE(FillFn)
+
+class TestActuatorManager : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void addsOnEveryPage_data();
+    void addsOnEveryPage();
+    void refusalsShowTheirMessage_data();
+    void refusalsShowTheirMessage();
+    void duplicateSelectsTheExistingRow();
+    void updateInPlaceAndCancel();
+    void multiDeleteStopsAtUsedActuator();
+    void zoneExportImportAndBrokenFile();
+    void cancelRestoresSnapshotCloseBoxKeeps();
+    void dragAndDropThroughTheModel();
+    void renameInTheTree();
+    void columnsFollowTheFocus();
+    void zoneFlagsAndMenus();
+    void printsTheTree();
+    void teachInThroughTheGateway();
+    void receivedCodesFillThePages();
+    void siroLearningRestoresReceiverMode();
+    void toggleTenTimes();
+    void huePageAuthorisesAndImports();
+
+private:
+    template<class T>
+    T *find(const char *name) const
+    {
+        T *w = m_form->findChild<T *>(QString::fromLatin1(name));
+        if (!w)
+            qFatal("no control %s", name);
+        return w;
+    }
+    QAction *action(const char *name) const { return find<QAction>(name); }
+    // Ends a name edit the window started (Esc in the editor).
+    void closeEditor()
+    {
+        for (QLineEdit *e : m_tree->viewport()->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                QTest::keyClick(e, Qt::Key_Escape);
+    }
+    // Opens the window modally, runs the steps inside it, then closes it with the button
+    // (or the window's close box when button is null).
+    int runOpen(const std::function<void()> &steps, const char *button = "BT_OK", int focus = 0)
+    {
+        QTimer::singleShot(0, m_form.get(), [this, steps, button] {
+            steps();
+            closeEditor();
+            if (!m_form->isVisible())
+                return;
+            if (button)
+                find<QPushButton>(button)->click();
+            else
+                m_form->close();
+        });
+        return m_form->open(focus);
+    }
+    void selectHost(const GatewaySim &sim)
+    {
+        DeviceListModel::instance().clear();
+        DeviceListModel::instance().add(sim.address(), true);
+        QVERIFY(DeviceListModel::instance().selectText(sim.address()));
+        CurrentAccess::setPort(QString::number(sim.httpPort()));
+    }
+    QList<QJsonObject> controlBodies(const GatewaySim &sim) const
+    {
+        QList<QJsonObject> out;
+        for (const QJsonObject &r : sim.records(QStringLiteral("http")))
+            if (r[QStringLiteral("path")] == QStringLiteral("/control"))
+                out << r;
+        return out;
+    }
+
+    QTemporaryDir m_dir;
+    MemoryCredentialStore m_store;
+    std::unique_ptr<Configuration> m_cfg;
+    std::unique_ptr<TForm9> m_form;
+    QTreeView *m_tree = nullptr;
+    int m_undoPoints = 0;
+    QString m_chosenFile;
+};
+
+void TestActuatorManager::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    AppPaths::setSettingsFolderForTesting(m_dir.path());
+    CredentialStore::setInstanceForTesting(&m_store);
+    GatewayTimeouts::setForTesting(3000, 3000);
+    linkHooks().message = [](const QString &t) { ShowTranslatedMessage(t); };
+}
+
+void TestActuatorManager::init()
+{
+    Messages::clearHistory();
+    Messages::clearAnswers();
+    m_cfg = std::make_unique<Configuration>();
+    sample(*m_cfg);
+    m_form = std::make_unique<TForm9>(*m_cfg);
+    m_tree = m_form->tree();
+    m_undoPoints = 0;
+    TForm9::Hooks h;
+    h.saveUndoPoint = [this] { ++m_undoPoints; };
+    h.chooseFile = [this](bool, const QString &, const QString &) { return m_chosenFile; };
+    h.openUrl = [](const QString &) {};
+    h.printDialog = [](QPrinter &) { return true; };
+    m_form->setHooks(h);
+    m_form->setRandom([](quint32 bound) { return bound > 0x10000000u ? 0u : 0x654321u % bound; });
+    DeviceListModel::instance().clear();
+}
+
+void TestActuatorManager::cleanup()
+{
+    m_form.reset();
+    m_cfg.reset();
+}
+
+void TestActuatorManager::addsOnEveryPage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<FillFn>("fill");
+    QTest::addColumn<QString>("expected"); // Protocol SwitchType DeviceId(hex) Address SubAddress extra
+    using F = FillFn;
+    QTest::newRow("Trust B/3") << int(ManagerPage::Trust) << F([](TestActuatorManager *t) {
+        auto *house = t->find<QComboBox>("CB_ITHouse");
+        house->setCurrentIndex(2);
+        emit house->activated(2);
+        auto *ch = t->find<QComboBox>("CB_ITChannel");
+        ch->setCurrentIndex(2);
+        emit ch->activated(2);
+        QCOMPARE(t->find<QLineEdit>("ED_ITId")->text(), QStringLiteral("22974500"));
+        t->find<QComboBox>("CB_ITType")->setCurrentIndex(1);
+        t->find<QComboBox>("CB_ITMarker")->setCurrentIndex(3);
+    }) << "4 1 22974500 0 0 marker3";
+    QTest::newRow("Trust manual") << int(ManagerPage::Trust) << F([](TestActuatorManager *t) {
+        auto *house = t->find<QComboBox>("CB_ITHouse");
+        house->setCurrentIndex(16);
+        emit house->activated(16);
+        QVERIFY(!t->find<QComboBox>("CB_ITChannel")->isEnabled());
+        auto *id = t->find<QLineEdit>("ED_ITId");
+        QVERIFY(id->isEnabled());
+        id->clear();
+        QTest::keyClicks(id, "a1b2c3");
+        QCOMPARE(id->text(), QStringLiteral("A1B2C3"));
+    }) << "4 0 A1B2C3 0 0 marker0";
+    QTest::newRow("GIRA") << int(ManagerPage::Gira) << F([](TestActuatorManager *t) {
+        QTest::keyClicks(t->find<QLineEdit>("ED_GiraId"), "A1B0C3"); // 0 refused
+        QCOMPARE(t->find<QLineEdit>("ED_GiraId")->text(), QStringLiteral("A1BC3"));
+        QTest::keyClicks(t->find<QLineEdit>("ED_GiraId"), "4");
+        t->find<QComboBox>("CB_GiraGroup")->setCurrentIndex(2);
+        t->find<QComboBox>("CB_GiraChannel")->setCurrentIndex(5);
+    }) << "15 0 A1BC34 2 5 marker0";
+    QTest::newRow("Somfy") << int(ManagerPage::Somfy) << F([](TestActuatorManager *t) {
+        t->find<QPushButton>("BT_SomfyNew")->click();
+        QCOMPARE(t->find<QLineEdit>("ED_SomfyId")->text(), QStringLiteral("654321"));
+        t->find<QComboBox>("CB_SomfyType")->setCurrentIndex(3);
+    }) << "24 11 654321 0 0 marker0";
+    QTest::newRow("Sonos manual") << int(ManagerPage::Sonos) << F([](TestActuatorManager *t) {
+        auto *ip = t->find<QComboBox>("CB_SonosIP");
+        ip->setEditable(true);
+        ip->setEditText(QStringLiteral("192.168.1.77"));
+    }) << "12 0 0 0 0 sonos192.168.1.77";
+    QTest::newRow("camera") << int(ManagerPage::Camera) << F([](TestActuatorManager *t) {
+        t->find<QLineEdit>("ED_CameraUrl")->setText(QStringLiteral("http://cam/snap.cgi"));
+    }) << "14 14 0 0 0 code1cam/snap.cgi?";
+    QTest::newRow("Alexa bell") << int(ManagerPage::AlexaBell) << F([](TestActuatorManager *) {}) << "28 28 0 0 0 marker0";
+    QTest::newRow("Olympia remote") << int(ManagerPage::Olympia) << F([](TestActuatorManager *t) {
+        QVERIFY(!t->find<QPushButton>("BT_Add")->isEnabled());
+        t->find<QRadioButton>("RB_Remote")->click();
+        QVERIFY(t->find<QPushButton>("BT_Add")->isEnabled());
+    }) << "27 0 654321 0 0 marker0";
+    QTest::newRow("Uniroll") << int(ManagerPage::Uniroll) << F([](TestActuatorManager *t) {
+        t->find<QComboBox>("CB_UniBlind")->setCurrentIndex(12);
+    }) << "7 0 0 12 0 marker0";
+    QTest::newRow("Romotec") << int(ManagerPage::Romotec) << F([](TestActuatorManager *t) {
+        QTest::keyClicks(t->find<QLineEdit>("ED_RomId"), "1234567");
+        t->find<QComboBox>("CB_RomChannel")->setCurrentIndex(0);
+        t->find<QCheckBox>("CB_RomHideCenter")->setChecked(true);
+    }) << "18 10 12345670 0 0 marker0";
+    QTest::newRow("FS20") << int(ManagerPage::FS20) << F([](TestActuatorManager *t) {
+        auto *house = t->find<QLineEdit>("ED_FS20House");
+        house->clear();
+        QTest::keyClicks(house, "99999");
+        QCOMPARE(house->text(), QStringLiteral("65535"));
+        house->clear();
+        QTest::keyClicks(house, "4660"); // 0x1234
+        auto *g = t->find<QComboBox>("CB_FS20Group");
+        g->setCurrentIndex(5);
+        emit g->activated(5);
+        QCOMPARE(t->find<QLineEdit>("ED_FS20Code")->text(), Fs20CodeText(0x123450));
+    }) << "3 0 123450 0 0 marker0";
+    QTest::newRow("433 MHz") << int(ManagerPage::IrRfLan) << F([](TestActuatorManager *t) {
+        t->find<QRadioButton>("RB_433")->click();
+        t->m_form->hooks().configureKey = [](int key, int option, KeyFields &f) {
+            f.code = QStringLiteral("%1A,%2B").arg(key).arg(option);
+            return true;
+        };
+        t->find<QPushButton>("BT_Learn1")->click();
+        t->find<QPushButton>("BT_Learn2")->click();
+        QVERIFY(t->find<QPushButton>("BT_Test1")->isEnabled());
+        t->find<QComboBox>("CB_Duration")->setCurrentIndex(4);
+        QVERIFY(!t->find<QCheckBox>("CB_Battery")->isVisibleTo(t->m_form.get()));
+    }) << "19 19 0 0 0 code11A,1B";
+}
+
+void TestActuatorManager::addsOnEveryPage()
+{
+    QFETCH(int, page);
+    QFETCH(FillFn, fill);
+    QFETCH(QString, expected);
+    const int before = ActuatorCount(m_cfg->actuators);
+    int result = runOpen([&] {
+        m_form->focusNode(m_cfg->actuators.child(1)); // zone "Küche"
+        m_form->setOpenPage(page);
+        QCOMPARE(m_form->openPage(), page);
+        fill(this);
+        find<QPushButton>("BT_Add")->click();
+    });
+    QCOMPARE(result, int(QDialog::Accepted));
+    QVERIFY(m_form->treeChanged());
+    QCOMPARE(ActuatorCount(m_cfg->actuators), before + 1);
+    QVERIFY(m_undoPoints >= 1);
+    // Read back from the saved file.
+    const QString path = m_dir.filePath(QStringLiteral("added.hbc"));
+    QVERIFY(SaveConfiguration(path, *m_cfg));
+    Configuration back;
+    QVERIFY(LoadConfiguration(path, back).ok);
+    const ActuatorNode *n = FindActuatorByIndex(back.actuators, 7);
+    QVERIFY(n);
+    QCOMPARE(n->parent()->data.Index, 2);
+    const TTreeDataAktor &a = n->data;
+    QString extra = QStringLiteral("marker%1").arg(a.Marker);
+    if (a.Protocol == ActProto::Sonos)
+        extra = QStringLiteral("sonos") + a.SonosIP;
+    if (a.Protocol == ActProto::IPCamera || a.Protocol == ActProto::Rf433)
+        extra = QStringLiteral("code1") + a.Code1;
+    const QString got = QStringLiteral("%1 %2 %3 %4 %5 %6")
+                            .arg(a.Protocol)
+                            .arg(a.SwitchType)
+                            .arg(QString::number(quint64(a.DeviceId), 16).toUpper())
+                            .arg(a.Address)
+                            .arg(a.SubAddress)
+                            .arg(extra);
+    QCOMPARE(got, expected);
+    QCOMPARE(a.Name, QStringLiteral("%actuator%1"));
+    if (a.Protocol == ActProto::Rf433) {
+        QCOMPARE(a.Code2, QStringLiteral("2A,1B"));
+        QCOMPARE(a.Repeats, 5);
+    }
+    if (a.Protocol == ActProto::IT && a.Marker == 3)
+        QCOMPARE(back.markers[2].markerName, QStringLiteral("%actuator%1"));
+}
+
+void TestActuatorManager::refusalsShowTheirMessage_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("GIRA") << int(ManagerPage::Gira) << "ED_GiraId" << "ABC" << "Bitte einen 6-stelligen Hauscode wählen!";
+    QTest::newRow("Romotec") << int(ManagerPage::Romotec) << "ED_RomId" << "123456" << "Bitte einen 7-stelligen Hauscode wählen!";
+    QTest::newRow("Sonos") << int(ManagerPage::Sonos) << "CB_SonosIP" << "192.168.300.1" << "Bitte prüfen Sie Ihre Eingaben!";
+}
+
+void TestActuatorManager::refusalsShowTheirMessage()
+{
+    QFETCH(int, page);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    const QString before = treeOrder(*m_cfg);
+    runOpen([&] {
+        m_form->setOpenPage(page);
+        if (auto *c = m_form->findChild<QComboBox *>(field)) {
+            c->setEditable(true);
+            c->setEditText(typed);
+        } else {
+            QTest::keyClicks(m_form->findChild<QLineEdit *>(field), typed);
+        }
+        find<QPushButton>("BT_Add")->click();
+    });
+    QCOMPARE(messageTexts(), QStringList{message});
+    QCOMPARE(treeOrder(*m_cfg), before);
+    QVERIFY(!m_form->treeChanged());
+}
+
+void TestActuatorManager::duplicateSelectsTheExistingRow()
+{
+    runOpen([&] {
+        m_form->focusNode(FindActuatorByIndex(m_cfg->actuators, 3)); // FS20 page shows its code
+        QCOMPARE(m_form->openPage(), int(ManagerPage::FS20));
+        m_form->focusNode(m_cfg->actuators.child(1));
+        find<QPushButton>("BT_Add")->click();
+        QCOMPARE(m_form->focusedNode()->data.Index, 3);
+        QCOMPARE(int(m_form->selectedNodes().size()), 1);
+    });
+    QCOMPARE(messageTexts(), QStringList{"Dieser Aktor existiert bereits in der Liste!"});
+    QCOMPARE(ActuatorCount(m_cfg->actuators), 4);
+}
+
+void TestActuatorManager::updateInPlaceAndCancel()
+{
+    runOpen([&] {
+        m_form->focusNode(FindActuatorByIndex(m_cfg->actuators, 4));
+        QVERIFY(find<QPushButton>("BT_Update")->isEnabled());
+        find<QComboBox>("CB_ITType")->setCurrentIndex(2);
+        Messages::setNextAnswer(Messages::Answer::Cancel);
+        find<QPushButton>("BT_Update")->click();
+        QCOMPARE(FindActuatorByIndex(m_cfg->actuators, 4)->data.SwitchType, ActSwitch::Switch);
+        QCOMPARE(find<QComboBox>("CB_ITType")->currentIndex(), 0); // page reloaded from the node
+        find<QComboBox>("CB_ITType")->setCurrentIndex(2);
+        Messages::setNextAnswer(Messages::Answer::Ok);
+        find<QPushButton>("BT_Update")->click();
+        QCOMPARE(FindActuatorByIndex(m_cfg->actuators, 4)->data.SwitchType, ActSwitch::BlindLR);
+        QVERIFY(!m_form->updateMode());
+        // Another actuator's address is refused.
+        auto *id = find<QLineEdit>("ED_ITId");
+        id->setEnabled(true);
+        id->setText(QStringLiteral("13974500"));
+        Messages::setNextAnswer(Messages::Answer::Ok);
+        find<QPushButton>("BT_Update")->click();
+        QCOMPARE(FindActuatorByIndex(m_cfg->actuators, 4)->data.DeviceId, 0x12974500);
+    });
+    QCOMPARE(messageTexts(), (QStringList{"Möchten Sie wirklich aktualisieren?", "Möchten Sie wirklich aktualisieren?",
+                                           "Möchten Sie wirklich aktualisieren?", "Dieser Aktor existiert bereits in der Liste!"}));
+    QCOMPARE(ActuatorCount(m_cfg->actuators), 4);
+}
+
+void TestActuatorManager::multiDeleteStopsAtUsedActuator()
+{
+    m_cfg->actuators.child(0)->appendChild(actuator(7, ActProto::IT, 0x1A974500, "Dritter"));
+    useInScene(*m_cfg, 4);
+    runOpen([&] {
+        m_form->selectNodes({FindActuatorByIndex(m_cfg->actuators, 7), FindActuatorByIndex(m_cfg->actuators, 3),
+                             FindActuatorByIndex(m_cfg->actuators, 4)});
+        QTest::keyClick(m_tree, Qt::Key_Delete);
+    });
+    QCOMPARE(treeOrder(*m_cfg), QStringLiteral("[1] 4 7 [2] 5 6"));
+    const QList<Messages::Request> h = Messages::history();
+    QCOMPARE(h.size(), 1);
+    QCOMPARE(h[0].text, QStringLiteral("Der Aktor wird momentan in der Konfiguration verwendet und kann daher nicht gelöscht werden!"));
+    QCOMPARE(h[0].kind, Messages::Kind::Warning);
+    QVERIFY(m_form->treeChanged());
+}
+
+void TestActuatorManager::zoneExportImportAndBrokenFile()
+{
+    m_chosenFile = m_dir.filePath(QStringLiteral("kueche")); // typed without extension
+    runOpen([&] {
+        m_form->focusNode(m_cfg->actuators.child(1));
+        m_form->updateMenuState();
+        QVERIFY(action("mi_ZoneExport")->isEnabled());
+        action("mi_ZoneExport")->trigger();
+        QVERIFY(QFile::exists(m_chosenFile + QStringLiteral(".hbz")));
+        m_chosenFile += QStringLiteral(".hbz");
+        action("mi_ZoneImport")->trigger();
+        QFile bad(m_dir.filePath(QStringLiteral("broken.hbz")));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write(QByteArray::fromHex("5b000000") + "not a tree stream");
+        bad.close();
+        m_chosenFile = bad.fileName();
+        action("mi_ZoneImport")->trigger();
+    });
+    QCOMPARE(treeOrder(*m_cfg), QStringLiteral("[1] 3 4 [2] 5 6 [7] 8 9"));
+    QCOMPARE(ZoneDisplayName(m_cfg->actuators.child(2)->data), QStringLiteral("Küche"));
+    QCOMPARE(m_cfg->actuators.child(2)->child(1)->data.Url1, QStringLiteral("10.0.0.5/on"));
+    QCOMPARE(messageTexts(), QStringList{"Die Datei konnte nicht geladen werden, da das Datenformat nicht stimmt!"});
+}
+
+void TestActuatorManager::cancelRestoresSnapshotCloseBoxKeeps()
+{
+    useInScene(*m_cfg, 3);
+    const QByteArray before = SaveConfigurationToBytes(*m_cfg);
+    auto addTwo = [&] {
+        m_form->setOpenPage(ManagerPage::AlexaBell);
+        find<QPushButton>("BT_Add")->click();
+        closeEditor(); // the name editor
+        find<QPushButton>("BT_Add")->click();
+        closeEditor();
+        m_form->focusNode(FindActuatorByIndex(m_cfg->actuators, 5));
+        m_form->deleteSelected();
+        QCOMPARE(ActuatorCount(m_cfg->actuators), 5);
+    };
+    QCOMPARE(runOpen(addTwo, "BT_Cancel"), int(QDialog::Rejected));
+    QCOMPARE(SaveConfigurationToBytes(*m_cfg), before);
+    QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("~actuators.tmp"))));
+    QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("~config.tmp"))));
+    QSignalSpy accepted(m_form.get(), &TForm9::registryAccepted);
+    runOpen(addTwo, nullptr); // the window's close box
+    QCOMPARE(ActuatorCount(m_cfg->actuators), 5);
+    QCOMPARE(accepted.size(), 1);
+    QCOMPARE(accepted[0][0].toBool(), true);
+}
+
+void TestActuatorManager::dragAndDropThroughTheModel()
+{
+    runOpen([&] {
+        ActuatorTreeModel *model = m_form->treeModel();
+        const QModelIndex dragged = model->indexOf(FindActuatorByIndex(m_cfg->actuators, 6));
+        const QModelIndex zone1 = model->indexOf(m_cfg->actuators.child(0));
+        std::unique_ptr<QMimeData> data(model->mimeData({dragged}));
+        // Dropped between the two rows of zone 1.
+        QVERIFY(!model->dropMimeData(data.get(), Qt::MoveAction, 1, 0, zone1));
+        QTRY_COMPARE(treeOrder(*m_cfg), QStringLiteral("[1] 3 6 4 [2] 5"));
+        QCOMPARE(m_form->focusedNode()->data.Index, 6);
+        // A zone dropped on an actuator goes before that actuator's zone.
+        data.reset(model->mimeData({model->indexOf(m_cfg->actuators.child(1))}));
+        model->dropMimeData(data.get(), Qt::MoveAction, -1, 0, model->indexOf(FindActuatorByIndex(m_cfg->actuators, 4)));
+        QTRY_COMPARE(treeOrder(*m_cfg), QStringLiteral("[2] 5 [1] 3 6 4"));
+    });
+    QCOMPARE(m_undoPoints, 2);
+    QVERIFY(m_form->treeChanged());
+}
+
+void TestActuatorManager::renameInTheTree()
+{
+    runOpen([&] {
+        ActuatorTreeModel *model = m_form->treeModel();
+        ActuatorNode *stecker = FindActuatorByIndex(m_cfg->actuators, 4);
+        QVERIFY(model->setData(model->indexOf(stecker, 0), QStringLiteral("Lampe")));
+        QCOMPARE(stecker->data.Name, QStringLiteral("Stecker"));
+        QVERIFY(model->setData(model->indexOf(stecker, 0), QStringLiteral("\"Leuchte\" ")));
+        QCOMPARE(stecker->data.Name, QStringLiteral("Leuchte"));
+        // Codes of a LAN actuator are its URLs; "Aktualisieren" is disabled afterwards.
+        ActuatorNode *radio = FindActuatorByIndex(m_cfg->actuators, 6);
+        m_form->focusNode(radio);
+        QVERIFY(model->flags(model->indexOf(radio, 6)) & Qt::ItemIsEditable);
+        QVERIFY(!(model->flags(model->indexOf(stecker, 6)) & Qt::ItemIsEditable));
+        QVERIFY(model->setData(model->indexOf(radio, 6), QStringLiteral("10.0.0.5/an")));
+        QCOMPARE(radio->data.Url1, QStringLiteral("10.0.0.5/an"));
+        QVERIFY(!find<QPushButton>("BT_Update")->isEnabled());
+        QCOMPARE(model->data(model->indexOf(radio, 6), Qt::ToolTipRole).toString(), QStringLiteral("10.0.0.5/an [a=1]"));
+        // "Zeige Index" adds the index.
+        action("MI_ShowIndex")->trigger();
+        QCOMPARE(model->data(model->indexOf(radio, 0)).toString(), QStringLiteral("Radio [6]"));
+    });
+    QCOMPARE(messageTexts(), QStringList{"Dieser Name ist bereits vergeben!"});
+}
+
+void TestActuatorManager::columnsFollowTheFocus()
+{
+    runOpen([&] {
+        ActuatorTreeModel *model = m_form->treeModel();
+        auto headers = [model] {
+            QStringList h;
+            for (int c = 0; c < ActuatorTreeModel::ColumnCount; ++c)
+                h << model->headerData(c, Qt::Horizontal).toString();
+            return h.join(QLatin1Char('|'));
+        };
+        m_form->focusNode(m_cfg->actuators.child(0));
+        QCOMPARE(headers(), QStringLiteral("Beschreibung|Hintergrund|Typ|Sensor|Marker|Notiz||"));
+        m_form->focusNode(FindActuatorByIndex(m_cfg->actuators, 6));
+        QCOMPARE(headers(), QStringLiteral("Beschreibung|Geräte ID|Typ|Extender|Marker|Notiz|URL 1|URL 2"));
+        QCOMPARE(m_form->openPage(), int(ManagerPage::IrRfLan));
+        QVERIFY(find<QRadioButton>("RB_LAN")->isChecked());
+        QCOMPARE(find<QPushButton>("BT_Learn1")->text(), QStringLiteral("Konfigurieren"));
+        QVERIFY(!find<QComboBox>("CB_Duration")->isEnabled());
+        // Zone rows are bold and taller.
+        QVERIFY(model->data(model->indexOf(m_cfg->actuators.child(0)), Qt::FontRole).value<QFont>().bold());
+    });
+}
+
+void TestActuatorManager::zoneFlagsAndMenus()
+{
+    IniFile ini = IniFile::harbix();
+    ini.writeString(QStringLiteral("Wifi"), QStringLiteral("Extender IP 2"), QStringLiteral("127.0.0.9"));
+    ini.writeString(QStringLiteral("Wifi"), QStringLiteral("Extender Name 2"), QStringLiteral("Keller"));
+    runOpen([&] {
+        ActuatorNode *zone = m_cfg->actuators.child(0);
+        m_form->focusNode(zone);
+        m_form->updateMenuState();
+        QVERIFY(!action("mi_Register")->isEnabled());
+        QVERIFY(!action("mi_Extender")->isEnabled());
+        QVERIFY(!action("mi_BackgroundRemove")->isEnabled());
+        action("mi_Sensor11")->trigger();
+        QCOMPARE(zone->data.SubAddress, quint8(ZoneSensor::Internal));
+        QCOMPARE(m_form->treeModel()->data(m_form->treeModel()->indexOf(zone, 3)).toString(), QStringLiteral("Intern"));
+        ActuatorNode *fs = FindActuatorByIndex(m_cfg->actuators, 3);
+        m_form->focusNode(fs);
+        m_form->updateMenuState();
+        QVERIFY(action("mi_Register")->isEnabled());
+        QVERIFY(!action("mi_ClearMemory")->isEnabled());
+        QVERIFY(action("mi_Extender")->isEnabled());
+        QVERIFY(!action("mi_Extender1")->isEnabled());
+        QVERIFY(action("mi_Extender2")->isEnabled());
+        QCOMPARE(action("mi_Extender2")->text(), QStringLiteral("Keller"));
+        action("mi_Extender2")->trigger();
+        QCOMPARE(fs->data.Extender, 2);
+        QCOMPARE(m_form->treeModel()->data(m_form->treeModel()->indexOf(fs, 3)).toString(), QStringLiteral("Keller"));
+        m_form->selectNodes({fs, FindActuatorByIndex(m_cfg->actuators, 4)});
+        action("mi_HideWeb")->trigger();
+        QVERIFY(fs->data.HideWeb && FindActuatorByIndex(m_cfg->actuators, 4)->data.HideWeb);
+        QVERIFY(m_form->treeModel()->data(m_form->treeModel()->indexOf(fs, 0)).toString().startsWith(QLatin1String("[W] ")));
+        action("mi_NewZone")->trigger();
+        closeEditor();
+        QCOMPARE(ZoneCount(m_cfg->actuators), 3);
+        QCOMPARE(m_cfg->actuators.child(2)->data.Name, QStringLiteral("%zone%1"));
+        QCOMPARE(m_cfg->actuators.child(2)->data.Index, 7);
+    });
+    QVERIFY(m_form->treeChanged());
+}
+
+void TestActuatorManager::printsTheTree()
+{
+    runOpen([&] {
+        m_tree->collapseAll();
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_dir.filePath(QStringLiteral("actuators.pdf")));
+        m_form->printTree(printer);
+    });
+    QFile pdf(m_dir.filePath(QStringLiteral("actuators.pdf")));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.size() > 1000);
+    const QStringList rows = m_form->printedRows();
+    QCOMPARE(rows.size(), 1 + 6); // header, every node although the tree was collapsed
+    QVERIFY(rows[0].startsWith(QLatin1String("Beschreibung\t")));
+    QVERIFY(rows[1].startsWith(QLatin1String("Wohnen\t")));
+    QVERIFY(rows[2].startsWith(QLatin1String(" Lampe\t")));
+    QVERIFY(rows[2].contains(Fs20CodeText(0x112233)));
+    QVERIFY(rows[6].contains(QLatin1String("10.0.0.5/on")));
+}
+
+void TestActuatorManager::teachInThroughTheGateway()
+{
+    GatewaySim sim;
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    selectHost(sim);
+    runOpen([&] {
+        m_form->focusNode(FindActuatorByIndex(m_cfg->actuators, 4)); // IT 0x12974500, Index 4
+        m_form->updateMenuState();
+        QVERIFY(action("mi_ClearMemory")->isEnabled());
+        action("mi_ClearMemory")->trigger();
+        QVERIFY(find<QProgressBar>("PB_Teach")->isVisible());
+        // Esc ends the progress, the window stays open.
+        QTest::keyClick(m_tree, Qt::Key_Escape);
+        QVERIFY(!find<QProgressBar>("PB_Teach")->isVisible());
+        QVERIFY(m_form->isVisible());
+    });
+    const QList<QJsonObject> got = controlBodies(sim);
+    QCOMPARE(got.size(), 5);
+    for (int i = 0; i < got.size(); ++i) {
+        QCOMPARE(got[i][QStringLiteral("body")].toString(), QStringLiteral("cmd=typ,it,did,12974500,aid,4,acmd,7,lrn,1,seq,15"));
+        if (i)
+            QVERIFY(got[i][QStringLiteral("t")].toDouble() - got[i - 1][QStringLiteral("t")].toDouble() >= 95);
+    }
+    const QList<Messages::Request> h = Messages::history();
+    QCOMPARE(h.size(), 2);
+    QCOMPARE(h[0].text, QStringLiteral("Diese Funktion steht nur bei den Aktoren APA3-1500R und IT-1500 zur Verfügung!"));
+    QCOMPARE(h[0].number, ShowMessages::OnlySomeActuators);
+    QCOMPARE(h[1].text, QStringLiteral("Bitte aktivieren Sie nun den Lernmodus am Aktor!"));
+    QCOMPARE(h[1].number, ShowMessages::ActivateLearnMode);
+}
+
+void TestActuatorManager::receivedCodesFillThePages()
+{
+    GatewaySim sim;
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    selectHost(sim);
+    EventChannel channel(DeviceListModel::instance());
+    QVERIFY2(channel.open(0, false), qPrintable(channel.errorString()));
+    m_form->setEventChannel(&channel);
+    runOpen([&] {
+        m_form->setOpenPage(ManagerPage::Trust);
+        find<QComboBox>("CB_ITHouse")->setCurrentIndex(7);
+        QVERIFY(sim.command(QStringLiteral("sender it 847")));
+        QTRY_COMPARE(find<QLineEdit>("ED_ITId")->text(), QStringLiteral("0846"));
+        QVERIFY(find<QCheckBox>("CB_ITSwitches")->isChecked());
+        QCOMPARE(find<QComboBox>("CB_ITHouse")->currentText(), QStringLiteral("B"));
+        QCOMPARE(find<QComboBox>("CB_ITChannel")->currentText(), QStringLiteral("3"));
+        QVERIFY(!find<QLineEdit>("ED_ITId")->isEnabled());
+        QVERIFY(find<QLabel>("SH_ITReceived")->isVisible());
+        // SIRO: the same code twice fills "Rauf" once.
+        m_form->setOpenPage(ManagerPage::Siro);
+        find<QPushButton>("BT_SiroLearn")->click();
+        QVERIFY(!find<QPushButton>("BT_Add")->isEnabled());
+        for (const char *c : {"A1B2C3D4E5", "A1B2C3D4E5", "A1B2C3D4E6", "A1B2C3D4E7"}) {
+            QVERIFY(sim.command(QStringLiteral("sender si ") + QLatin1String(c)));
+            QTest::qWait(150);
+        }
+        QTRY_COMPARE(find<QLineEdit>("ED_SiroDown")->text(), QStringLiteral("A1B2C3D4E7"));
+        QCOMPARE(find<QLineEdit>("ED_SiroUp")->text(), QStringLiteral("A1B2C3D4E5"));
+        QCOMPARE(find<QLineEdit>("ED_SiroStop")->text(), QStringLiteral("A1B2C3D4E6"));
+        QVERIFY(find<QPushButton>("BT_Add")->isEnabled());
+        find<QPushButton>("BT_Add")->click();
+        closeEditor();
+    });
+    const ActuatorNode *siro = FindActuatorByIndex(m_cfg->actuators, 7);
+    QVERIFY(siro);
+    QCOMPARE(siro->data.Protocol, ActProto::Siro);
+    QCOMPARE(siro->data.Code3, QStringLiteral("A1B2C3D4E6"));
+    QVERIFY(messageTexts().contains(
+        QStringLiteral("Bitte drücken Sie nun nacheinander die Tasten Rauf, Stopp und Runter auf der Fernbedienung!")));
+}
+
+void TestActuatorManager::siroLearningRestoresReceiverMode()
+{
+    GatewaySim sim;
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    selectHost(sim);
+    m_form->hooks().receiverMode433 = [] { return 1; }; // "GIRA, Berker, Jung, Somfy"
+    IniFile::harbix().writeInteger(QStringLiteral("Config"), QStringLiteral("Olympia ID"), 0x4711);
+    runOpen([&] {
+        m_form->setOpenPage(ManagerPage::Siro);
+        find<QPushButton>("BT_SiroLearn")->click();
+        find<QPushButton>("BT_SiroLearn")->click(); // switched once only
+        m_form->setOpenPage(ManagerPage::Olympia);
+        find<QPushButton>("BT_LearnSiren")->click();
+        QVERIFY(!find<QPushButton>("BT_LearnSiren")->isEnabled());
+    });
+    QStringList bodies;
+    for (const QJsonObject &r : controlBodies(sim))
+        bodies << r[QStringLiteral("body")].toString();
+    // The page change undid the receiver switch; closing ended the siren learning.
+    QCOMPARE(bodies, (QStringList{"recinsta=0", "recinsta=1", "learnsiren=4711", "learnsiren=0"}));
+    QVERIFY(find<QPushButton>("BT_LearnSiren")->isEnabled());
+    QVERIFY(messageTexts().contains(QStringLiteral("Bitte setzen Sie jetzt Batterien in die Sirene ein!")));
+}
+
+void TestActuatorManager::toggleTenTimes()
+{
+    GatewaySim sim;
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    selectHost(sim);
+    runOpen([&] {
+        m_form->focusNode(FindActuatorByIndex(m_cfg->actuators, 3));
+        m_form->updateMenuState();
+        action("mi_Toggle10")->trigger();
+        QVERIFY(find<QProgressBar>("PB_Teach")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!find<QProgressBar>("PB_Teach")->isVisible(), 15000);
+    });
+    const QList<QJsonObject> got = controlBodies(sim);
+    QCOMPARE(got.size(), 10);
+    for (const QJsonObject &r : got)
+        QVERIFY2(r[QStringLiteral("body")].toString().startsWith(QLatin1String("cmd=typ,fs,did,112233")),
+                 qPrintable(r[QStringLiteral("body")].toString()));
+    QVERIFY(got.last()[QStringLiteral("t")].toDouble() - got.first()[QStringLiteral("t")].toDouble() >= 8500);
+}
+
+void TestActuatorManager::huePageAuthorisesAndImports()
+{
+    const QString user = QStringLiteral("bridgeUserNameNotToBeShown42");
+    FakeLanDevice bridge(QStringLiteral("127.0.0.61"));
+    QVERIFY2(bridge.start(), qPrintable(bridge.error()));
+    bridge.setAnswer("/description.xml", "<root><device><friendlyName>Philips hue (127.0.0.61)</friendlyName></device></root>");
+    bridge.setAnswers("/api", {"[{\"error\":{\"type\":101}}]", "[{\"success\":{\"username\":\"" + user.toUtf8() + "\"}}]"});
+    const QByteArray api = "/api/" + user.toUtf8();
+    bridge.setAnswer(api + "/lights", "{\"1\":{\"name\":\"Decke\",\"uniqueid\":\"00:17:88:01:00:aa:bb:01-0b\",\"state\":{\"colormode\":\"ct\"}}}");
+    bridge.setAnswer(api + "/scenes", "{}");
+    bridge.setAnswer(api + "/groups", "{\"1\":{\"name\":\"Wohnzimmer\"}}");
+    GatewaySim sim;
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    selectHost(sim);
+    // The fake listens on a free port instead of 80.
+    const LanHttp real = DefaultLanHttp();
+    LanHttp routed;
+    const QString prefix = bridge.address();
+    const QString to = bridge.hostWithPort();
+    routed.get = [=](const QString &t, bool *f) {
+        return real.get(t.startsWith(prefix + QLatin1Char('/')) ? to + t.mid(prefix.size()) : t, f);
+    };
+    routed.post = [=](const QString &u, const QByteArray &b, bool *f) {
+        QString url = u;
+        url.replace(QStringLiteral("http://") + prefix + QLatin1Char('/'), QStringLiteral("http://") + to + QLatin1Char('/'));
+        return real.post(url, b, f);
+    };
+    m_form->setLanHttp(routed);
+    struct Capture : LinkLogSink
+    {
+        QStringList lines;
+        void linkLog(const QString &l) override { lines << l; }
+    } log;
+    LinkLog::addSink(&log);
+    QStringList shown;
+    runOpen([&] {
+        m_form->focusNode(m_cfg->actuators.child(1));
+        m_form->setOpenPage(ManagerPage::Hue);
+        QVERIFY(!find<QPushButton>("BT_Add")->isEnabled());
+        QVERIFY(!find<QPushButton>("BT_Update")->isEnabled());
+        m_form->handleSearchAnswer(prefix, QStringLiteral("hue-bridgeid: 001788FFFE"));
+        QCOMPARE(find<QComboBox>("CB_HueBridge")->currentText(), QStringLiteral("127.0.0.61 Philips hue"));
+        QVERIFY(find<QPushButton>("BT_HueAuth")->isEnabled());
+        find<QPushButton>("BT_Add")->click(); // not yet authorised
+        find<QPushButton>("BT_HueAuth")->click();
+        find<QPushButton>("BT_HueAuth")->click();
+        find<QPushButton>("BT_Add")->click();
+        find<QPushButton>("BT_Add")->click();
+        shown = windowTexts(m_form.get(), m_form->treeModel());
+    });
+    LinkLog::removeSink(&log);
+    QCOMPARE(messageTexts(), (QStringList{"Bitte authentifizieren Sie sich an der Hue Bridge!",
+                                           "Bitte halten Sie den Knopf auf der Hue Bridge gedrückt und wiederholen den Vorgang!",
+                                           "Die Anmeldung war erfolgreich!", "Es wurden keine neuen HUE Lampen gefunden!"}));
+    const ActuatorNode *zone = m_cfg->actuators.child(1);
+    QCOMPARE(zone->childCount(), 4);
+    QCOMPARE(zone->child(2)->data.Name, QStringLiteral("Decke"));
+    QCOMPARE(zone->child(2)->data.HueColorMode, 2);
+    QCOMPARE(zone->child(3)->data.SwitchType, ActSwitch::HueGroup);
+    QCOMPARE(zone->child(2)->data.HueUser, user); // it travels to the gateway with the actuator
+    QVERIFY(!shown.isEmpty());
+    for (const QString &t : shown + log.lines + messageTexts())
+        QVERIFY2(!t.contains(user), qPrintable(t));
+    QFile ini(IniFile::harbix().path());
+    QVERIFY(!ini.open(QIODevice::ReadOnly) || !ini.readAll().contains(user.toUtf8()));
+}
+
+QTEST_MAIN(TestActuatorManager)
+#include "test_actuator_manager.moc"
