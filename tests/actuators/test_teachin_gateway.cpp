@@ -4,8 +4,9 @@
 
 #include "actuators/TeachIn.h"
 #include "base/AppPaths.h"
+#include "base/Messages.h"
 #include "link/AccessData.h"
-#include "link/DeviceList.h"
+#include "link/GatewayTarget.h"
 #include "link/GatewayClient.h"
 #include "link/LinkHooks.h"
 
@@ -21,12 +22,8 @@ private slots:
         QVERIFY(m_dir.isValid());
         AppPaths::setSettingsFolderForTesting(m_dir.path());
         GatewayTimeouts::setForTesting(3000, 3000);
-        linkHooks().message = [this](const QString &t) { m_messages << t; };
+        Messages::clearHistory();
         QVERIFY2(m_sim.start(), qPrintable(m_sim.error()));
-        DeviceListModel::instance().clear();
-        DeviceListModel::instance().add(m_sim.address(), true);
-        QVERIFY(DeviceListModel::instance().selectText(m_sim.address()));
-        CurrentAccess::setPort(QString::number(m_sim.httpPort()));
     }
     void cleanupTestCase()
     {
@@ -69,7 +66,7 @@ private slots:
         a.SubAddress = 2;
         const int before = controlRecords().size();
         std::atomic<bool> cancel{false};
-        const int sent = RunTeachInPasses(PlanTeachIn(a, TeachKind(kind)), [](const QString &t) { return SendControl(t); }, cancel);
+        const int sent = RunTeachInPasses(PlanTeachIn(a, TeachKind(kind)), [this](const QString &t) { return SendControl(target(), t); }, cancel);
         QCOMPARE(sent, count);
         const QList<QJsonObject> got = controlRecords().mid(before);
         QCOMPARE(got.size(), count);
@@ -79,7 +76,7 @@ private slots:
                 QVERIFY2(got[i][QStringLiteral("t")].toDouble() - got[i - 1][QStringLiteral("t")].toDouble() >= minGapMs,
                          qPrintable(QStringLiteral("gap before pass %1").arg(i + 1)));
         }
-        QVERIFY(m_messages.isEmpty());
+        QVERIFY(Messages::history().isEmpty()); // no failure message
     }
 
     void cancelEndsTheRemainingPasses()
@@ -90,8 +87,8 @@ private slots:
         const int before = controlRecords().size();
         std::atomic<bool> cancel{false};
         int calls = 0;
-        const int sent = RunTeachInPasses(PlanTeachIn(a, TeachKind::Register), [&](const QString &t) {
-            const bool ok = SendControl(t);
+        const int sent = RunTeachInPasses(PlanTeachIn(a, TeachKind::Register), [&, this](const QString &t) {
+            const bool ok = SendControl(target(), t);
             if (++calls == 2)
                 cancel = true; // Esc during the second pass
             return ok;
@@ -101,6 +98,7 @@ private slots:
     }
 
 private:
+    GatewayTarget target() const { return GatewayTarget{m_sim.address(), AccessData{{}, {}, QString::number(m_sim.httpPort())}}; }
     QList<QJsonObject> controlRecords() const
     {
         QList<QJsonObject> out;
@@ -112,7 +110,6 @@ private:
 
     QTemporaryDir m_dir;
     GatewaySim m_sim;
-    QStringList m_messages;
 };
 
 QTEST_GUILESS_MAIN(TestTeachInGateway)

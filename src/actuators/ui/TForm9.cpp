@@ -8,7 +8,7 @@
 #include "base/IniFile.h"
 #include "base/Messages.h"
 #include "base/Translate.h"
-#include "link/DeviceList.h"
+#include "link/GatewayTarget.h"
 #include "link/EventChannel.h"
 #include "link/GatewayClient.h"
 #include "link/WhoAmI.h"
@@ -287,7 +287,7 @@ void TForm9::setEventChannel(EventChannel *channel)
 
 bool TForm9::sendToGateway(const QString &text)
 {
-    return SendControl(text, false);
+    return SendControl(CurrentGatewayTarget(), text);
 }
 
 bool TForm9::requireGateway()
@@ -297,7 +297,7 @@ bool TForm9::requireGateway()
 
 QString TForm9::selectedGatewayHost() const
 {
-    return DeviceListModel::instance().selectedAddress();
+    return CurrentGatewayTarget().host();
 }
 
 // ---------------------------------------------------------------- building

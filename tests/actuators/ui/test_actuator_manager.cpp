@@ -218,7 +218,6 @@ void TestActuatorManager::initTestCase()
     AppPaths::setSettingsFolderForTesting(m_dir.path());
     CredentialStore::setInstanceForTesting(&m_store);
     GatewayTimeouts::setForTesting(3000, 3000);
-    linkHooks().message = [](const QString &t) { ShowTranslatedMessage(t); };
 }
 
 void TestActuatorManager::init()
