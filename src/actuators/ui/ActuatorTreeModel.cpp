@@ -8,6 +8,10 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QHash>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QMetaObject>
 #include <QMimeData>
 #include <QSize>
@@ -29,6 +33,49 @@ bool tintedPage(int page)
     case ManagerPage::Gira: return true;
     default: return false;
     }
+}
+
+// The row icons: one small glyph per kind of row, a brighter one for selected rows
+// (the icon after it in the shared list).
+QIcon rowIcon(int icon)
+{
+    static QHash<int, QIcon> cache;
+    if (icon < 0)
+        return {};
+    auto it = cache.find(icon);
+    if (it != cache.end())
+        return *it;
+    struct Kind { int icon; QColor colour; char glyph; };
+    static const Kind kinds[] = {{8, QColor(90, 110, 140), 'Z'},  {10, QColor(120, 90, 50), 'J'},
+                                 {12, QColor(40, 120, 60), 'S'},  {14, QColor(150, 80, 150), 'I'},
+                                 {16, QColor(200, 150, 30), 'D'}, {18, QColor(60, 60, 60), 'K'},
+                                 {20, QColor(180, 40, 40), 'R'},  {22, QColor(30, 100, 180), 'L'},
+                                 {24, QColor(80, 80, 160), 'P'},  {26, QColor(0, 140, 160), 'A'}};
+    QColor colour(128, 128, 128);
+    char glyph = '?';
+    for (const Kind &k : kinds)
+        if (k.icon == icon)
+            colour = k.colour, glyph = k.glyph;
+    auto paint = [&](bool selected) {
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(selected ? colour.lighter(140) : colour);
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+        p.setPen(Qt::white);
+        QFont f;
+        f.setPixelSize(11);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QString(QLatin1Char(glyph)));
+        return pm;
+    };
+    QIcon i;
+    i.addPixmap(paint(false), QIcon::Normal);
+    i.addPixmap(paint(true), QIcon::Selected);
+    return *cache.insert(icon, i);
 }
 
 bool showsCodes(quint8 p)
@@ -140,6 +187,10 @@ QVariant ActuatorTreeModel::data(const QModelIndex &index, int role) const
             return QBrush(QColor(255, 255, 160));
         if (!a.isZone() && tintedPage(m_openPage) && PageOfProtocol(a.Protocol) == m_openPage)
             return QBrush(QColor(220, 245, 220));
+        return {};
+    case Qt::DecorationRole:
+        if (index.column() == 0)
+            return rowIcon(ActuatorRowIcon(a, false));
         return {};
     case NodeRole: return QVariant::fromValue<void *>(const_cast<ActuatorNode *>(n));
     case IconIndexRole: return ActuatorRowIcon(a, false);

@@ -332,8 +332,16 @@ void TForm9::buildTree()
         m_tree->expandAll();
         markTreeChanged();
     });
-    connect(m_tree->header(), &QHeaderView::sectionResized, this, [this](int, int, int) {
+    connect(m_tree->header(), &QHeaderView::sectionResized, this, [this](int section, int, int) {
         if (m_tree->width() > 0 && isVisible()) {
+            int total = 0;
+            for (int c = 0; c < ActuatorTreeModel::ColumnCount; ++c)
+                total += m_tree->columnWidth(c);
+            const int rest = m_tree->viewport()->width() - total;
+            if (rest > 0 && section != 7) {
+                const QSignalBlocker b(m_tree->header());
+                m_tree->setColumnWidth(7, m_tree->columnWidth(7) + rest);
+            }
             m_columnRatios.assign(ActuatorTreeModel::ColumnCount, 0.0);
             for (int c = 1; c < ActuatorTreeModel::ColumnCount; ++c)
                 m_columnRatios[size_t(c)] = double(m_tree->columnWidth(c)) / m_tree->width();
@@ -351,6 +359,7 @@ void TForm9::buildTree()
     connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { onFocusChanged(); });
     connect(m_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { updateMenuState(); });
     connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        m_menuFromTree = true;
         updateMenuState(false);
         m_menu->popup(m_tree->viewport()->mapToGlobal(pos));
     });
@@ -551,6 +560,18 @@ static QComboBox *addressList(const char *name, QWidget *parent)
     c->setObjectName(QString::fromLatin1(name));
     c->addItem(Translate(QStringLiteral("Manuelle Eingabe")), kManualEntry);
     c->setCurrentIndex(-1);
+    // "Manuelle Eingabe" turns the list into a free edit field: digits and dots, at most
+    // three dots and three digits in a row.
+    QObject::connect(c, &QComboBox::activated, c, [c](int row) {
+        if (c->itemData(row).toInt() != kManualEntry)
+            return;
+        c->setEditable(true);
+        c->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[0-9]{0,3}(\\.[0-9]{0,3}){0,3}")), c));
+        c->setCurrentIndex(-1);
+        c->clearEditText();
+        c->setFocus();
+    });
     return c;
 }
 
@@ -847,6 +868,13 @@ QWidget *TForm9::buildHuePage()
     g->addWidget(note, 2, 0, 1, 3);
     connect(search, &QPushButton::clicked, this, &TForm9::searchLanDevices);
     connect(m_hueAuth, &QPushButton::clicked, this, &TForm9::authoriseBridge);
+    connect(m_hueBridge, &QComboBox::editTextChanged, this, [this](const QString &t) {
+        if (!m_hueBridge->isEditable())
+            return;
+        m_hueAuth->setEnabled(IsDottedIPv4(t));
+        if (openPage() == ManagerPage::Hue)
+            m_add->setEnabled(!AddressPart(t).isEmpty());
+    });
     return w;
 }
 
@@ -1017,9 +1045,10 @@ void TForm9::buildMenus()
             });
     bar->addMenu(m_menu);
     connect(m_menu, &QMenu::aboutToShow, this, [this] {
-        if (!m_tree->viewport()->underMouse())
+        if (!m_menuFromTree)
             updateMenuState(true);
     });
+    connect(m_menu, &QMenu::aboutToHide, this, [this] { m_menuFromTree = false; });
 
     QMenu *view = bar->addMenu(QStringLiteral("Ansicht"));
     view->setObjectName(QStringLiteral("MI_View"));

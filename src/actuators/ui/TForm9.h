@@ -271,6 +271,7 @@ private:
     QAction *m_showIndex = nullptr;
 
     bool m_firstShow = true;
+    bool m_menuFromTree = false;
     bool m_markersFilled = false;
     bool m_treeChanged = false;
     bool m_accept = false;

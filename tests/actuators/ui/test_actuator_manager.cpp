@@ -153,6 +153,7 @@ private slots:
     void siroLearningRestoresReceiverMode();
     void toggleTenTimes();
     void huePageAuthorisesAndImports();
+    void addressListsFoundAndManual();
 
 private:
     template<class T>
@@ -832,6 +833,40 @@ void TestActuatorManager::huePageAuthorisesAndImports()
         QVERIFY2(!t.contains(user), qPrintable(t));
     QFile ini(IniFile::harbix().path());
     QVERIFY(!ini.open(QIODevice::ReadOnly) || !ini.readAll().contains(user.toUtf8()));
+}
+
+void TestActuatorManager::addressListsFoundAndManual()
+{
+    runOpen([&] {
+        // A player that answered the discovery (its description cannot be read: no name).
+        m_form->handleSearchAnswer(QStringLiteral("127.0.0.71"), QStringLiteral("ST: upnp:rootdevice\r\nSERVER: Sonos/1\r\n"));
+        m_form->setOpenPage(ManagerPage::Sonos);
+        auto *players = find<QComboBox>("CB_SonosIP");
+        QCOMPARE(players->count(), 2);
+        QCOMPARE(players->currentText(), QStringLiteral("127.0.0.71"));
+        QCOMPARE(players->itemText(1), QStringLiteral("Manuelle Eingabe"));
+        find<QPushButton>("BT_Add")->click();
+        closeEditor();
+        // The bridge list in free-entry mode.
+        m_form->setOpenPage(ManagerPage::Hue);
+        auto *list = find<QComboBox>("CB_HueBridge");
+        QCOMPARE(list->count(), 1);
+        list->setCurrentIndex(0);
+        emit list->activated(0);
+        QVERIFY(list->isEditable());
+        QTest::keyClicks(list->lineEdit(), QStringLiteral("127.0.0.1234x."));
+        QCOMPARE(list->currentText(), QStringLiteral("127.0.0.123"));
+        QVERIFY(find<QPushButton>("BT_HueAuth")->isEnabled());
+        QTest::keyClick(list->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClick(list->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClick(list->lineEdit(), Qt::Key_Backspace);
+        QCOMPARE(list->currentText(), QStringLiteral("127.0.0."));
+        QVERIFY(!find<QPushButton>("BT_HueAuth")->isEnabled());
+    });
+    const ActuatorNode *player = FindActuatorByIndex(m_cfg->actuators, 7);
+    QVERIFY(player);
+    QCOMPARE(player->data.Protocol, ActProto::Sonos);
+    QCOMPARE(player->data.SonosIP, QStringLiteral("127.0.0.71"));
 }
 
 QTEST_MAIN(TestActuatorManager)
