@@ -594,7 +594,7 @@ bool IsCellEditable(const TTreeDataAktor &a, int column)
 {
     if (column == 0 || column == 5)
         return true;
-    if (column != 6 && column != 7 || a.isZone())
+    if ((column != 6 && column != 7) || a.isZone())
         return false;
     switch (a.Protocol) {
     case ActProto::IR:

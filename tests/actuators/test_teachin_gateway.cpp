@@ -64,7 +64,7 @@ private slots:
         a.Index = 3;
         a.Address = 1;
         a.SubAddress = 2;
-        const int before = controlRecords().size();
+        const qsizetype before = controlRecords().size();
         std::atomic<bool> cancel{false};
         const int sent = RunTeachInPasses(PlanTeachIn(a, TeachKind(kind)), [this](const QString &t) { return SendControl(target(), t); }, cancel);
         QCOMPARE(sent, count);
@@ -84,7 +84,7 @@ private slots:
         TTreeDataAktor a;
         a.Protocol = ActProto::FS20;
         a.DeviceId = 0x112233;
-        const int before = controlRecords().size();
+        const qsizetype before = controlRecords().size();
         std::atomic<bool> cancel{false};
         int calls = 0;
         const int sent = RunTeachInPasses(PlanTeachIn(a, TeachKind::Register), [&, this](const QString &t) {
