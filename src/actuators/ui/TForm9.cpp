@@ -26,6 +26,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -333,19 +334,18 @@ void TForm9::buildTree()
         markTreeChanged();
     });
     connect(m_tree->header(), &QHeaderView::sectionResized, this, [this](int section, int, int) {
-        if (m_tree->width() > 0 && isVisible()) {
-            int total = 0;
-            for (int c = 0; c < ActuatorTreeModel::ColumnCount; ++c)
-                total += m_tree->columnWidth(c);
-            const int rest = m_tree->viewport()->width() - total;
-            if (rest > 0 && section != 7) {
-                const QSignalBlocker b(m_tree->header());
-                m_tree->setColumnWidth(7, m_tree->columnWidth(7) + rest);
-            }
-            m_columnRatios.assign(ActuatorTreeModel::ColumnCount, 0.0);
-            for (int c = 1; c < ActuatorTreeModel::ColumnCount; ++c)
-                m_columnRatios[size_t(c)] = double(m_tree->columnWidth(c)) / m_tree->width();
+        // Only a column the user drags changes the stored ratios.
+        if (!isVisible() || !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+            return;
+        int total = 0;
+        for (int c = 0; c < ActuatorTreeModel::ColumnCount; ++c)
+            total += m_tree->columnWidth(c);
+        const int rest = m_tree->viewport()->width() - total;
+        if (rest > 0 && section != 7) {
+            const QSignalBlocker b(m_tree->header());
+            m_tree->setColumnWidth(7, m_tree->columnWidth(7) + rest);
         }
+        takeColumnRatios();
     });
     connect(m_tree->header(), &QHeaderView::sectionHandleDoubleClicked, this, [this](int section) {
         ActuatorNode *n = focusedNode();
@@ -1185,7 +1185,7 @@ void TForm9::applyColumnRatios()
 {
     if (!m_tree || m_columnRatios.size() != size_t(ActuatorTreeModel::ColumnCount))
         return;
-    const int w = m_tree->width();
+    const int w = m_tree->viewport()->width();
     const QSignalBlocker b(m_tree->header());
     int used = 0;
     for (int c = 1; c < ActuatorTreeModel::ColumnCount; ++c) {
@@ -1193,7 +1193,7 @@ void TForm9::applyColumnRatios()
         m_tree->setColumnWidth(c, cw);
         used += cw;
     }
-    m_tree->setColumnWidth(0, qMax(60, w - used - int(21 * devicePixelRatioF())));
+    m_tree->setColumnWidth(0, qMax(120, w - used - int(21 * devicePixelRatioF())));
 }
 
 void TForm9::restoreGeometryFromSettings()
@@ -1221,10 +1221,26 @@ void TForm9::restoreGeometryFromSettings()
         for (int c = 0; c < ActuatorTreeModel::ColumnCount; ++c)
             m_tree->setColumnWidth(c, widths[c]);
     }
+}
+
+void TForm9::takeColumnRatios()
+{
+    const int tw = m_tree->viewport()->width();
+    if (tw <= 0)
+        return;
     m_columnRatios.assign(ActuatorTreeModel::ColumnCount, 0.0);
-    const int tw = qMax(1, width() - 40);
     for (int c = 1; c < ActuatorTreeModel::ColumnCount; ++c)
         m_columnRatios[size_t(c)] = double(m_tree->columnWidth(c)) / tw;
+}
+
+void TForm9::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The ratios are taken once the layout has given the tree its width.
+    QTimer::singleShot(0, this, [this] {
+        takeColumnRatios();
+        applyColumnRatios();
+    });
 }
 
 void TForm9::saveGeometryToSettings()

@@ -152,6 +152,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -198,6 +199,7 @@ private:
     void saveGeometryToSettings();
     void restoreGeometryFromSettings();
     void applyColumnRatios();
+    void takeColumnRatios();
     QStringList extenderShownNames() const;
     bool sendToGateway(const QString &text);
     bool requireGateway();

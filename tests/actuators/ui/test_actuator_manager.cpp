@@ -588,6 +588,9 @@ void TestActuatorManager::columnsFollowTheFocus()
         QVERIFY(!find<QComboBox>("CB_Duration")->isEnabled());
         // Zone rows are bold and taller.
         QVERIFY(model->data(model->indexOf(m_cfg->actuators.child(0)), Qt::FontRole).value<QFont>().bold());
+        const QString shots = qEnvironmentVariable("HARBIX_BUILD_DIR") + QStringLiteral("/screenshots");
+        QDir().mkpath(shots);
+        m_form->grab().save(shots + QStringLiteral("/actuator_manager.png"));
     });
 }
 
