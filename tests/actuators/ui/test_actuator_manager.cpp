@@ -149,6 +149,7 @@ private slots:
     void zoneFlagsAndMenus();
     void printsTheTree();
     void teachInThroughTheGateway();
+    void escapeStopsTheRemainingPasses();
     void receivedCodesFillThePages();
     void siroLearningRestoresReceiverMode();
     void toggleTenTimes();
@@ -684,6 +685,27 @@ void TestActuatorManager::teachInThroughTheGateway()
     QCOMPARE(h[0].number, ShowMessages::OnlySomeActuators);
     QCOMPARE(h[1].text, QStringLiteral("Bitte aktivieren Sie nun den Lernmodus am Aktor!"));
     QCOMPARE(h[1].number, ShowMessages::ActivateLearnMode);
+}
+
+void TestActuatorManager::escapeStopsTheRemainingPasses()
+{
+    GatewaySim sim({QStringLiteral("--fault"), QStringLiteral("/control=delay=300")});
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    selectHost(sim);
+    bool stayedOpen = false;
+    runOpen([&] {
+        m_form->focusNode(FindActuatorByIndex(m_cfg->actuators, 3)); // FS20: five passes
+        m_form->updateMenuState();
+        QTimer::singleShot(450, m_tree, [this] { QTest::keyClick(m_tree, Qt::Key_Escape); });
+        action("mi_Register")->trigger();
+        stayedOpen = m_form->isVisible();
+        QVERIFY(!find<QProgressBar>("PB_Teach")->isVisible());
+    });
+    QVERIFY(stayedOpen);
+    QTest::qWait(400);
+    const QList<QJsonObject> got = controlBodies(sim);
+    QCOMPARE(got.size(), 2);
+    QCOMPARE(got[0][QStringLiteral("body")].toString(), QStringLiteral("cmd=typ,fs,did,112233,acmd,7,seq,20"));
 }
 
 void TestActuatorManager::receivedCodesFillThePages()
