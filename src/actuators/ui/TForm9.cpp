@@ -1693,6 +1693,7 @@ void TForm9::runAdd(ActuatorNode *updateNode)
         m_cfg.MarkChanged();
     afterEdit(true);
     focusNode(out.node);
+    emit actuatorStored(out.node->data.Index, out.kind == AddOutcome::Updated);
     if (out.kind == AddOutcome::Added)
         m_tree->edit(m_model->indexOf(out.node, 0));
 }

@@ -144,6 +144,9 @@ public:
 signals:
     // "Hinzufügen", deleting, moving, importing ...: the main window's actuator list follows.
     void registryEdited();
+    // "Hinzufügen" stored an actuator (updated: on behalf of "Aktualisieren"; the main
+    // window's list then selects it and its action page follows).
+    void actuatorStored(int index, bool updated);
     // The window closed with its changes kept (the main window rebuilds its list, marks
     // the configuration changed when changed is set, and selects the focused actuator).
     void registryAccepted(bool changed, int focusIndex);

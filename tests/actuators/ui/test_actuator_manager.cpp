@@ -10,6 +10,9 @@
 #include "base/AppPaths.h"
 #include "base/CredentialStore.h"
 #include "base/IniFile.h"
+#include "base/Language.h"
+#include "base/LanguageTable.h"
+#include "app/ui/WindowTranslation.h"
 #include "base/Messages.h"
 #include "link/AccessData.h"
 #include "link/DeviceList.h"
@@ -24,6 +27,7 @@
 #include "model/ZoneFile.h"
 
 #include <QAbstractButton>
+#include <QGroupBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -155,6 +159,8 @@ private slots:
     void toggleTenTimes();
     void huePageAuthorisesAndImports();
     void addressListsFoundAndManual();
+    void everyTextHasItsTranslations_data();
+    void everyTextHasItsTranslations();
 
 private:
     template<class T>
@@ -432,6 +438,7 @@ void TestActuatorManager::duplicateSelectsTheExistingRow()
 
 void TestActuatorManager::updateInPlaceAndCancel()
 {
+    QSignalSpy stored(m_form.get(), &TForm9::actuatorStored);
     runOpen([&] {
         m_form->focusNode(FindActuatorByIndex(m_cfg->actuators, 4));
         QVERIFY(find<QPushButton>("BT_Update")->isEnabled());
@@ -453,6 +460,9 @@ void TestActuatorManager::updateInPlaceAndCancel()
         find<QPushButton>("BT_Update")->click();
         QCOMPARE(FindActuatorByIndex(m_cfg->actuators, 4)->data.DeviceId, 0x12974500);
     });
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored[0][0].toInt(), 4);
+    QCOMPARE(stored[0][1].toBool(), true);
     QCOMPARE(messageTexts(), (QStringList{"Möchten Sie wirklich aktualisieren?", "Möchten Sie wirklich aktualisieren?",
                                            "Möchten Sie wirklich aktualisieren?", "Dieser Aktor existiert bereits in der Liste!"}));
     QCOMPARE(ActuatorCount(m_cfg->actuators), 4);
@@ -626,6 +636,24 @@ void TestActuatorManager::zoneFlagsAndMenus()
         action("mi_HideWeb")->trigger();
         QVERIFY(fs->data.HideWeb && FindActuatorByIndex(m_cfg->actuators, 4)->data.HideWeb);
         QVERIFY(m_form->treeModel()->data(m_form->treeModel()->indexOf(fs, 0)).toString().startsWith(QLatin1String("[W] ")));
+        // A background picture: the file name only, and the picture goes to the web import.
+        QString imported;
+        m_form->hooks().importWebPicture = [&imported](const QString &p) { imported = p; };
+        m_chosenFile = m_dir.filePath(QStringLiteral("garten.jpg"));
+        QFile pic(m_chosenFile);
+        QVERIFY(pic.open(QIODevice::WriteOnly));
+        pic.write("jpg");
+        pic.close();
+        m_form->focusNode(zone);
+        action("mi_BackgroundChoose")->trigger();
+        QCOMPARE(zone->data.Background, QStringLiteral("garten.jpg"));
+        QCOMPARE(imported, m_chosenFile);
+        m_form->updateMenuState();
+        QVERIFY(action("mi_BackgroundRemove")->isEnabled());
+        const int undoBefore = m_undoPoints;
+        action("mi_BackgroundRemove")->trigger();
+        QVERIFY(zone->data.Background.isEmpty());
+        QCOMPARE(m_undoPoints, undoBefore + 1);
         action("mi_NewZone")->trigger();
         closeEditor();
         QCOMPARE(ZoneCount(m_cfg->actuators), 3);
@@ -637,14 +665,17 @@ void TestActuatorManager::zoneFlagsAndMenus()
 
 void TestActuatorManager::printsTheTree()
 {
+    const QString out = m_dir.filePath(QStringLiteral("actuators.pdf"));
+    m_form->hooks().printDialog = [out](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out);
+        return true;
+    };
     runOpen([&] {
         m_tree->collapseAll();
-        QPrinter printer(QPrinter::ScreenResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(m_dir.filePath(QStringLiteral("actuators.pdf")));
-        m_form->printTree(printer);
+        action("mi_Print")->trigger();
     });
-    QFile pdf(m_dir.filePath(QStringLiteral("actuators.pdf")));
+    QFile pdf(out);
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.size() > 1000);
     const QStringList rows = m_form->printedRows();
@@ -740,7 +771,22 @@ void TestActuatorManager::receivedCodesFillThePages()
         QVERIFY(find<QPushButton>("BT_Add")->isEnabled());
         find<QPushButton>("BT_Add")->click();
         closeEditor();
+        // A siren reports itself.
+        m_form->setOpenPage(ManagerPage::Olympia);
+        QVERIFY(!find<QPushButton>("BT_Add")->isEnabled());
+        QVERIFY(sim.command(QStringLiteral("sender sr ABCDEF")));
+        QTRY_VERIFY(find<QPushButton>("BT_Add")->isEnabled());
+        find<QPushButton>("BT_Add")->click();
+        closeEditor();
     });
+    const ActuatorNode *siren = FindActuatorByIndex(m_cfg->actuators, 8);
+    QVERIFY(siren);
+    QCOMPARE(siren->data.Protocol, ActProto::OlympiaSiren);
+    QCOMPARE(siren->data.DeviceId, 0xABCDEF);
+    bool found = false;
+    for (const Messages::Request &r : Messages::history())
+        found = found || (r.text == QStringLiteral("Gerät gefunden! [ABCDEF]") && r.timeoutMs == 3000);
+    QVERIFY(found);
     const ActuatorNode *siro = FindActuatorByIndex(m_cfg->actuators, 7);
     QVERIFY(siro);
     QCOMPARE(siro->data.Protocol, ActProto::Siro);
@@ -892,6 +938,71 @@ void TestActuatorManager::addressListsFoundAndManual()
     QVERIFY(player);
     QCOMPARE(player->data.Protocol, ActProto::Sonos);
     QCOMPARE(player->data.SonosIP, QStringLiteral("127.0.0.71"));
+}
+
+void TestActuatorManager::everyTextHasItsTranslations_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << QStringLiteral("English");
+    QTest::newRow("Dutch") << QStringLiteral("Nederlands");
+}
+
+void TestActuatorManager::everyTextHasItsTranslations()
+{
+    QFETCH(QString, language);
+    // Makers' and protocols' names are the same in every language.
+    const QSet<QString> names{"Trust", "FS20", "Uniroll", "Sonos", "GIRA", "Romotec", "SIRO ERB", "Somfy RTS",
+                              "Olympia Protect", "Philips Hue", "433 MHz", "868 MHz", "Homematic", "LAN", "PC",
+                              "...", "?", "-/-"};
+    QStringList texts;
+    auto skip = [](const QWidget *w) {
+        for (; w; w = w->parentWidget())
+            if (w->property("hxNoTranslate").toBool() || w->property("hxMarkerList").toBool())
+                return true;
+        return false;
+    };
+    for (QLabel *l : m_form->findChildren<QLabel *>())
+        if (!skip(l))
+            texts << l->text();
+    for (QAbstractButton *b : m_form->findChildren<QAbstractButton *>())
+        if (!skip(b) && !qobject_cast<QTabBar *>(b->parentWidget()))
+            texts << b->text();
+    for (QGroupBox *g : m_form->findChildren<QGroupBox *>())
+        texts << g->title();
+    auto *pages = find<QTabWidget>("PC_Pages");
+    for (int i = 0; i < pages->count(); ++i)
+        texts << pages->tabText(i);
+    for (QAction *a : m_form->findChildren<QAction *>())
+        texts << a->text();
+    for (QComboBox *c : m_form->findChildren<QComboBox *>())
+        if (!skip(c))
+            for (int i = 0; i < c->count(); ++i)
+                texts << c->itemText(i);
+    texts << m_form->windowTitle();
+    const LanguageTable table = LanguageFile::readSection(
+        QDir(qEnvironmentVariable("HARBIX_SOURCE_DIR")).filePath(QStringLiteral("data/Language.ini")), language);
+    QSet<QString> keys;
+    for (const auto &e : table.entries())
+        keys.insert(e.german);
+    QStringList missing;
+    for (const QString &t : texts) {
+        bool number = false;
+        t.toInt(&number);
+        const bool letter = t.size() == 1 && t.at(0).isUpper(); // house codes "A".."P"
+        if (t.isEmpty() || number || letter || names.contains(t) || keys.contains(t))
+            continue;
+        missing << t;
+    }
+    missing.removeDuplicates();
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(" | "))));
+    // The window follows the language.
+    Language::instance().load(language);
+    TranslateWindow(m_form.get(), true);
+    QCOMPARE(find<QPushButton>("BT_Add")->text(), table.translate(QStringLiteral("Hinzufügen")));
+    QVERIFY(find<QPushButton>("BT_Add")->text() != QStringLiteral("Hinzufügen"));
+    TranslateWindow(m_form.get(), false);
+    Language::instance().load(Language::german());
+    QCOMPARE(find<QPushButton>("BT_Add")->text(), QStringLiteral("Hinzufügen"));
 }
 
 QTEST_MAIN(TestActuatorManager)
