@@ -247,6 +247,13 @@ TForm9::TForm9(Configuration &cfg, QWidget *parent) : QDialog(parent), m_cfg(cfg
             m_progress->hide();
         }
     });
+    m_scrollBarTimer = new QTimer(this);
+    m_scrollBarTimer->setSingleShot(true);
+    m_scrollBarTimer->setInterval(200);
+    connect(m_scrollBarTimer, &QTimer::timeout, this, [this] {
+        m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        m_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    });
     m_blinkTimer = new QTimer(this);
     m_blinkTimer->setInterval(400);
     connect(m_blinkTimer, &QTimer::timeout, this, [this] {
@@ -1178,7 +1185,13 @@ bool TForm9::eventFilter(QObject *watched, QEvent *event)
 void TForm9::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
+    if (!m_scrollBarTimer)
+        return;
+    // The scroll bars would make the columns jump while the window is dragged larger.
+    m_tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     applyColumnRatios();
+    m_scrollBarTimer->start();
 }
 
 void TForm9::applyColumnRatios()

@@ -224,6 +224,7 @@ private:
     QTimer *m_progressTimer = nullptr;
     QTimer *m_toggleTimer = nullptr;
     QTimer *m_blinkTimer = nullptr;
+    QTimer *m_scrollBarTimer = nullptr;
     int m_toggleTicks = 0;
     int m_blinkCount = 0;
     QLabel *m_blinkLabel = nullptr;
