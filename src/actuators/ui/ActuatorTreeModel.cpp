@@ -326,12 +326,7 @@ bool ActuatorTreeModel::dropMimeData(const QMimeData *data, Qt::DropAction actio
         return false;
     auto *dragged = reinterpret_cast<ActuatorNode *>(quintptr(data->data(kMime).toULongLong()));
     // Only a node of this tree is accepted.
-    bool known = false;
-    m_cfg.actuators.forEachDescendant([&](const ActuatorNode &n) {
-        known = &n == dragged;
-        return !known;
-    });
-    if (!known)
+    if (!contains(dragged))
         return false;
     ActuatorNode *holder = parent.isValid() ? nodeOf(parent) : &m_cfg.actuators;
     ActuatorNode *target = nullptr;
@@ -351,15 +346,27 @@ bool ActuatorTreeModel::dropMimeData(const QMimeData *data, Qt::DropAction actio
         return false;
     // The view would remove the dragged rows after a successful move; the window moves
     // the node itself once the drag has ended.
-    QMetaObject::invokeMethod(this, [this, dragged, target, pos] { emit moveRequested(dragged, target, pos); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, dragged, target, pos] {
+        if (contains(dragged) && contains(target))
+            emit moveRequested(dragged, target, pos);
+    }, Qt::QueuedConnection);
     return false;
 }
 
 void ActuatorTreeModel::reload()
 {
-    beginResetModel();
-    endResetModel();
+    beginReset();
+    endReset();
+}
+
+bool ActuatorTreeModel::contains(const ActuatorNode *node) const
+{
+    bool found = false;
+    m_cfg.actuators.forEachDescendant([&](const ActuatorNode &n) {
+        found = &n == node;
+        return !found;
+    });
+    return found;
 }
 
 void ActuatorTreeModel::refreshAll()

@@ -43,8 +43,14 @@ public:
     // After structural changes of the registry (or around them: beginReset before the
     // nodes change, endReset after).
     void reload();
-    void beginReset() { beginResetModel(); }
+    void beginReset()
+    {
+        beginResetModel();
+        m_focused = m_update = nullptr; // the nodes may go
+    }
     void endReset() { endResetModel(); }
+    // Whether the node is (still) part of the registry.
+    bool contains(const ActuatorNode *node) const;
     // Repaints every row (texts depend on markers, extenders, the open page...).
     void refreshAll();
 

@@ -973,14 +973,18 @@ void TForm9::buildMenus()
     connect(item(m_menu, "mi_Undo", QStringLiteral("Rückgängig"), QKeySequence(Qt::CTRL | Qt::Key_Z)), &QAction::triggered, this,
             [this] {
                 if (m_hooks.undo) {
+                    m_model->beginReset();
                     m_hooks.undo();
+                    m_model->endReset();
                     afterEdit(true);
                 }
             });
     connect(item(m_menu, "mi_Redo", QStringLiteral("Wiederherstellen"), QKeySequence(Qt::CTRL | Qt::Key_Y)), &QAction::triggered,
             this, [this] {
                 if (m_hooks.redo) {
+                    m_model->beginReset();
                     m_hooks.redo();
+                    m_model->endReset();
                     afterEdit(true);
                 }
             });
@@ -1725,7 +1729,11 @@ void TForm9::importFromHue()
     if (m_hooks.saveUndoPoint)
         m_hooks.saveUndoPoint();
     ActuatorNode *zone = TargetParentForAdd(m_cfg.actuators, selectedNodes());
+    // The requests keep the event loop running while nodes are added: the view waits.
+    m_model->beginReset();
     const HueImport r = ImportFromBridge(m_cfg.actuators, *zone, bridge, user, m_http);
+    m_model->endReset();
+    m_tree->expandAll();
     if (!r.added.empty() || !r.updated.empty())
         afterEdit(true);
     if (!r.message.isEmpty())
