@@ -3,12 +3,14 @@
 #include "actuators/CommandEncoding.h"
 #include "actuators/ui/ActuatorTreeModel.h"
 #include "base/AppPaths.h"
+#include "base/Cp1252.h"
 #include "base/CredentialStore.h"
 #include "base/HexText.h"
 #include "base/IniFile.h"
 #include "base/Messages.h"
 #include "base/Translate.h"
 #include "link/GatewayTarget.h"
+#include "link/LinkLog.h"
 #include "link/EventChannel.h"
 #include "link/GatewayClient.h"
 #include "link/WhoAmI.h"
@@ -77,6 +79,12 @@ public:
             auto *c = new QComboBox(parent);
             c->setObjectName(QStringLiteral("CB_CellProtocol"));
             c->addItems({Translate(QStringLiteral("Infrarot")), QStringLiteral("433 MHz"), QStringLiteral("868 MHz")});
+            // The choice itself sets the protocol.
+            auto *self = const_cast<ActuatorDelegate *>(this);
+            QObject::connect(c, &QComboBox::activated, self, [self, c] {
+                emit self->commitData(c);
+                emit self->closeEditor(c);
+            });
             return c;
         }
         if (index.column() == 0 && n)
@@ -296,6 +304,17 @@ void TForm9::setEventChannel(EventChannel *channel)
 bool TForm9::sendToGateway(const QString &text)
 {
     return SendControl(CurrentGatewayTarget(), text);
+}
+
+bool TForm9::sendToGatewayQuietly(const QString &text)
+{
+    const GatewayTarget target = CurrentGatewayTarget();
+    if (!target.selected() || target.isCloud())
+        return false;
+    LinkLog::append(text);
+    const HttpAnswer a = PerformHttpOnWorker(ControlRequest(target.hostWithPort(), Cp1252::fromUnicode(text.left(MaxCommandLength)),
+                                                            target.access, GatewayTimeouts::command()));
+    return a.deliveredToGateway();
 }
 
 bool TForm9::requireGateway()
@@ -1178,9 +1197,13 @@ bool TForm9::eventFilter(QObject *watched, QEvent *event)
         }
         const QModelIndex at = m_tree->indexAt(m->pos());
         ActuatorNode *n = m_model->nodeOf(at);
-        if (n && OffersProtocolList(n->data) && (at.column() == 2 || at.column() == 6 || at.column() == 7)
-            && m_tree->currentIndex().isValid() && m_model->nodeOf(m_tree->currentIndex()) == n) {
-            QTimer::singleShot(0, this, [this, at] { m_tree->edit(at); });
+        // The "Typ" list and the code cells of IR, 433 and 868 actuators open on the click.
+        if (n && OffersProtocolList(n->data) && (at.column() == 2 || at.column() == 6 || at.column() == 7)) {
+            const QPersistentModelIndex cell(at);
+            QTimer::singleShot(0, this, [this, cell] {
+                if (cell.isValid())
+                    m_tree->edit(cell);
+            });
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -2016,7 +2039,8 @@ void TForm9::toggle10x()
 void TForm9::learnSiren()
 {
     const qint32 id = IniFile::harbix().readInteger(kConfig, QStringLiteral("Olympia ID"), 0);
-    if (!sendToGateway(LearnSirenText(id)))
+    // Not delivered: no message, the button stays enabled.
+    if (!sendToGatewayQuietly(LearnSirenText(id)))
         return;
     m_sirenLearning = true;
     m_learnSiren->setEnabled(false);

@@ -205,6 +205,7 @@ private:
     void takeColumnRatios();
     QStringList extenderShownNames() const;
     bool sendToGateway(const QString &text);
+    bool sendToGatewayQuietly(const QString &text);
     bool requireGateway();
     QString selectedGatewayHost() const;
 

@@ -157,6 +157,8 @@ private slots:
     void receivedCodesFillThePages();
     void siroLearningRestoresReceiverMode();
     void toggleTenTimes();
+    void sirenRequestNotDelivered();
+    void typeCellOffersTheRadioKinds();
     void huePageAuthorisesAndImports();
     void addressListsFoundAndManual();
     void everyTextHasItsTranslations_data();
@@ -817,6 +819,41 @@ void TestActuatorManager::siroLearningRestoresReceiverMode()
     QCOMPARE(bodies, (QStringList{"recinsta=0", "recinsta=1", "learnsiren=4711", "learnsiren=0"}));
     QVERIFY(find<QPushButton>("BT_LearnSiren")->isEnabled());
     QVERIFY(messageTexts().contains(QStringLiteral("Bitte setzen Sie jetzt Batterien in die Sirene ein!")));
+}
+
+void TestActuatorManager::sirenRequestNotDelivered()
+{
+    GatewaySim sim({QStringLiteral("--fault"), QStringLiteral("/control=status=500")});
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    selectHost(sim);
+    runOpen([&] {
+        m_form->setOpenPage(ManagerPage::Olympia);
+        find<QPushButton>("BT_LearnSiren")->click();
+        QVERIFY(find<QPushButton>("BT_LearnSiren")->isEnabled());
+    });
+    QCOMPARE(controlBodies(sim).size(), 1);
+    QVERIFY(Messages::history().isEmpty());
+}
+
+void TestActuatorManager::typeCellOffersTheRadioKinds()
+{
+    TTreeDataAktor ir = actuator(7, ActProto::IR, 0, "Fernseher");
+    ir.SwitchType = ActProto::IR;
+    ir.Code1 = QStringLiteral("1F");
+    m_cfg->actuators.child(0)->appendChild(ir);
+    runOpen([&] {
+        ActuatorNode *n = FindActuatorByIndex(m_cfg->actuators, 7);
+        const QRect cell = m_tree->visualRect(m_form->treeModel()->indexOf(n, 2));
+        QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, {}, cell.center());
+        QComboBox *list = nullptr;
+        QTRY_VERIFY((list = m_tree->findChild<QComboBox *>(QStringLiteral("CB_CellProtocol"))) != nullptr);
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(list->currentIndex(), 0);
+        list->setCurrentIndex(2);
+        emit list->activated(2);
+        QCOMPARE(n->data.Protocol, ActProto::Rf868);
+    });
+    QVERIFY(m_form->treeChanged());
 }
 
 void TestActuatorManager::toggleTenTimes()
