@@ -124,6 +124,37 @@ public:
     }
 };
 
+constexpr int kDeviceNameRole = Qt::UserRole + 7;
+
+// Entries of the bridge and player lists: the address, a blank and the device's name in
+// silver.
+class AddressEntryDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QString name = index.data(kDeviceNameRole).toString();
+        if (name.isEmpty())
+            return;
+        const QString text = index.data(Qt::DisplayRole).toString() + QLatin1Char(' ');
+        QRect r = option.rect.adjusted(option.fontMetrics.horizontalAdvance(text) + 4, 0, 0, 0);
+        painter->save();
+        painter->setPen(QColor(192, 192, 192));
+        painter->drawText(r, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        const QString name = index.data(kDeviceNameRole).toString();
+        if (!name.isEmpty())
+            s.rwidth() += option.fontMetrics.horizontalAdvance(QLatin1Char(' ') + name) + 8;
+        return s;
+    }
+};
+
 QLabel *label(const QString &german, QWidget *parent)
 {
     auto *l = new QLabel(german, parent);
@@ -586,6 +617,7 @@ static QComboBox *addressList(const char *name, QWidget *parent)
     c->setObjectName(QString::fromLatin1(name));
     c->addItem(Translate(QStringLiteral("Manuelle Eingabe")), kManualEntry);
     c->setCurrentIndex(-1);
+    c->setItemDelegate(new AddressEntryDelegate(c));
     // "Manuelle Eingabe" turns the list into a free edit field: digits and dots, at most
     // three dots and three digits in a row.
     QObject::connect(c, &QComboBox::activated, c, [c](int row) {
@@ -1124,8 +1156,9 @@ int TForm9::open(int focusIndex)
     if (m_accept) {
         emit registryAccepted(m_treeChanged, m_closedFocusIndex);
     } else {
+        m_model->beginReset(); // the restore replaces every node
         RestoreManagerSnapshot(m_cfg, m_snapshotFolder);
-        m_model->reload();
+        m_model->endReset();
         m_tree->expandAll();
         m_treeChanged = false;
     }
@@ -2159,8 +2192,8 @@ void TForm9::refreshLanList(QComboBox *list, const QStringList &addresses)
     const QSignalBlocker b(list);
     list->clear();
     for (const QString &a : addresses) {
-        const QString name = m_lan.name(a);
-        list->addItem(name.isEmpty() ? a : a + QLatin1Char(' ') + name, LastAddressNumber(a));
+        list->addItem(a, LastAddressNumber(a));
+        list->setItemData(list->count() - 1, m_lan.name(a), kDeviceNameRole);
     }
     list->addItem(Translate(QStringLiteral("Manuelle Eingabe")), kManualEntry);
     int row = -1;

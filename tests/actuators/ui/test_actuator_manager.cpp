@@ -917,7 +917,9 @@ void TestActuatorManager::huePageAuthorisesAndImports()
         QVERIFY(!find<QPushButton>("BT_Add")->isEnabled());
         QVERIFY(!find<QPushButton>("BT_Update")->isEnabled());
         m_form->handleSearchAnswer(prefix, QStringLiteral("hue-bridgeid: 001788FFFE"));
-        QCOMPARE(find<QComboBox>("CB_HueBridge")->currentText(), QStringLiteral("127.0.0.61 Philips hue"));
+        auto *bridges = find<QComboBox>("CB_HueBridge");
+        QCOMPARE(bridges->currentText(), QStringLiteral("127.0.0.61"));
+        QCOMPARE(bridges->itemData(0, Qt::UserRole + 7).toString(), QStringLiteral("Philips hue")); // drawn in silver
         QVERIFY(find<QPushButton>("BT_HueAuth")->isEnabled());
         find<QPushButton>("BT_Add")->click(); // not yet authorised
         find<QPushButton>("BT_HueAuth")->click();
