@@ -157,6 +157,7 @@ private slots:
     void receivedCodesFillThePages();
     void siroLearningRestoresReceiverMode();
     void toggleTenTimes();
+    void testButtonsSendAndOpen();
     void sirenRequestNotDelivered();
     void typeCellOffersTheRadioKinds();
     void huePageAuthorisesAndImports();
@@ -854,6 +855,37 @@ void TestActuatorManager::typeCellOffersTheRadioKinds()
         QCOMPARE(n->data.Protocol, ActProto::Rf868);
     });
     QVERIFY(m_form->treeChanged());
+}
+
+void TestActuatorManager::testButtonsSendAndOpen()
+{
+    GatewaySim sim;
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    selectHost(sim);
+    QString opened;
+    m_form->hooks().openUrl = [&opened](const QString &url) { opened = url; };
+    m_form->hooks().dynamicDnsName = [] { return QStringLiteral("home.example-dyn.test"); };
+    m_form->hooks().configureKey = [](int key, int, KeyFields &f) {
+        f.code = key == 1 ? QStringLiteral("1A,1B") : QStringLiteral("2A,2B");
+        return true;
+    };
+    runOpen([&] {
+        m_form->setOpenPage(ManagerPage::IrRfLan);
+        find<QRadioButton>("RB_433")->click();
+        QVERIFY(!find<QPushButton>("BT_Test2")->isEnabled());
+        find<QPushButton>("BT_Learn2")->click();
+        QVERIFY(find<QPushButton>("BT_Test2")->isEnabled());
+        find<QComboBox>("CB_Duration")->setCurrentIndex(4);
+        find<QPushButton>("BT_Test2")->click();
+        m_form->setOpenPage(ManagerPage::Camera);
+        find<QLineEdit>("ED_CameraUrl")->setText(QStringLiteral("http://myip:8080/snap.jpg"));
+        find<QPushButton>("BT_CameraTest")->click();
+    });
+    const QList<QJsonObject> got = controlBodies(sim);
+    QCOMPARE(got.size(), 1);
+    QCOMPARE(got[0][QStringLiteral("body")].toString(), QStringLiteral("cmd=typ,rf4,seq,5,dta,2A,2B"));
+    QCOMPARE(opened, QStringLiteral("http://home.example-dyn.test:8080/snap.jpg"));
+    QVERIFY(ActuatorCount(m_cfg->actuators) == 4); // testing adds nothing
 }
 
 void TestActuatorManager::toggleTenTimes()
