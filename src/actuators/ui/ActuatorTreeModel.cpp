@@ -279,17 +279,19 @@ void ActuatorTreeModel::sort(int column, Qt::SortOrder order)
         return;
     beginResetModel();
     std::function<void(ActuatorNode &)> sortChildren = [&](ActuatorNode &parent) {
-        std::vector<ActuatorNode::Ptr> kids;
-        while (parent.hasChildren())
-            kids.push_back(parent.takeChild(0));
-        std::stable_sort(kids.begin(), kids.end(), [&](const ActuatorNode::Ptr &x, const ActuatorNode::Ptr &y) {
-            const QString a = ActuatorColumnText(m_cfg, *x, column, false, m_extenderNames);
-            const QString b = ActuatorColumnText(m_cfg, *y, column, false, m_extenderNames);
-            const int c = QString::localeAwareCompare(a, b);
+        // The texts are taken while the nodes are still in the tree.
+        std::vector<std::pair<QString, ActuatorNode::Ptr>> kids;
+        std::vector<QString> keys;
+        for (const auto &ch : parent.children())
+            keys.push_back(ActuatorColumnText(m_cfg, *ch, column, false, m_extenderNames));
+        for (const QString &key : keys)
+            kids.emplace_back(key, parent.takeChild(0));
+        std::stable_sort(kids.begin(), kids.end(), [&](const auto &x, const auto &y) {
+            const int c = QString::localeAwareCompare(x.first, y.first);
             return order == Qt::AscendingOrder ? c < 0 : c > 0;
         });
         for (auto &k : kids) {
-            ActuatorNode *kept = parent.appendChild(std::move(k));
+            ActuatorNode *kept = parent.appendChild(std::move(k.second));
             sortChildren(*kept);
         }
     };

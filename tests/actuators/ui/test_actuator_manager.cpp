@@ -28,6 +28,7 @@
 
 #include <QAbstractButton>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -602,6 +603,14 @@ void TestActuatorManager::columnsFollowTheFocus()
         QVERIFY(!find<QComboBox>("CB_Duration")->isEnabled());
         // Zone rows are bold and taller.
         QVERIFY(model->data(model->indexOf(m_cfg->actuators.child(0)), Qt::FontRole).value<QFont>().bold());
+        // A header click sorts the registry itself, zone by zone.
+        m_tree->header()->setSortIndicator(0, Qt::AscendingOrder);
+        emit m_tree->header()->sectionClicked(0);
+        QCOMPARE(treeOrder(*m_cfg), QStringLiteral("[2] 5 6 [1] 3 4"));
+        m_tree->header()->setSortIndicator(0, Qt::DescendingOrder);
+        emit m_tree->header()->sectionClicked(0);
+        QCOMPARE(treeOrder(*m_cfg), QStringLiteral("[1] 4 3 [2] 6 5"));
+        QVERIFY(m_form->treeChanged());
         const QString shots = qEnvironmentVariable("HARBIX_BUILD_DIR") + QStringLiteral("/screenshots");
         QDir().mkpath(shots);
         m_form->grab().save(shots + QStringLiteral("/actuator_manager.png"));
