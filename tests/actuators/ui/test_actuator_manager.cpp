@@ -1061,15 +1061,15 @@ void TestActuatorManager::everyTextHasItsTranslations()
     texts << m_form->windowTitle();
     const LanguageTable table = LanguageFile::readSection(
         QDir(qEnvironmentVariable("HARBIX_SOURCE_DIR")).filePath(QStringLiteral("data/Language.ini")), language);
-    QSet<QString> keys;
-    for (const auto &e : table.entries())
-        keys.insert(e.german);
     QStringList missing;
     for (const QString &t : texts) {
         bool number = false;
         t.toInt(&number);
         const bool letter = t.size() == 1 && t.at(0).isUpper(); // house codes "A".."P"
-        if (t.isEmpty() || number || letter || names.contains(t) || keys.contains(t))
+        // Window texts are looked up without a trailing run of blanks, digits and ":".
+        const QString base = LanguageTable::splitTrailingRun(t).first;
+        if (t.isEmpty() || number || letter || names.contains(t) || table.windowText(t, true).has_value()
+            || table.find(base))
             continue;
         missing << t;
     }
