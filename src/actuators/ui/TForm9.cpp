@@ -386,8 +386,11 @@ void TForm9::buildTree()
     m_tree->viewport()->installEventFilter(this);
     connect(m_tree->header(), &QHeaderView::sectionClicked, this, [this](int section) {
         const Qt::SortOrder order = m_tree->header()->sortIndicatorOrder();
+        const ActuatorNode *focused = focusedNode();
         m_model->sort(section, order);
         m_tree->expandAll();
+        if (focused)
+            focusNode(focused); // nodes keep their addresses when sorted
         markTreeChanged();
     });
     connect(m_tree->header(), &QHeaderView::sectionResized, this, [this](int section, int, int) {
@@ -940,6 +943,9 @@ void TForm9::buildPages()
 {
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PC_Pages"));
+    // Every page caption whole: no scroll arrows, the window as wide as the tabs.
+    m_pages->setUsesScrollButtons(false);
+    m_pages->setElideMode(Qt::ElideNone);
     struct P
     {
         QWidget *(TForm9::*build)();

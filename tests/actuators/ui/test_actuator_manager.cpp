@@ -610,6 +610,7 @@ void TestActuatorManager::columnsFollowTheFocus()
         m_tree->header()->setSortIndicator(0, Qt::DescendingOrder);
         emit m_tree->header()->sectionClicked(0);
         QCOMPARE(treeOrder(*m_cfg), QStringLiteral("[1] 4 3 [2] 6 5"));
+        QCOMPARE(m_form->focusedNode()->data.Index, 6);
         QVERIFY(m_form->treeChanged());
         const QString shots = qEnvironmentVariable("HARBIX_BUILD_DIR") + QStringLiteral("/screenshots");
         QDir().mkpath(shots);
