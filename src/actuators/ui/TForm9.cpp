@@ -1162,9 +1162,12 @@ int TForm9::open(int focusIndex)
     if (m_accept) {
         emit registryAccepted(m_treeChanged, m_closedFocusIndex);
     } else {
-        m_model->beginReset(); // the restore replaces every node
+        // The restore replaces every node of both trees: the views let go of them first.
+        emit treesAboutToBeRestored();
+        m_model->beginReset();
         RestoreManagerSnapshot(m_cfg, m_snapshotFolder);
         m_model->endReset();
+        emit treesRestored();
         m_tree->expandAll();
         m_treeChanged = false;
     }

@@ -150,6 +150,10 @@ signals:
     // The window closed with its changes kept (the main window rebuilds its list, marks
     // the configuration changed when changed is set, and selects the focused actuator).
     void registryAccepted(bool changed, int focusIndex);
+    // "Abbrechen": both trees (the scene tree too) are replaced by the snapshot taken on
+    // opening. Views holding nodes let go of them before and rebuild after.
+    void treesAboutToBeRestored();
+    void treesRestored();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -527,7 +527,11 @@ void TestActuatorManager::cancelRestoresSnapshotCloseBoxKeeps()
         m_form->deleteSelected();
         QCOMPARE(ActuatorCount(m_cfg->actuators), 5);
     };
+    QSignalSpy restoring(m_form.get(), &TForm9::treesAboutToBeRestored);
+    QSignalSpy restored(m_form.get(), &TForm9::treesRestored);
     QCOMPARE(runOpen(addTwo, "BT_Cancel"), int(QDialog::Rejected));
+    QCOMPARE(restoring.size(), 1);
+    QCOMPARE(restored.size(), 1);
     QCOMPARE(SaveConfigurationToBytes(*m_cfg), before);
     QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("~actuators.tmp"))));
     QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("~config.tmp"))));
