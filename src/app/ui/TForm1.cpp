@@ -12,6 +12,7 @@
 #include "app/ui/ProgramVersion.h"
 #include "app/ui/ShellHooks.h"
 #include "app/ui/TForm12.h"
+#include "actuators/ui/TForm9.h"
 #include "app/ui/TForm16.h"
 #include "app/ui/TForm17.h"
 #include "app/ui/TForm19.h"
@@ -168,6 +169,7 @@ TForm1::TForm1(Configuration &cfg, QWidget *parent) : QMainWindow(parent), m_cfg
     m_form17 = new TForm17(this);
     m_form19 = new TForm19(this);
     m_form20 = new TForm20(*m_ctx, this);
+    installActuatorManager();
 
     connect(m_form20, &TForm20::configureMarker, this, [this](int marker) {
         m_actions->setChosenMarker(marker);
@@ -459,7 +461,8 @@ void TForm1::buildMenus()
             m_tree, &SceneTreeView::expandAllNodes);
     m_markerSelection = item(m_viewMenu, "MI_MarkerSelection", "Marker Auswahl", QKeySequence(Qt::CTRL | Qt::Key_M));
     connect(m_markerSelection, &QAction::triggered, this, &TForm1::MI_MarkerSelectionClick);
-    later(item(m_viewMenu, "MI_ActuatorManager", "Aktorenverwaltung", QKeySequence(Qt::CTRL | Qt::Key_A)));
+    connect(item(m_viewMenu, "MI_ActuatorManager", "Aktorenverwaltung", QKeySequence(Qt::CTRL | Qt::Key_A)),
+            &QAction::triggered, this, [this] { m_ctx->openActuatorManager(m_actions->chosenActuatorIndex()); });
     m_viewMenu->addSeparator();
     m_checkSupport = item(m_viewMenu, "MI_CheckSupport", "Szenen deaktivieren");
     m_checkSupport->setCheckable(true);
@@ -586,6 +589,42 @@ void TForm1::installHooks()
     linkHooks().httpBusy = [this](bool busy) { startHttpProgress(busy); };
 }
 
+void TForm1::installActuatorManager()
+{
+    m_form9 = new TForm9(m_cfg, this);
+    TForm9::Hooks h;
+    h.saveUndoPoint = [this] { m_ctx->SaveUndoPoint(); };
+    h.undo = [this] { m_ctx->undo(); };
+    h.redo = [this] { m_ctx->redo(); };
+    h.receiverMode433 = [this] { return m_triggers->mode433(); };
+    h.mainUpdateMode = [this] { return m_ctx->editMode() != EditingContext::EditMode::Adding; };
+    h.printDialog = [this](QPrinter &p) { return QPrintDialog(&p, m_form9).exec() == QDialog::Accepted; };
+    m_form9->setHooks(h);
+    connect(m_ctx, &EditingContext::actuatorManagerRequested, this, [this](int index) { m_form9->open(index); });
+    connect(m_form9, &TForm9::registryEdited, this, [this] {
+        m_ctx->actuatorRegistryChanged();
+        m_actions->rebuildActuatorList();
+    });
+    connect(m_form9, &TForm9::actuatorStored, this, [this](int index, bool updated) {
+        if (updated)
+            m_actions->chooseActuator(index);
+    });
+    connect(m_form9, &TForm9::registryAccepted, this, [this](bool changed, int index) {
+        m_ctx->actuatorRegistryChanged();
+        m_actions->rebuildActuatorList();
+        if (index)
+            m_actions->chooseActuator(index);
+        m_triggers->rebuildChannelList();
+        if (changed)
+            m_cfg.MarkChanged();
+    });
+    // "Abbrechen" restored the snapshot, the scene tree included.
+    connect(m_form9, &TForm9::treesRestored, this, [this] {
+        m_ctx->treesWereReplaced();
+        m_actions->rebuildActuatorList();
+    });
+}
+
 void TForm1::attachSetup(std::function<void()> openSetup, std::function<void()> openFirmware)
 {
     const std::pair<const char *, std::function<void()>> items[] = {{"MI_Setup", std::move(openSetup)},
@@ -671,24 +710,22 @@ void TForm1::startUp(const CommandLine &commandLine)
     settings.setCommandLineWindowHandle(QCoreApplication::applicationPid());
 
     QString toOpen = RecentFiles::read(settings.ini()).value(0);
+    QString zoneFile;
     switch (commandLine.fileKind()) {
     case CommandLine::FileKind::Configuration:
         toOpen = commandLine.firstArgument();
         break;
-    case CommandLine::FileKind::ZoneFile: {
-        QString error;
-        std::unique_ptr<ActuatorNode> zone = ReadZoneFile(commandLine.firstArgument(), &error);
-        if (zone)
-            m_pendingZone = std::move(zone);
+    case CommandLine::FileKind::ZoneFile:
+        zoneFile = commandLine.firstArgument();
         break;
-    }
     case CommandLine::FileKind::None:
         break;
     }
 
     MI_NeuClick();
-    if (m_pendingZone) {
-        AppendImportedZone(m_cfg.actuators, std::move(m_pendingZone));
+    // A zone file that cannot be read says so (the manager shows the reason).
+    if (!zoneFile.isEmpty() && m_form9->importZoneFile(zoneFile)) {
+        m_ctx->actuatorRegistryChanged();
         m_actions->rebuildActuatorList();
         m_cfg.MarkChanged();
     }
@@ -770,6 +807,7 @@ void TForm1::restoreGeometry()
 void TForm1::attachEventChannel(EventChannel *events)
 {
     m_triggers->attachEventChannel(events);
+    m_form9->setEventChannel(events);
     if (!events)
         return;
     connect(events, &EventChannel::selectedGatewayReply, this, [this](const WhoAmIReply &reply) {

@@ -18,6 +18,7 @@ class TriggerEditor;
 class ActionEditor;
 class TForm2;
 class TForm12;
+class TForm9;
 class TForm13;
 class TForm16;
 class TForm17;
@@ -62,6 +63,7 @@ public:
     QPushButton *browserButton() const { return m_btBrowser; }
     // The setup window: "Domora Setup" and "Firmware Update" open it.
     void attachSetup(std::function<void()> openSetup, std::function<void()> openFirmware);
+    TForm9 *actuatorManager() const { return m_form9; }
     QSystemTrayIcon *trayIcon() const { return m_tray; }
 
     // The start-up sequence (runs once): hidden start, translation, fonts, "Neu", the
@@ -149,6 +151,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
+    void installActuatorManager();
     void buildLayout();
     void buildMenus();
     void buildThemeMenu();
@@ -185,6 +188,7 @@ private:
     TForm17 *m_form17 = nullptr;
     TForm19 *m_form19 = nullptr;
     TForm20 *m_form20 = nullptr;
+    TForm9 *m_form9 = nullptr;
     QSystemTrayIcon *m_tray = nullptr;
     UpdateNotice *m_update = nullptr;
     QMenu *m_fileMenu = nullptr, *m_editMenu = nullptr, *m_optionsMenu = nullptr, *m_viewMenu = nullptr,
@@ -202,5 +206,4 @@ private:
     int m_balloonCount = 0;
     int m_mode433 = 0, m_mode868 = 0;
     int m_translationHook = 0;
-    std::unique_ptr<ActuatorNode> m_pendingZone;
 };

@@ -1,4 +1,5 @@
 #include "app/ui/SetupWiring.h"
+#include "actuators/ui/TForm9.h"
 #include "app/ui/TForm1.h"
 #include "app/CommandLine.h"
 #include "base/AppPaths.h"
@@ -11,12 +12,16 @@
 #include "model/Configuration.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
-// The setup window joined to the main window as the program does at start.
+// The setup window and the actuator manager joined to the main window as the program does
+// at start.
 class TestSetupWiring : public QObject
 {
     Q_OBJECT
@@ -69,6 +74,62 @@ private slots:
                  QStringLiteral("Die Konfiguration sollte erneut übertragen werden. Möchten Sie die Übertragung starten?"));
         QCOMPARE(transfers.count(), 0);
         linkHooks().searchAndShowSetup = {};
+    }
+
+    void actuatorManagerOpensFromTheMenuAndReportsBack()
+    {
+        Configuration cfg;
+        TForm1 form(cfg);
+        form.startUp(CommandLine({QStringLiteral("harbix")}));
+        cfg.clearChanged();
+        auto *item = form.findChild<QAction *>(QStringLiteral("MI_ActuatorManager"));
+        QVERIFY(item && item->isEnabled());
+        TForm9 *manager = form.actuatorManager();
+        QVERIFY(manager);
+        const int before = cfg.actuators.childCount();
+
+        // "Abbrechen" restores what was there when the window opened.
+        QTimer::singleShot(0, manager, [manager] {
+            manager->newZone();
+            manager->findChild<QPushButton *>(QStringLiteral("BT_Cancel"))->click();
+        });
+        item->trigger();
+        QCOMPARE(cfg.actuators.childCount(), before);
+        QVERIFY(!cfg.isChanged());
+
+        // OK keeps the new zone and marks the configuration changed.
+        QTimer::singleShot(0, manager, [manager] {
+            manager->newZone();
+            manager->findChild<QPushButton *>(QStringLiteral("BT_OK"))->click();
+        });
+        item->trigger();
+        QCOMPARE(cfg.actuators.childCount(), before + 1);
+        QVERIFY(cfg.actuators.children().back()->data.isZone());
+        QVERIFY(cfg.isChanged());
+    }
+
+    void brokenZoneFileOnTheCommandLineSaysSo()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("Broken.hbz"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a zone file");
+        f.close();
+        int fresh = 0;
+        {
+            Configuration plain;
+            TForm1 plainForm(plain);
+            plainForm.startUp(CommandLine({QStringLiteral("harbix")}));
+            fresh = plain.actuators.childCount();
+        }
+        Configuration cfg;
+        TForm1 form(cfg);
+        Messages::clearHistory();
+        Messages::setNextAnswer(Messages::Answer::Ok);
+        form.startUp(CommandLine({QStringLiteral("harbix"), path}));
+        QCOMPARE(Messages::pendingAnswers(), 0);
+        QVERIFY(!Messages::history().isEmpty());
+        QCOMPARE(cfg.actuators.childCount(), fresh);
     }
 };
 
