@@ -69,7 +69,14 @@ QString MaskSecrets(const QString &text)
     static const QRegularExpression auth(QStringLiteral("(authorization:\\s*\\w+\\s+)(\\S+)"),
                                          QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression userinfo(QStringLiteral("(://[^/:@\\s]*:)([^@/\\s]*)(@)"));
+    // A Hue bridge's user name is part of every address of its API, and its answer to the
+    // authorisation carries it as "username".
+    static const QRegularExpression hueApi(QStringLiteral("(/api/|%2Fapi%2F)((?:(?!%2F)[^/\\s,&\"'])+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression hueUser(QStringLiteral("(\"username\"\\s*:\\s*\")([^\"]*)"));
     QString out = text;
+    out.replace(hueApi, QStringLiteral("\\1***"));
+    out.replace(hueUser, QStringLiteral("\\1***"));
     out.replace(param, QStringLiteral("\\1\\2***"));
     out.replace(auth, QStringLiteral("\\1***"));
     out.replace(userinfo, QStringLiteral("\\1***\\3"));

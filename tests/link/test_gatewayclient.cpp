@@ -567,6 +567,16 @@ void TestGatewayClient::maskSecrets_data()
     QTest::newRow("not a key suffix") << "bypass=1" << "bypass=1";
     QTest::newRow("basic header") << "Authorization: Basic b3R0bzpwdw==" << "Authorization: Basic ***";
     QTest::newRow("userinfo") << "http://otto:pw@127.0.0.2/" << "http://otto:***@127.0.0.2/";
+    QTest::newRow("hue command")
+        << "cmd=typ,put,uri,http://192.168.1.5/api/Ab3dEf9hIjKlMnOpQr1/lights/2/state,dta,%7B%22on%22%3Atrue%7D"
+        << "cmd=typ,put,uri,http://192.168.1.5/api/***/lights/2/state,dta,%7B%22on%22%3Atrue%7D";
+    QTest::newRow("hue user at end") << "GET /api/Ab3dEf9hIjKlMnOpQr1" << "GET /api/***";
+    QTest::newRow("hue authorisation answer") << "[{\"success\":{\"username\": \"Ab3dEf9h\"}}]"
+                                              << "[{\"success\":{\"username\": \"***\"}}]";
+    QTest::newRow("hue command percent-encoded")
+        << "cmd=typ%2Cput%2Curi%2Chttp%3A%2F%2F127.0.0.9%2Fapi%2FAb3dEf9h%2Flights%2F2%2Fstate"
+        << "cmd=typ%2Cput%2Curi%2Chttp%3A%2F%2F127.0.0.9%2Fapi%2F***%2Flights%2F2%2Fstate";
+    QTest::newRow("bare api") << "POST /api" << "POST /api";
 }
 
 void TestGatewayClient::maskSecrets()
