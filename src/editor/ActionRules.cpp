@@ -1,5 +1,6 @@
 #include "editor/ActionRules.h"
 
+#include "actuators/TeachIn.h"
 #include "actuators/CommandEncoding.h"
 #include "base/HexText.h"
 #include <cmath>
@@ -535,8 +536,6 @@ QString PauseValueLabel(int kind, int p)
 
 QString GiraSceneTeachCommand(const TTreeDataAktor &a, int scene)
 {
-    return QStringLiteral("cmd=typ,in,did,") + HexMinText(a.DeviceId) + QStringLiteral(",aid,")
-        + QString::number(a.Index) + QStringLiteral(",hc,") + QString::number(a.Address) + QStringLiteral(",ch,")
-        + QString::number(a.SubAddress) + QStringLiteral(",acmd,") + QString::number(13 + scene)
-        + QStringLiteral(",seq,10");
+    // GIRA scene n is taught with the teach-in text of command 13 + n.
+    return GiraTeachText(a, 13 + scene);
 }
