@@ -21,6 +21,7 @@
 #include "app/ui/WindowTranslation.h"
 #include "editor/EditingContext.h"
 #include "editor/MarkerLogic.h"
+#include "editor/ScenePrint.h"
 #include "editor/UndoStore.h"
 #include "editor/ui/ActionEditor.h"
 #include "editor/ui/MarkerStrip.h"
@@ -1088,46 +1089,12 @@ void TForm1::MI_PrintClick()
 void TForm1::printTree(QPrinter &printer)
 {
     // The whole tree, expanded, with its header, page by page.
-    SceneTreeModel *model = m_tree->sceneModel();
-    QPainter p;
-    if (!p.begin(&printer))
-        return;
-    const QRect page = p.viewport();
-    const qreal scale = page.width() / 800.0;
-    p.scale(scale, scale);
-    const int pageHeight = int(page.height() / scale);
-    const int rowH = 20;
-    const int col0 = 420;
-    QFont f(UiFontFamily(), 9);
-    p.setFont(f);
-    auto header = [&](int y) {
-        QFont b = f;
-        b.setBold(true);
-        p.setFont(b);
-        p.drawText(QRect(0, y, col0, rowH), Qt::AlignVCenter, model->headerData(0, Qt::Horizontal).toString());
-        p.drawText(QRect(col0, y, 800 - col0, rowH), Qt::AlignVCenter, model->headerData(1, Qt::Horizontal).toString());
-        p.drawLine(0, y + rowH, 800, y + rowH);
-        p.setFont(f);
-        return y + rowH + 4;
-    };
-    int y = header(0);
-    std::function<void(const QModelIndex &, int)> rows = [&](const QModelIndex &parent, int depth) {
-        for (int r = 0; r < model->rowCount(parent); ++r) {
-            const QModelIndex i0 = model->index(r, 0, parent);
-            if (y + rowH > pageHeight) {
-                printer.newPage();
-                y = header(0);
-            }
-            p.drawText(QRect(depth * 20, y, col0 - depth * 20, rowH), Qt::AlignVCenter | Qt::TextSingleLine,
-                       model->data(i0).toString());
-            p.drawText(QRect(col0, y, 800 - col0, rowH), Qt::AlignVCenter | Qt::TextSingleLine,
-                       model->data(model->index(r, 1, parent)).toString());
-            y += rowH;
-            rows(i0, depth + 1);
-        }
-    };
-    rows(QModelIndex(), 0);
-    p.end();
+    const SceneTreeModel *model = m_tree->sceneModel();
+    ScenePrintOptions o;
+    o.header0 = model->headerData(0, Qt::Horizontal).toString();
+    o.header1 = model->headerData(1, Qt::Horizontal).toString();
+    o.fontFamily = UiFontFamily();
+    PrintSceneTree(printer, m_cfg, o);
 }
 
 void TForm1::MI_ChooseBackgroundClick()

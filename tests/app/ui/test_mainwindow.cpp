@@ -24,6 +24,7 @@
 #include "model/ConfigFile.h"
 #include "model/Configuration.h"
 #include "LargeFixture.h"
+#include "PrintedPages.h"
 #include "model/TreeData.h"
 #include "GatewaySim.h"
 #include "ElidedTexts.h"
@@ -835,19 +836,40 @@ private slots:
         AppPaths::setProgramFolderForTesting(keep);
     }
 
+    void printsTheWholeTree_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("scenes");
+        QTest::addColumn<int>("minPages");
+        // The print dialog's printer is high resolution; the text must not grow with it.
+        QTest::newRow("high resolution, sample") << int(QPrinter::HighResolution) << 0 << 1;
+        QTest::newRow("high resolution, pages") << int(QPrinter::HighResolution) << 5 << 3;
+        QTest::newRow("screen resolution, pages") << int(QPrinter::ScreenResolution) << 5 << 3;
+    }
     void printsTheWholeTree()
     {
+        QFETCH(int, mode);
+        QFETCH(int, scenes);
+        QFETCH(int, minPages);
         makeForm();
-        BuildSampleConfiguration(cfg());
+        if (scenes > 0) {
+            BuildLargeConfiguration(cfg(), 1);
+            while (cfg().scenes.childCount() > scenes)
+                cfg().scenes.takeChild(cfg().scenes.childCount() - 1);
+        } else {
+            BuildSampleConfiguration(cfg());
+        }
         form().configurationReplaced();
         QTemporaryDir dir;
-        QPrinter printer(QPrinter::ScreenResolution);
+        QPrinter printer{static_cast<QPrinter::PrinterMode>(mode)};
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath("tree.pdf"));
         form().printTree(printer);
-        QFile pdf(dir.filePath("tree.pdf"));
-        QVERIFY(pdf.open(QIODevice::ReadOnly));
-        QVERIFY(pdf.size() > 1000);
+        QString error;
+        const QList<PrintedPage> pages = ReadPrintedPages(dir.filePath("tree.pdf"), &error);
+        QVERIFY2(!pages.isEmpty(), qPrintable(error));
+        const QString failed = CheckPrintedTree(pages, QStringLiteral("Szene Beschreibung"), ExpectedTreeRows(cfg()), minPages);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
 
     void markerWindowDocksAndWritesCondition()
