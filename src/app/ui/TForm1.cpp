@@ -734,9 +734,7 @@ void TForm1::startUp(const CommandLine &commandLine)
     if (!toOpen.isEmpty() && QFileInfo(toOpen).isFile()) {
         LoadOptions opts;
         opts.silent = true;
-        const LoadResult r = LoadConfiguration(toOpen, m_cfg, opts);
-        if (r.fileFound)
-            afterLoad();
+        loadWhole(toOpen, opts);
     }
 
     if (commandLine.request()) {
@@ -919,13 +917,31 @@ bool TForm1::OpenConfiguration(const QString &path, bool addToRecent)
     }
     if (!querySaveChanges())
         return false;
+    return openAsked(path, addToRecent);
+}
+
+bool TForm1::openAsked(const QString &path, bool addToRecent)
+{
     m_tree->endDescriptionEdit();
-    m_cfg.clearTrees();
     LoadOptions opts;
-    opts.onMessage = [](const QString &msg) { ShowMessageBox(msg); };
-    LoadConfiguration(path, m_cfg, opts);
+    // The wrong-format message carries the warning icon.
+    opts.onMessage = [](const QString &msg) { showTranslated(msg, Messages::Kind::Warning); };
+    if (!loadWhole(path, opts))
+        return false;
     if (addToRecent)
         addRecent(path);
+    return true;
+}
+
+bool TForm1::loadWhole(const QString &path, const LoadOptions &opts)
+{
+    // Read into a fresh configuration; a file that is not readable to its end leaves the
+    // current configuration, its changed flag and the recent list as they were.
+    Configuration fresh;
+    m_cfg.copyValuesTo(fresh);
+    if (!LoadConfiguration(path, fresh, opts).ok)
+        return false;
+    m_cfg.takeOver(fresh);
     afterLoad();
     return true;
 }
@@ -987,17 +1003,20 @@ bool TForm1::MI_LoadFromDeviceClick()
         return false;
     const QString file = DownloadedConfigurationPath();
     // Already asked above; the copy replaces the configuration.
-    m_cfg.clearChanged();
-    if (!OpenConfiguration(file, false) || m_cfg.fileName.isEmpty())
+    if (!QFileInfo(file).isFile() || !openAsked(file, false) || m_cfg.fileName.isEmpty())
         return false;
     // The name comes from the gateway: only its file-name part is used, so it cannot point
-    // outside the program folder.
+    // outside the settings folder. The program folder is not writable once installed.
     QString name = QFileInfo(m_cfg.configName).fileName();
     if (name.isEmpty())
         name = QStringLiteral("config.hbc");
-    m_cfg.fileName = QDir(AppPaths::programFolder()).filePath(name);
+    m_cfg.fileName = AppPaths::inSettings(name);
     updateCaption();
-    return MI_SaveClick();
+    if (!MI_SaveClick())
+        return false;
+    setStatusText(Translate(QStringLiteral("Die Konfiguration wurde gespeichert unter:")) + QLatin1Char(' ')
+                  + QDir::toNativeSeparators(m_cfg.fileName));
+    return true;
 }
 
 // ---- other commands -------------------------------------------------------------------

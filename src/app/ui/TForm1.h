@@ -11,6 +11,7 @@
 #include <memory>
 
 class Configuration;
+struct LoadOptions;
 class EditingContext;
 class EventChannel;
 class SceneTreeView;
@@ -162,6 +163,8 @@ private:
     void storeSettingsAtClose();
     void addRecent(const QString &path);
     void afterLoad();
+    bool openAsked(const QString &path, bool addToRecent);
+    bool loadWhole(const QString &path, const LoadOptions &opts);
     bool saveTo(const QString &path);
     void installHooks();
     void fitEditorWidths();

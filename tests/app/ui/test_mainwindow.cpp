@@ -15,6 +15,7 @@
 #include "app/ui/WindowTranslation.h"
 #include "editor/MarkerLogic.h"
 #include "editor/ui/ActionEditor.h"
+#include "editor/ui/SceneTreeModel.h"
 #include "editor/ui/SceneTreeView.h"
 #include "editor/ui/TForm20.h"
 #include "editor/ui/TriggerEditor.h"
@@ -105,6 +106,38 @@ QString screenshotDir()
     return dir;
 }
 QString shot(const char *name) { return screenshotDir() + QLatin1Char('/') + QLatin1String(name); }
+
+// Every record of two configurations, compared: empty when they agree, else the first
+// difference.
+template<class Node>
+QString differentNodes(const Node &a, const Node &b, const QString &where)
+{
+    if (a.childCount() != b.childCount())
+        return where + QStringLiteral(": %1 children, expected %2").arg(a.childCount()).arg(b.childCount());
+    for (int i = 0; i < a.childCount(); ++i) {
+        const QString at = where + QLatin1Char('/') + QString::number(i);
+        if (!(a.child(i)->data == b.child(i)->data))
+            return at + QStringLiteral(": record differs");
+        const QString d = differentNodes(*a.child(i), *b.child(i), at);
+        if (!d.isEmpty())
+            return d;
+    }
+    return {};
+}
+QString differentRecords(const Configuration &a, const Configuration &b)
+{
+    QString d = differentNodes(a.scenes, b.scenes, QStringLiteral("scenes"));
+    if (d.isEmpty())
+        d = differentNodes(a.actuators, b.actuators, QStringLiteral("actuators"));
+    if (d.isEmpty() && a.markers != b.markers)
+        d = QStringLiteral("markers differ");
+    if (d.isEmpty()
+        && (a.fs20HouseCode != b.fs20HouseCode || a.shortPressScene != b.shortPressScene
+            || a.longPressScene != b.longPressScene || a.powerLossScene != b.powerLossScene
+            || a.hideUnnamedMarkers != b.hideUnnamedMarkers || a.longitude != b.longitude || a.latitude != b.latitude))
+        d = QStringLiteral("configuration-wide values differ");
+    return d;
+}
 
 QString uniqueName() { return QStringLiteral("hxmain-") + QUuid::createUuid().toString(QUuid::Id128).left(12); }
 }
@@ -434,6 +467,66 @@ private slots:
         QCOMPARE(shown(), QStringList{QStringLiteral("Die Datei existiert nicht!")});
     }
 
+    void failedOpenKeepsConfiguration_data()
+    {
+        QTest::addColumn<int>("cut"); // bytes of the good file kept; -1: not a configuration at all
+        QTest::newRow("not a configuration") << -1;
+        QTest::newRow("header only") << 40;
+        QTest::newRow("cut in the scene tree") << 300;
+        QTest::newRow("cut in the registry") << -2; // the last quarter missing
+    }
+    void failedOpenKeepsConfiguration()
+    {
+        QFETCH(int, cut);
+        makeForm();
+        BuildSampleConfiguration(cfg());
+        cfg().MarkChanged();
+        const QString good = QDir(m_settings.path()).filePath(QStringLiteral("Gut.hbc"));
+        form().setFileChooser([&](bool save, const QString &, const QString &) { return save ? good : QString(); });
+        QVERIFY(form().MI_SaveAsClick());
+        QFile gf(good);
+        QVERIFY(gf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = gf.readAll();
+        gf.close();
+        // An edit not yet saved: it, the changed flag and the caption must survive.
+        cfg().scenes.child(0)->data.text = QStringLiteral("Ungespeichert");
+        cfg().MarkChanged();
+        Configuration before;
+        cfg().copyValuesTo(before);
+        for (const auto &t : cfg().scenes.children())
+            before.scenes.appendChild(t->clone());
+        for (const auto &z : cfg().actuators.children())
+            before.actuators.appendChild(z->clone());
+        const QString caption = form().windowTitle();
+        const QStringList recent = RecentFiles::read(IniFile::harbix());
+
+        // Four bad files would push the good ones out of the recent list.
+        for (int i = 0; i < 4; ++i) {
+            const QString bad = QDir(m_settings.path()).filePath(QStringLiteral("Kaputt%1.hbc").arg(i));
+            QFile f(bad);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (cut == -1)
+                f.write(QByteArray("Das ist keine Konfiguration, sondern ein Brief.").repeated(20));
+            else
+                f.write(bytes.left(cut == -2 ? bytes.size() * 3 / 4 : cut));
+            f.close();
+            Messages::clearHistory();
+            answer(Messages::Answer::No); // do not save the changes first
+            answer(Messages::Answer::Ok); // the wrong-format message
+            QVERIFY(!form().OpenConfiguration(bad, true));
+            QCOMPARE(shown(), QStringList{QStringLiteral("Die Datei konnte nicht geladen werden, da das Datenformat nicht stimmt!")});
+            QCOMPARE(int(Messages::history().last().kind), int(Messages::Kind::Warning));
+        }
+        const QString diff = differentRecords(cfg(), before);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        QCOMPARE(cfg().scenes.child(0)->data.text, QStringLiteral("Ungespeichert"));
+        QVERIFY(cfg().isChanged());
+        QCOMPARE(cfg().fileName, good);
+        QCOMPARE(form().windowTitle(), caption);
+        QCOMPARE(RecentFiles::read(IniFile::harbix()), recent);
+        QCOMPARE(form().tree()->sceneModel()->rowCount(), before.scenes.childCount());
+    }
+
     void startWithFileArgument()
     {
         Configuration sample;
@@ -443,6 +536,24 @@ private slots:
         makeForm({QStringLiteral("harbix"), path});
         QCOMPARE(cfg().fileName, path);
         QCOMPARE(cfg().scenes.childCount(), sample.scenes.childCount());
+        const QString diff = differentRecords(cfg(), sample);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        QCOMPARE(form().windowTitle(), QStringLiteral("Harbix - Start.hbc"));
+        // A file that is not a configuration: the new configuration stays, nothing half loaded.
+        const QString bad = QDir(m_settings.path()).filePath(QStringLiteral("Kaputt.hbc"));
+        QByteArray half = QFileInfo(path).size() > 0 ? [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }() : QByteArray();
+        half.truncate(half.size() / 2);
+        QFile out(bad);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(half) == half.size());
+        out.close();
+        makeForm({QStringLiteral("harbix"), bad});
+        QCOMPARE(cfg().scenes.childCount(), 1);
+        QCOMPARE(cfg().actuators.childCount(), 1);
+        QVERIFY(cfg().fileName.isEmpty());
+        QVERIFY(!cfg().isChanged());
         // A missing file argument is ignored: the new configuration stays.
         makeForm({QStringLiteral("harbix"), path + QStringLiteral("x")});
         QCOMPARE(cfg().scenes.childCount(), 1);
@@ -1029,11 +1140,22 @@ private slots:
         gateway.waitForFinished(3000);
         QVERIFY(loaded);
         QCOMPARE(cfg().scenes.childCount(), sample.scenes.childCount());
-        // Stored at once beside the program under the name the copy carries.
-        QCOMPARE(cfg().fileName, QDir(program.path()).filePath(QStringLiteral("Wohnung.hbc")));
-        QVERIFY(QFileInfo(cfg().fileName).isFile());
+        const QString diff = differentRecords(cfg(), sample);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        // Stored at once in the settings folder (the program folder of an installed program
+        // is not writable) under the name the copy carries; nothing lands beside the program.
+        const QString saved = QDir(m_settings.path()).filePath(QStringLiteral("Wohnung.hbc"));
+        QCOMPARE(cfg().fileName, saved);
+        QVERIFY(QFileInfo(saved).isFile());
+        QVERIFY(QDir(program.path()).isEmpty());
+        Configuration reread;
+        QVERIFY(LoadConfiguration(saved, reread).ok);
+        const QString savedDiff = differentRecords(reread, sample);
+        QVERIFY2(savedDiff.isEmpty(), qPrintable(savedDiff));
         QVERIFY(!cfg().isChanged());
         QCOMPARE(form().windowTitle(), QStringLiteral("Harbix - Wohnung.hbc"));
+        // The status bar says where it went.
+        QCOMPARE(form().statusText(), QStringLiteral("Die Konfiguration wurde gespeichert unter: ") + QDir::toNativeSeparators(saved));
     }
 
     void screenshotsOfSample()
