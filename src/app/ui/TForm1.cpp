@@ -1125,14 +1125,6 @@ void TForm1::MI_ChooseBackgroundClick()
 }
 
 namespace {
-QString cloudFolder()
-{
-    // The shipped folder is "cloud"; accept the other spelling of older installations.
-    const QString lower = AppPaths::inProgram(QStringLiteral("cloud"));
-    const QString upper = AppPaths::inProgram(QStringLiteral("Cloud"));
-    return QFileInfo(upper).isDir() && !QFileInfo(lower).isDir() ? upper : lower;
-}
-
 bool writeScaled(const QImage &img, int width, const QString &path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -1140,6 +1132,12 @@ bool writeScaled(const QImage &img, int width, const QString &path)
     QImageWriter w(path, "jpeg");
     w.setQuality(60);
     return w.write(scaled);
+}
+
+// The user's copies of the shipped pictures: the shipped data stay as installed.
+QString userPicture(const char *relative)
+{
+    return QDir(AppPaths::userDataFolder()).filePath(QLatin1String(relative));
 }
 }
 
@@ -1151,23 +1149,25 @@ bool TForm1::setBackgroundPicture(const QString &jpegPath)
         return false;
     }
     m_ctx->SaveUndoPoint();
-    const bool ok = writeScaled(img, 540, AppPaths::inProgram(QStringLiteral("Theme 2/pic/back.jpg")))
-                    && writeScaled(img, 1280, QDir(cloudFolder()).filePath(QStringLiteral("pic/back.jpg")));
+    const bool ok = writeScaled(img, 540, userPicture("Theme 2/pic/back.jpg"))
+                    && writeScaled(img, 1280, userPicture("cloud/pic/back.jpg"));
     m_webChanged = true;
     if (!ok)
-        showTranslated(AppPaths::programFolder(), Messages::Kind::Warning);
+        showTranslated(AppPaths::userDataFolder(), Messages::Kind::Warning);
     return ok;
 }
 
 void TForm1::MI_RemoveBackgroundClick()
 {
+    // The theme's original picture becomes the background again.
     const QString original = AppPaths::inProgram(QStringLiteral("Theme 2/back.jpg"));
-    const QString current = AppPaths::inProgram(QStringLiteral("Theme 2/pic/back.jpg"));
+    const QString current = userPicture("Theme 2/pic/back.jpg");
+    QFile::remove(current);
     if (QFileInfo(original).isFile()) {
-        QFile::remove(current);
+        QDir().mkpath(QFileInfo(current).absolutePath());
         QFile::copy(original, current);
     }
-    QFile::remove(QDir(cloudFolder()).filePath(QStringLiteral("pic/back.jpg")));
+    QFile::remove(userPicture("cloud/pic/back.jpg"));
     m_webChanged = true;
 }
 

@@ -45,6 +45,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -936,13 +937,31 @@ private slots:
         form().chooseTheme(4);
         QCOMPARE(Settings().theme(), 4);
 
+        // The shipped data stay as installed: the pictures go to the user's copies in the
+        // settings folder, which the readers take first.
+        const auto listing = [&] {
+            QStringList out;
+            QDirIterator it(program.path(), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                it.next();
+                out << it.filePath() + QLatin1Char(' ') + QString::number(it.fileInfo().size());
+            }
+            out.sort();
+            return out;
+        };
+        const QStringList shipped = listing();
+        const QDir user(QDir(m_settings.path()).filePath(QStringLiteral("userdata")));
         QVERIFY(form().setBackgroundPicture(chosen));
-        QCOMPARE(QImage(program.filePath("Theme 2/pic/back.jpg")).size(), QSize(540, 270));
-        QCOMPARE(QImage(program.filePath("cloud/pic/back.jpg")).size(), QSize(1280, 640));
+        QCOMPARE(QImage(user.filePath("Theme 2/pic/back.jpg")).size(), QSize(540, 270));
+        QCOMPARE(QImage(user.filePath("cloud/pic/back.jpg")).size(), QSize(1280, 640));
+        QCOMPARE(AppPaths::findData(QStringLiteral("Theme 2/pic/back.jpg")), user.filePath("Theme 2/pic/back.jpg"));
+        QCOMPARE(listing(), shipped);
         QVERIFY(form().webContentChanged());
         form().MI_RemoveBackgroundClick();
-        QCOMPARE(QImage(program.filePath("Theme 2/pic/back.jpg")).size(), QSize(300, 200));
-        QVERIFY(!QFileInfo::exists(program.filePath("cloud/pic/back.jpg")));
+        QCOMPARE(QImage(AppPaths::findData(QStringLiteral("Theme 2/pic/back.jpg"))).size(), QSize(300, 200));
+        QVERIFY(!QFileInfo::exists(user.filePath("cloud/pic/back.jpg")));
+        QCOMPARE(AppPaths::findData(QStringLiteral("cloud/pic/back.jpg")), program.filePath("cloud/pic/back.jpg"));
+        QCOMPARE(listing(), shipped);
         form().close();
         AppPaths::setProgramFolderForTesting(keep);
     }
