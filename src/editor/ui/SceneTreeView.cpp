@@ -13,8 +13,10 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+#include <utility>
 #include "base/Messages.h"
 #include "base/Translate.h"
 #include "editor/UndoStore.h"
@@ -365,6 +367,7 @@ void SceneTreeView::onFocusChanged(SceneNode *node)
 void SceneTreeView::mousePressEvent(QMouseEvent *e)
 {
     const QModelIndex idx = indexAt(e->position().toPoint());
+    m_emptyPress = !idx.isValid();
     if (!idx.isValid()) {
         // A click on empty space: collapse, no focus, both "Aktualisieren" off.
         endDescriptionEdit();
@@ -381,6 +384,37 @@ void SceneTreeView::mousePressEvent(QMouseEvent *e)
     if (e->button() == Qt::LeftButton && idx.column() == 1 && IsTriggerNode(n) && n->data.text.isEmpty()
         && !(e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)))
         edit(idx);
+}
+
+void SceneTreeView::mouseMoveEvent(QMouseEvent *e)
+{
+    // The view never saw that press: a move would select from an older press position.
+    if (m_emptyPress && (e->buttons() & Qt::LeftButton))
+        return;
+    QTreeView::mouseMoveEvent(e);
+}
+
+void SceneTreeView::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (std::exchange(m_emptyPress, false))
+        return;
+    QTreeView::mouseReleaseEvent(e);
+}
+
+void SceneTreeView::focusInEvent(QFocusEvent *e)
+{
+    // Getting the keyboard focus (the window shown, an editor closed, a click on empty
+    // space) focuses no row: with no focused node none stays focused.
+    if (currentIndex().isValid() || !selectionModel()) {
+        QTreeView::focusInEvent(e);
+        return;
+    }
+    {
+        const QSignalBlocker quiet(selectionModel());
+        QTreeView::focusInEvent(e);
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+    viewport()->update();
 }
 
 void SceneTreeView::mouseDoubleClickEvent(QMouseEvent *e)

@@ -966,6 +966,73 @@ private slots:
         AppPaths::setProgramFolderForTesting(keep);
     }
 
+    void clickOnEmptyTreeSpace_data()
+    {
+        QTest::addColumn<int>("start"); // 0 nothing focused ("Neu"), 1 a scene, 2 an action, 3 a scene clicked
+        QTest::addColumn<bool>("focusElsewhere");
+        QTest::newRow("after Neu") << 0 << false;
+        QTest::newRow("scene focused") << 1 << false;
+        QTest::newRow("action focused") << 2 << false;
+        QTest::newRow("action focused, typing elsewhere") << 2 << true;
+        QTest::newRow("after Neu, typing elsewhere") << 0 << true;
+        QTest::newRow("scene clicked") << 3 << false;
+        QTest::newRow("scene clicked, typing elsewhere") << 3 << true;
+    }
+    void clickOnEmptyTreeSpace()
+    {
+        QFETCH(int, start);
+        QFETCH(bool, focusElsewhere);
+        makeForm();
+        if (start > 0) {
+            BuildSampleConfiguration(cfg());
+            form().configurationReplaced();
+            SceneNode *scene = cfg().scenes.child(0);
+            QVERIFY(scene->childCount() > 0);
+            form().tree()->setFocusedNode(start == 1 ? scene : scene->child(0));
+        }
+        form().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form()));
+        if (start == 3) {
+            // Clicked with the mouse, as a user does.
+            BuildSampleConfiguration(cfg());
+            form().configurationReplaced();
+            QCoreApplication::processEvents();
+            const QRect row = form().tree()->visualRect(form().tree()->sceneModel()->index(1, 0));
+            QTest::mouseClick(form().tree()->viewport(), Qt::LeftButton, {}, row.center());
+            QVERIFY(form().tree()->focusedNode() == cfg().scenes.child(1));
+        }
+        if (focusElsewhere) {
+            auto *edit = form().findChild<QLineEdit *>();
+            QVERIFY(edit);
+            edit->setFocus(Qt::OtherFocusReason);
+        } else if (start != 0) {
+            form().tree()->setFocus(Qt::OtherFocusReason);
+        }
+        QCoreApplication::processEvents();
+        SceneTreeView *tree = form().tree();
+        if (start == 0) // "Neu" leaves no node focused, also once the window is shown
+            QVERIFY(!tree->focusedNode());
+        const QPoint empty(10, tree->viewport()->height() - 5);
+        QVERIFY(!tree->indexAt(empty).isValid());
+        // A hand moves a little while the button is down.
+        QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, empty);
+        QTest::mouseMove(tree->viewport(), empty + QPoint(3, 1));
+        QTest::mouseMove(tree->viewport(), empty + QPoint(6, 2));
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, empty + QPoint(6, 2));
+        QCoreApplication::processEvents();
+        QVERIFY(!tree->focusedNode());
+        QVERIFY(!tree->currentIndex().isValid());
+        QVERIFY(tree->selectedNodes().empty());
+        QVERIFY(!form().findChild<QPushButton *>(QStringLiteral("bt_updateButton"))->isEnabled());
+        QVERIFY(!form().findChild<QPushButton *>(QStringLiteral("bt_updateAction"))->isEnabled());
+        QVERIFY(form().statusText().isEmpty());
+        // Keyboard focus in the tree does not bring back a focused row either.
+        tree->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        QVERIFY(!tree->focusedNode());
+        QVERIFY(!form().findChild<QPushButton *>(QStringLiteral("bt_updateButton"))->isEnabled());
+    }
+
     void printsTheWholeTree_data()
     {
         QTest::addColumn<int>("mode");
