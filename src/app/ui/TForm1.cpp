@@ -428,7 +428,6 @@ void TForm1::buildMenus()
     if (m_editMenu) {
         m_editMenu->setTitle(QStringLiteral("Bearbeiten"));
         bar->addMenu(m_editMenu);
-        connect(m_editMenu, &QMenu::aboutToShow, this, [this] { m_tree->updateMenuState(true); });
     }
 
     m_optionsMenu = bar->addMenu(QStringLiteral("Optionen"));

@@ -460,8 +460,10 @@ bool SceneTreeView::viewportEvent(QEvent *e)
 
 void SceneTreeView::contextMenuEvent(QContextMenuEvent *e)
 {
+    m_openingHere = true;
     updateMenuState(false);
     m_menu->exec(e->globalPos());
+    m_openingHere = false;
 }
 
 void SceneTreeView::resizeEvent(QResizeEvent *e)
@@ -703,6 +705,9 @@ void SceneTreeView::buildMenu()
 {
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("PM_Tree"));
+    // The same menu opens from the tree and, as "Bearbeiten", from the menu bar; only the
+    // latter shows "Rückgängig" and "Wiederherstellen".
+    connect(m_menu, &QMenu::aboutToShow, this, [this] { updateMenuState(!m_openingHere); });
     auto add = [this](QMenu *menu, const char *name, const char *text, bool checkable = false) {
         auto *a = new QAction(QString::fromUtf8(text), m_menu);
         a->setObjectName(QString::fromLatin1(name));

@@ -128,6 +128,7 @@ private:
     std::vector<SceneNode *> m_dragged;
     QPointer<QWidget> m_editor; // the open description editor
     bool m_menuFromBar = false;
+    bool m_openingHere = false; // the menu opens as the tree's context menu
     bool m_emptyPress = false; // the button went down on empty space
     int m_col0 = 300;
     class RowDelegate;

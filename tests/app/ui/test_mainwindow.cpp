@@ -1033,6 +1033,46 @@ private slots:
         QVERIFY(!form().findChild<QPushButton *>(QStringLiteral("bt_updateButton"))->isEnabled());
     }
 
+    void undoItemsOnlyFromTheMenuBar()
+    {
+        makeForm();
+        BuildSampleConfiguration(cfg());
+        form().configurationReplaced();
+        form().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form()));
+        SceneTreeView *tree = form().tree();
+        tree->setFocusedNode(cfg().scenes.child(0));
+        QMenu *menu = tree->contextMenu();
+        const auto visibleItems = [&](const std::function<void()> &open) {
+            QStringList shownItems;
+            QTimer::singleShot(0, this, [&] {
+                for (const char *name : {"mi_Undo", "mi_Redo", "mi_Copy"})
+                    if (tree->menuAction(QLatin1String(name))->isVisible())
+                        shownItems << QLatin1String(name);
+                menu->close();
+            });
+            open();
+            for (int i = 0; i < 200 && menu->isVisible(); ++i)
+                QTest::qWait(10);
+            return shownItems;
+        };
+        // From the tree (right click): no undo items.
+        const QStringList fromTree = visibleItems([&] {
+            QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(20, 10), tree->viewport()->mapToGlobal(QPoint(20, 10)));
+            QCoreApplication::sendEvent(tree->viewport(), &e);
+        });
+        QCOMPARE(fromTree, (QStringList{"mi_Copy"}));
+        // From the menu bar ("Bearbeiten"): with them.
+        const QStringList fromBar = visibleItems([&] { menu->exec(form().mapToGlobal(QPoint(60, 20))); });
+        QCOMPARE(fromBar, (QStringList{"mi_Undo", "mi_Redo", "mi_Copy"}));
+        // And from the tree again.
+        QCOMPARE(visibleItems([&] {
+                     QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(20, 10), tree->viewport()->mapToGlobal(QPoint(20, 10)));
+                     QCoreApplication::sendEvent(tree->viewport(), &e);
+                 }),
+                 (QStringList{"mi_Copy"}));
+    }
+
     void printsTheWholeTree_data()
     {
         QTest::addColumn<int>("mode");
