@@ -230,7 +230,13 @@ TForm1::TForm1(Configuration &cfg, QWidget *parent) : QMainWindow(parent), m_cfg
         m_triggers->rebuildChannelList();
         m_form20->rewriteLabels();
         updateCaption();
-        fitEditorWidths();
+        // The split between tree and editors and the column widths the user set stay; the
+        // editors only grow when a language's page tabs need more room.
+        const int col0 = m_tree->columnWidth(0);
+        fitEditorWidths(true);
+        if (QWidget *c = centralWidget(); c && c->layout())
+            c->layout()->activate();
+        m_tree->setColumn0Width(col0);
     });
 
     // The language's table and the menu; windows are translated in the start-up sequence.
@@ -566,11 +572,11 @@ void TForm1::addRecent(const QString &path)
     rebuildRecentMenu();
 }
 
-void TForm1::fitEditorWidths()
+void TForm1::fitEditorWidths(bool growOnly)
 {
     // The editors are 400 wide, or as wide as their page tabs need in the current language
     // and font, so that no page hides behind scroll arrows; the tree takes the rest.
-    int width = 400;
+    int width = growOnly ? std::max(400, m_triggers->width()) : 400;
     // Nor narrower than their pages need: a squeezed page cuts its captions.
     for (QTabWidget *editor : {static_cast<QTabWidget *>(m_triggers), static_cast<QTabWidget *>(m_actions)})
         width = std::max({width, editor->tabBar()->sizeHint().width() + 8, editor->minimumSizeHint().width()});
@@ -885,6 +891,8 @@ void TForm1::MI_NeuClick()
     m_triggers->rebuildChannelList();
     m_form20->rewriteLabels();
     m_cfg.clearChanged();
+    // The headers of the manual scene page, whatever row had the focus before.
+    m_tree->setHeadersForKind(nkManual, false);
     updateCaption();
     refreshMarkerViews();
 }

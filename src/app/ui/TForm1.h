@@ -167,7 +167,7 @@ private:
     bool loadWhole(const QString &path, const LoadOptions &opts);
     bool saveTo(const QString &path);
     void installHooks();
-    void fitEditorWidths();
+    void fitEditorWidths(bool growOnly = false);
     void refreshMarkerViews();
     void startHttpProgress(bool busy);
     QString chooseFile(bool save, const QString &filter, const QString &initial);

@@ -47,6 +47,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -1071,6 +1072,48 @@ private slots:
                      QCoreApplication::sendEvent(tree->viewport(), &e);
                  }),
                  (QStringList{"mi_Copy"}));
+    }
+
+    void neuResetsTheHeaders()
+    {
+        makeForm();
+        BuildSampleConfiguration(cfg());
+        form().configurationReplaced();
+        SceneNode *scene = cfg().scenes.child(0);
+        QVERIFY(scene->childCount() > 0);
+        form().tree()->setFocusedNode(scene->child(0));
+        const QAbstractItemModel *m = form().tree()->model();
+        QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Aktor"));
+        QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Befehl"));
+        cfg().clearChanged();
+        form().MI_NeuClick();
+        QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Szene"));
+        QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Beschreibung"));
+    }
+
+    void languageSwitchKeepsSplitAndColumns()
+    {
+        makeForm();
+        form().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form()));
+        SceneTreeView *tree = form().tree();
+        // The user drags the column border.
+        tree->header()->resizeSection(0, 237);
+        QCoreApplication::processEvents();
+        const int treeWidth = tree->width();
+        const auto choose = [&](const char *name) {
+            auto *item = form().findChild<QAction *>(QLatin1String(name));
+            QVERIFY2(item, name);
+            item->trigger();
+            QCoreApplication::processEvents();
+        };
+        for (const char *language : {"MI_Lang_English", "MI_Lang_Deutsch", "MI_Lang_Nederlands", "MI_Lang_Deutsch"}) {
+            choose(language);
+            QCOMPARE(tree->columnWidth(0), 237);
+            QVERIFY2(tree->width() <= treeWidth, language);
+        }
+        // Back in German the split is where it was.
+        QCOMPARE(tree->width(), treeWidth);
     }
 
     void printsTheWholeTree_data()
