@@ -1003,7 +1003,7 @@ private slots:
             QVERIFY(form().tree()->focusedNode() == cfg().scenes.child(1));
         }
         if (focusElsewhere) {
-            auto *edit = form().findChild<QLineEdit *>();
+            auto *edit = form().findChild<QLineEdit *>(QStringLiteral("ED_Nummer"));
             QVERIFY(edit);
             edit->setFocus(Qt::OtherFocusReason);
         } else if (start != 0) {
