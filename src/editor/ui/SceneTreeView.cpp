@@ -65,9 +65,6 @@ public:
         if (selected) {
             const QColor text = inactive ? QColor(Qt::lightGray) : QColor(Qt::white);
             opt.palette.setColor(QPalette::HighlightedText, text);
-            if (!(opt.state & QStyle::State_Active))
-                opt.palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                                     m_view->palette().color(QPalette::Button).darker(125));
         }
         if (updating) {
             const QColor caption(0x99, 0xB4, 0xD1);
@@ -121,6 +118,9 @@ SceneTreeView::SceneTreeView(EditingContext &ctx, QWidget *parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Base, QColor(240, 240, 255));
     pal.setColor(QPalette::AlternateBase, Qt::white);
+    // The selection of an inactive tree is grey, in the cells and in the indent area alike
+    // (the view paints the indent, the delegate the cells).
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Button).darker(125));
     setPalette(pal);
     setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     setDragEnabled(true);

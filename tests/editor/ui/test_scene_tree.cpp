@@ -37,6 +37,7 @@ private slots:
     void checkBoxes();
     void descriptionEditing();
     void headerClickSorts();
+    void selectedRowIsOneColour();
     void clickOnEmptySpace();
     void bottomSpace();
     void largeFixtureIsFast();
@@ -383,6 +384,32 @@ void TestSceneTree::headerClickSorts()
     QCOMPARE(int(h.cfg.scenes.child(1)->data.sceneNumber), 2);
     QCOMPARE(h.tree->model()->index(2, 0).data().toString(), QStringLiteral("Szene 9"));
     QVERIFY(h.ctx.canUndo());
+}
+
+void TestSceneTree::selectedRowIsOneColour()
+{
+    EditorHarness h;
+    SceneNode *s = addScene(h.cfg, 1);
+    SceneNode *a = addAction(s);
+    h.reload();
+    h.tree->expandAll();
+    h.tree->setFocusedNode(a);
+    // Another window is active: the tree's selection shows in its inactive colour.
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    QApplication::setActiveWindow(&other);
+    QApplication::processEvents();
+    QVERIFY(!h.tree->isActiveWindow());
+    const QRect row = h.tree->visualRect(h.tree->sceneModel()->indexFromNode(a, 1));
+    const QImage img = h.tree->viewport()->grab().toImage();
+    const int y = row.center().y();
+    // The indent area left of the action (x = 3) and the end of its description cell.
+    const QColor indent = img.pixelColor(3, y);
+    const QColor cell = img.pixelColor(row.right() - 3, y);
+    QCOMPARE(indent.name(), cell.name());
+    QVERIFY(cell != QColor(240, 240, 255) && cell != QColor(Qt::white)); // it is selected
 }
 
 void TestSceneTree::clickOnEmptySpace()
