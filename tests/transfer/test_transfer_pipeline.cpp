@@ -245,10 +245,11 @@ private slots:
             });
         });
         QVERIFY(r.finished);
-        QVERIFY(r.failed);
+        QVERIFY(r.failed); // the image did not arrive
+        // The user's cancel is reported as such, in the program's own words: no failure
+        // message with the aborted request's error text.
+        QCOMPARE(r.messages, QStringList{QStringLiteral("Die Übertragung wurde abgebrochen.")});
         QCOMPARE(r.numbers.value(0), 0);
-        QVERIFY2(r.messages.value(0).startsWith(QStringLiteral("Es konnten nicht alle Daten übertragen werden!\r\n\r\nDer Vorgang wurde abgebrochen (Operation aborted.) [")),
-                 qPrintable(r.messages.value(0)));
     }
 
     void connectionCutDuringTheUpload_data()
@@ -363,8 +364,17 @@ private slots:
         const Run r = run(req);
         QCOMPARE(r.selectedWith, sim.hostWithPort());
         QVERIFY(r.finished);
-        // The transfer went to the master (the extender's own push goes nowhere and fails).
-        QCOMPARE(sim.records(QStringLiteral("http")).size() >= 2, true);
+        // The transfer went to the master (the extender's own push goes nowhere and fails):
+        // the master receives exactly the settings push and then an accepted upload.
+        const QList<QJsonObject> http = sim.records(QStringLiteral("http"));
+        QCOMPARE(http.size(), 2);
+        QCOMPARE(http.at(0).value(QStringLiteral("method")).toString(), QStringLiteral("POST"));
+        QCOMPARE(http.at(0).value(QStringLiteral("path")).toString(), QStringLiteral("/control"));
+        QVERIFY(http.at(0).value(QStringLiteral("body")).toString().startsWith(QStringLiteral("mylat=")));
+        QVERIFY(http.at(0).value(QStringLiteral("body")).toString().endsWith(QStringLiteral("&SAVECONF")));
+        QCOMPARE(http.at(1).value(QStringLiteral("method")).toString(), QStringLiteral("POST"));
+        QCOMPARE(http.at(1).value(QStringLiteral("path")).toString(), QStringLiteral("/mpfsupload"));
+        QVERIFY(http.at(1).value(QStringLiteral("upload")).toObject().value(QStringLiteral("accepted")).toBool());
         QVERIFY(r.messages.value(0).endsWith(QStringLiteral("[") + sim.hostWithPort() + QStringLiteral("]")));
     }
 
