@@ -1216,6 +1216,7 @@ void TForm1::closeEvent(QCloseEvent *e)
         return;
     }
     m_closing = true;
+    m_ctx->undoStore().flush(); // no point file may appear after the deletion
     UndoStore::deleteFiles(AppPaths::settingsFolder());
     storeSettingsAtClose();
     m_form20->hide();

@@ -16,6 +16,7 @@
 #include "EditorHarness.h"
 #include "CpuTimer.h"
 #include "LargeFixture.h"
+#include "editor/UndoStore.h"
 #include "model/ModelTexts.h"
 
 using namespace EditorFixtures;
@@ -38,6 +39,7 @@ private slots:
     void descriptionEditing();
     void headerClickSorts();
     void selectedRowIsOneColour();
+    void treeActionsAtScale10();
     void clickOnEmptySpace();
     void bottomSpace();
     void largeFixtureIsFast();
@@ -484,6 +486,50 @@ void TestSceneTree::largeFixtureIsFast()
         QCOMPARE(ElidedTexts::inWindow(&h.window), QStringList());
         h.window.grab().save(dir + QStringLiteral("/editors-large-fixture.png"));
     }
+}
+
+void TestSceneTree::treeActionsAtScale10()
+{
+    // Delete, undo and redo of one scene of the ten times larger configuration, each as
+    // the user runs it (with its undo point), measured in wall-clock time of the window
+    // thread; the undo files are the same as ever.
+    EditorHarness h;
+    BuildLargeConfiguration(h.cfg, 10);
+    h.reload();
+    QCoreApplication::processEvents();
+    SceneNode *victim = h.cfg.scenes.child(3);
+    const TTreeData gone = victim->data;
+    const int scenes = h.cfg.scenes.childCount();
+    const auto timed = [](const std::function<void()> &action) {
+        QElapsedTimer t;
+        t.start();
+        action();
+        QCoreApplication::processEvents();
+        return t.elapsed();
+    };
+    qint64 worst = 0;
+    QStringList report;
+    for (int round = 0; round < 3; ++round) {
+        h.tree->setFocusedNode(h.cfg.scenes.child(3));
+        const qint64 del = timed([&] { h.tree->deleteNodes(); });
+        QCOMPARE(h.cfg.scenes.childCount(), scenes - 1);
+        const qint64 undo = timed([&] { h.ctx.undo(); });
+        QCOMPARE(h.cfg.scenes.childCount(), scenes);
+        QVERIFY(h.cfg.scenes.child(3)->data == gone);
+        const qint64 redo = timed([&] { h.ctx.redo(); });
+        QCOMPARE(h.cfg.scenes.childCount(), scenes - 1);
+        const qint64 again = timed([&] { h.ctx.undo(); });
+        QCOMPARE(h.cfg.scenes.childCount(), scenes);
+        report << QStringLiteral("delete %1, undo %2, redo %3, undo %4 ms").arg(del).arg(undo).arg(redo).arg(again);
+        if (round > 0) // the first round warms the caches
+            worst = std::max({worst, del, undo, redo, again});
+    }
+    qInfo("scale 10: %s", qPrintable(report.join(QStringLiteral("; "))));
+    // The files are written behind: after the writer is done they hold the trees.
+    h.ctx.undoStore().flush();
+    for (int n = 1; n <= h.ctx.undoStore().counter(); ++n)
+        QVERIFY2(QFileInfo(h.ctx.undoStore().sceneFile(n)).size() > 1000000, qPrintable(QString::number(n)));
+    QVERIFY2(worst < 300, qPrintable(QString::number(worst))); // the goal is 100 ms on a quiet machine
 }
 
 void TestSceneTree::escapeEndsUpdateMode()
