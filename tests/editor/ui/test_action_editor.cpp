@@ -9,6 +9,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include "ElidedTexts.h"
+#include "editor/UndoStore.h"
 #include "../EditorFixtures.h"
 #include "EditorHarness.h"
 #include "actuators/CommandEncoding.h"
@@ -96,6 +97,7 @@ void TestActionEditor::fs20OnUnderScene()
     QCOMPARE(SceneColumnText(h.cfg, *s->child(0), 1), QStringLiteral("EIN"));
     QVERIFY(h.find<QPushButton>("bt_updateAction")->isEnabled());
     // An undo point was saved before the change.
+    h.ctx.undoStore().flush();
     QVERIFY(QFile::exists(QDir(h.settingsFolder()).filePath(QStringLiteral("~1.tmp"))));
 }
 
