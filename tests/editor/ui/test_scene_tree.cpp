@@ -78,10 +78,12 @@ void TestSceneTree::modelShape()
     QVERIFY(!si.data(Qt::DecorationRole).value<QIcon>().isNull());
     QVERIFY(si.data(Qt::FontRole).value<QFont>().bold());
     QVERIFY(si.data(Qt::ToolTipRole).toString().contains(QStringLiteral("[S] Taster kurz drücken")));
-    // Triggers of kinds 0, 2, 3 and 9 are 1.2 times as high as other rows.
-    const int trig = si.data(Qt::SizeHintRole).toSize().height();
-    const int act = m->index(0, 0, si).data(Qt::SizeHintRole).toSize().height();
-    QCOMPARE(trig, qRound(act * 1.2));
+    // Triggers of kinds 0, 2, 3 and 9 are 1.2 times as high as other rows: at 96 dpi
+    // 29 pixels (28.8 rounded) against 24.
+    h.tree->sceneModel()->setDefaultRowHeight(24);
+    QCOMPARE(si.data(Qt::SizeHintRole).toSize().height(), 29);
+    QCOMPARE(m->index(1, 0).data(Qt::SizeHintRole).toSize().height(), 29);
+    QCOMPARE(m->index(0, 0, si).data(Qt::SizeHintRole).toSize().height(), 24);
     QVERIFY(m->flags(m->index(0, 1)) & Qt::ItemIsEditable);
     QVERIFY(!(m->flags(m->index(0, 0)) & Qt::ItemIsEditable));
     QVERIFY(!(m->flags(ai) & Qt::ItemIsEditable));
