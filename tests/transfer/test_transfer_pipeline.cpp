@@ -569,6 +569,22 @@ private slots:
         QCOMPARE(cloud.requests().at(0).path, QByteArray("/dashboard/index.php"));
         QVERIFY(cloud.requests().at(0).body.endsWith("&cloudsave=1&config="));
 
+        // The user's background (among the user's copies in the settings folder) goes up
+        // instead of the shipped one; the zone picture the user has not replaced stays.
+        QTemporaryDir user;
+        QDir().mkpath(user.filePath(QStringLiteral("cloud/pic")));
+        QVERIFY(put(user.filePath(QStringLiteral("cloud/pic/back.jpg")), "MINE"));
+        in.userFolder = user.path();
+        QCOMPARE(CloudConfigurationUpload(in, true), QString());
+        const QList<FakeCloudRequest> again = cloud.requests("/dashboard/upload.php");
+        QCOMPARE(again.size(), 2);
+        QCOMPARE(again[1].body, CloudPictureBody("login=ich&password=pw&version=5&mac=0004a3123456",
+                                                 CloudPicturePart(0, QStringLiteral("back.jpg"), "MINE")
+                                                     + CloudPicturePart(1, QStringLiteral("wohn.jpg"), "WOHN")));
+        // The inputs name the user's folder of the settings folder they are collected for.
+        QCOMPARE(CollectCloudInputs(m_cfg, DeviceSettings{}, in.account, base.path(), program.path()).userFolder,
+                 QDir(base.path()).filePath(QStringLiteral("userdata")));
+
         // A failed request is the result.
         cloud.setAnswer("/dashboard/upload.php", 500, "no");
         QVERIFY(CloudConfigurationUpload(in, true).contains(QStringLiteral("500")));
