@@ -522,9 +522,22 @@ void TestSceneTree::treeActionsAtScale10()
         QCOMPARE(h.cfg.scenes.childCount(), scenes - 1);
         const qint64 again = timed([&] { h.ctx.undo(); });
         QCOMPARE(h.cfg.scenes.childCount(), scenes);
-        report << QStringLiteral("delete %1, undo %2, redo %3, undo %4 ms").arg(del).arg(undo).arg(redo).arg(again);
+        // Copy and paste a scene, drag one below another, sort: each with its undo point.
+        h.tree->setFocusedNode(h.cfg.scenes.child(5));
+        const qint64 paste = timed([&] {
+            h.tree->copyNodes();
+            h.tree->pasteNodes();
+        });
+        QCOMPARE(h.cfg.scenes.childCount(), scenes + 1);
+        h.tree->beginDragOf({h.cfg.scenes.child(7)});
+        const qint64 drop = timed([&] { QVERIFY(h.tree->dropDragged(h.cfg.scenes.child(2), DropPosition::Below, false)); });
+        const qint64 sort = timed([&] { h.tree->sortTree(); });
+        const qint64 back = timed([&] { h.ctx.undo(); h.ctx.undo(); h.ctx.undo(); });
+        QCOMPARE(h.cfg.scenes.childCount(), scenes);
+        report << QStringLiteral("delete %1, undo %2, redo %3, undo %4, copy+paste %5, drop %6, sort %7 ms, three undos %8 ms")
+                      .arg(del).arg(undo).arg(redo).arg(again).arg(paste).arg(drop).arg(sort).arg(back);
         if (round > 0) // the first round warms the caches
-            worst = std::max({worst, del, undo, redo, again});
+            worst = std::max({worst, del, undo, redo, again, paste, drop, sort, back / 3});
     }
     qInfo("scale 10: %s", qPrintable(report.join(QStringLiteral("; "))));
     // The files are written behind: after the writer is done they hold the trees.
