@@ -254,7 +254,7 @@ void TransferPipeline::onFinished()
             + QStringLiteral(" [") + m_finalAddress + QStringLiteral("]");
         ShowTranslatedMessage(m_result);
     } else {
-        if (!m_shared.cancel.load() && m_recordHistory)
+        if (m_recordHistory)
             if (const QString notice = m_recordHistory(); !notice.isEmpty())
                 emit historyNotice(notice);
         m_result = Translate(QString::fromUtf8(kMsgSuccess));
