@@ -30,7 +30,7 @@ class TestMessageBox : public QObject
     QString m_text;
     QString m_checkText;
     QString m_layoutProblem; // empty when the whole box was visible
-    int m_spare = 0;         // box height beyond the text's
+    int m_spare = 0;         // box height beyond the text's (or the taller picture's)
 
     // While the box is open: note what it shows and whether all of it is visible,
     // optionally tick the check box, press OK.
@@ -44,7 +44,8 @@ class TestMessageBox : public QObject
             m_text = box->textLabel()->text();
             m_checkText = box->dontShowAgain()->text();
             m_layoutProblem = layoutProblem(box);
-            m_spare = box->height() - box->textLabel()->height();
+            const QWidget *picture = box->findChild<QLabel *>(QStringLiteral("IM_Info"));
+            m_spare = box->height() - std::max(box->textLabel()->height(), picture ? picture->height() : 0);
             if (tick)
                 box->dontShowAgain()->setChecked(true);
             box->findChild<QPushButton *>(QStringLiteral("BT_OK"))->click();
@@ -181,13 +182,18 @@ private slots:
         const QString wrapped = QStringLiteral("Die Daten wurden erfolgreich übertragen! Durch einen Klick auf den Browser "
                                                "Button kann das Webinterface direkt geöffnet werden.");
         const QList<QString> texts{lines(1), lines(3), lines(6), lines(1), wrapped, lines(6), lines(3), wrapped};
+        int spare = -1;
         for (const QString &text : texts) {
             answerNextBox(false);
             m_box->showTranslated(text, 0);
             QCOMPARE(m_text, text);
             QVERIFY2(m_layoutProblem.isEmpty(), qPrintable(text + QStringLiteral(": ") + m_layoutProblem));
-            // No empty space beyond the picture, the check box row and the margins.
+            // No empty space: beyond the text only the margins and the button row, the
+            // same for every text (a box keeping an earlier height has more).
             QVERIFY2(m_spare < 100, qPrintable(text + QStringLiteral(": %1 px spare").arg(m_spare)));
+            if (spare < 0)
+                spare = m_spare;
+            QVERIFY2(qAbs(m_spare - spare) <= 2, qPrintable(text + QStringLiteral(": %1 px spare, %2 before").arg(m_spare).arg(spare)));
         }
         QCOMPARE(m_seen, texts.size());
     }
