@@ -16,7 +16,7 @@ JOBS=${HARBIX_JOBS:-$(nproc)}
 BASE_PACKAGES="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev
   qtkeychain-qt6-dev libssl-dev zlib1g-dev libxkbcommon-dev fonts-dejavu-core qt6-qpa-plugins
   libqt6svg6 qt6-image-formats-plugins qt6-translations-l10n"
-TEST_PACKAGES="chromium xauth nodejs dpkg-dev desktop-file-utils libxml2-utils xvfb x11-utils"
+TEST_PACKAGES="chromium xauth nodejs dpkg-dev desktop-file-utils libxml2-utils xvfb x11-utils poppler-utils"
 BENCH_PACKAGES="libbenchmark-dev"
 FUZZ_PACKAGES="clang libclang-rt-14-dev"
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -45,6 +46,21 @@ QString programFolder()
 
 QString inSettings(const QString &name) { return QDir(settingsFolder()).filePath(name); }
 QString inProgram(const QString &name) { return QDir(programFolder()).filePath(name); }
+QString userDataFolderOf(const QString &settingsFolder) { return QDir(settingsFolder).filePath(QStringLiteral("userdata")); }
+QString userDataFolder() { return userDataFolderOf(settingsFolder()); }
+
+QString dataFile(const QString &userFolder, const QString &programFolder, const QString &relative)
+{
+    if (!userFolder.isEmpty()) {
+        const QString mine = QDir(userFolder).filePath(relative);
+        if (QFileInfo::exists(mine))
+            return mine;
+    }
+    return QDir(programFolder).filePath(relative);
+}
+
+QString findData(const QString &relative) { return dataFile(userDataFolder(), programFolder(), relative); }
+
 void setSettingsFolderForTesting(const QString &path) { g_settingsOverride = path; }
 void setProgramFolderForTesting(const QString &path) { g_programOverride = path; }
 

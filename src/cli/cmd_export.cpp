@@ -24,6 +24,7 @@ int exportContent(const QStringList &args)
     GenerateOptions g;
     g.baseFolder = QDir(args[1]).absolutePath();
     g.programFolder = AppPaths::programFolder();
+    g.userFolder = AppPaths::userDataFolder();
     const GenerateResult r = GenerateTransferContent(cfg, settings, g);
     for (const QString &m : r.messages)
         cli::printError(Translate(m));

@@ -33,9 +33,50 @@ bool readFile(const QString &path, QByteArray &out)
     out = f.readAll();
     return true;
 }
+
+// A copy as the files hold it: only the states a stream keeps, the stored row height.
+template<class D>
+void copyChildren(const TreeNode<D> &from, TreeNode<D> &to)
+{
+    to.reserveChildren(from.childCount());
+    for (const auto &c : from.children()) {
+        TreeNode<D> *n = to.appendChild(c->data);
+        n->state = c->state;
+        n->state.states = TreeStream::persistentStates(c->state.states);
+        if (!n->state.height)
+            n->state.height = kDefaultNodeHeight;
+        copyChildren(*c, *n);
+    }
 }
 
-UndoStore::UndoStore(QString folder) : m_folder(std::move(folder)) {}
+void deleteFilesFrom(const QString &folder, int n)
+{
+    const QDir d(folder);
+    for (int i = n; i <= UndoStore::MaxPoints && QFile::exists(d.filePath(QStringLiteral("~%1.tmp").arg(i))); ++i) {
+        QFile::remove(d.filePath(QStringLiteral("~%1.tmp").arg(i)));
+        QFile::remove(d.filePath(QStringLiteral("~%1a.tmp").arg(i)));
+    }
+}
+}
+
+// Both trees and what their captions are made of (the registry and the marker names).
+struct UndoStore::Snapshot
+{
+    Configuration cfg;
+};
+
+UndoStore::UndoStore(QString folder) : m_folder(std::move(folder)), m_writer([this] { writerLoop(); }) {}
+
+UndoStore::~UndoStore()
+{
+    flush();
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_writer.join();
+}
 
 QString UndoStore::sceneFile(int n) const
 {
@@ -47,12 +88,58 @@ QString UndoStore::actuatorFile(int n) const
     return QDir(m_folder).filePath(QStringLiteral("~%1a.tmp").arg(n));
 }
 
-void UndoStore::deleteFrom(int n)
+void UndoStore::enqueue(std::function<void()> job)
 {
-    for (int i = n; i <= MaxPoints && QFile::exists(sceneFile(i)); ++i) {
-        QFile::remove(sceneFile(i));
-        QFile::remove(actuatorFile(i));
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_jobs.push_back(std::move(job));
     }
+    m_wake.notify_one();
+}
+
+void UndoStore::writerLoop()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+        if (m_jobs.empty())
+            return; // stopping, nothing left
+        std::function<void()> job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        m_busy = true;
+        lock.unlock();
+        job();
+        lock.lock();
+        m_busy = false;
+        if (m_jobs.empty())
+            m_idle.notify_all();
+    }
+}
+
+void UndoStore::flush()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
+}
+
+bool UndoStore::writeFailed() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_writeFailed;
+}
+
+void UndoStore::forgetFrom(int n)
+{
+    m_memory.erase(m_memory.lower_bound(n), m_memory.end());
+    enqueue([folder = m_folder, n] { deleteFilesFrom(folder, n); });
+}
+
+bool UndoStore::pointExists(int n)
+{
+    if (m_memory.count(n))
+        return true;
+    flush();
+    return QFile::exists(sceneFile(n));
 }
 
 bool UndoStore::save(const Configuration &cfg)
@@ -62,28 +149,58 @@ bool UndoStore::save(const Configuration &cfg)
     ++m_counter;
     if (m_redo) {
         m_redo = false;
-        deleteFrom(m_counter);
+        forgetFrom(m_counter);
     }
-    ByteWriter scenes;
-    TreeStream::WriteHooks<TTreeData> sh;
-    sh.writeUser = [](const SceneNode &n, ByteWriter &w) { WriteSceneRecord(w, n.data); };
-    // One registry lookup table for the whole walk, not a registry search per action.
-    const auto byIndex = ActuatorsByIndex(cfg.actuators);
-    sh.caption = [&cfg, &byIndex](const SceneNode &n) { return SceneColumnText(cfg, n, 0, &byIndex); };
-    TreeStream::writeTree(scenes, cfg.scenes, sh);
-    ByteWriter acts;
-    TreeStream::WriteHooks<TTreeDataAktor> ah;
-    ah.writeUser = [](const ActuatorNode &n, ByteWriter &w) { WriteActuatorRecord(w, n.data); };
-    TreeStream::writeTree(acts, cfg.actuators, ah);
-    const bool ok = writeFile(sceneFile(m_counter), scenes.bytes()) && writeFile(actuatorFile(m_counter), acts.bytes());
+    auto snap = std::make_shared<Snapshot>();
+    copyChildren(cfg.scenes, snap->cfg.scenes);
+    copyChildren(cfg.actuators, snap->cfg.actuators);
+    snap->cfg.markers = cfg.markers;
+    std::shared_ptr<const Snapshot> point = snap;
+    m_memory[m_counter] = point;
+    while (int(m_memory.size()) > MemoryPoints)
+        m_memory.erase(m_memory.begin()); // its files are written (or being written)
+    // The files are written behind, from the copy.
+    enqueue([this, point, scenePath = sceneFile(m_counter), actPath = actuatorFile(m_counter)] {
+        const Configuration &c = point->cfg;
+        ByteWriter scenes;
+        TreeStream::WriteHooks<TTreeData> sh;
+        sh.writeUser = [](const SceneNode &n, ByteWriter &w) { WriteSceneRecord(w, n.data); };
+        // One registry lookup table for the whole walk, not a registry search per action.
+        const auto byIndex = ActuatorsByIndex(c.actuators);
+        sh.caption = [&c, &byIndex](const SceneNode &n) { return SceneColumnText(c, n, 0, &byIndex); };
+        TreeStream::writeTree(scenes, c.scenes, sh);
+        ByteWriter acts;
+        TreeStream::WriteHooks<TTreeDataAktor> ah;
+        ah.writeUser = [](const ActuatorNode &n, ByteWriter &w) { WriteActuatorRecord(w, n.data); };
+        TreeStream::writeTree(acts, c.actuators, ah);
+        const bool ok = writeFile(scenePath, scenes.bytes()) && writeFile(actPath, acts.bytes());
+        if (!ok) {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_writeFailed = true;
+        }
+    });
     // Points left behind by an earlier run must never be reached by redo.
-    if (QFile::exists(sceneFile(m_counter + 1)))
-        deleteFrom(m_counter + 1);
+    enqueue([folder = m_folder, next = m_counter + 1] { deleteFilesFrom(folder, next); });
     m_undoEnabled = true;
-    return ok;
+    return true;
 }
 
 bool UndoStore::load(Configuration &cfg, int n)
+{
+    const auto it = m_memory.find(n);
+    if (it == m_memory.end()) {
+        flush();
+        return loadFiles(cfg, n);
+    }
+    const Configuration &c = it->second->cfg;
+    cfg.scenes.clearChildren();
+    copyChildren(c.scenes, cfg.scenes);
+    cfg.actuators.clearChildren();
+    copyChildren(c.actuators, cfg.actuators);
+    return true;
+}
+
+bool UndoStore::loadFiles(Configuration &cfg, int n)
 {
     QByteArray sb, ab;
     if (!readFile(sceneFile(n), sb))
@@ -127,7 +244,7 @@ bool UndoStore::redo(Configuration &cfg)
         return false;
     ++m_counter;
     m_undoEnabled = true;
-    if (QFile::exists(sceneFile(m_counter)))
+    if (pointExists(m_counter))
         return load(cfg, m_counter);
     --m_counter;
     m_redoEnabled = false;
@@ -136,8 +253,7 @@ bool UndoStore::redo(Configuration &cfg)
 
 void UndoStore::deleteFiles(const QString &folder)
 {
-    UndoStore s(folder);
-    s.deleteFrom(1);
+    deleteFilesFrom(folder, 1);
     QFile::remove(QDir(folder).filePath(QStringLiteral("~actuators.tmp")));
     QFile::remove(QDir(folder).filePath(QStringLiteral("~config.tmp")));
 }

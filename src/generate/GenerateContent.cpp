@@ -1,5 +1,6 @@
 #include "generate/GenerateContent.h"
 
+#include "base/AppPaths.h"
 #include "base/Clock.h"
 #include "generate/AstroInc.h"
 #include "generate/CodesInc.h"
@@ -152,8 +153,12 @@ GenerateResult GenerateTransferContent(const Configuration &cfg, const DeviceSet
     if (!recreateFolder(r.workFolder, &r.error) || !copyTree(themeFolder, r.workFolder, &r.error))
         return r;
     // Pictures and the variable list.
-    if (!copyOver(QDir(themeFolder).filePath(QStringLiteral("pic/back.jpg")), work.filePath(QStringLiteral("back.jpg")), &r.error)
-        || !copyOver(QDir(themeFolder).filePath(QStringLiteral("pic/fuel.jpg")), work.filePath(QStringLiteral("fuel.jpg")), &r.error))
+    const auto picture = [&](const char *name) {
+        return AppPaths::dataFile(options.userFolder, options.programFolder,
+                                  QStringLiteral("Theme %1/pic/").arg(settings.theme) + QLatin1String(name));
+    };
+    if (!copyOver(picture("back.jpg"), work.filePath(QStringLiteral("back.jpg")), &r.error)
+        || !copyOver(picture("fuel.jpg"), work.filePath(QStringLiteral("fuel.jpg")), &r.error))
         return r;
     const QString idxShipped = program.filePath(QStringLiteral("MPFS/HTTPPrint.idx"));
     if (!QFileInfo(idxShipped).isFile()) {
@@ -194,6 +199,7 @@ GenerateResult GenerateTransferContent(const Configuration &cfg, const DeviceSet
     pages.messages.clear(); // messages are per transfer, the zone counter is not
     PageInputs in;
     in.programFolder = options.programFolder;
+    in.userFolder = options.userFolder;
     in.workFolder = r.workFolder;
     in.dynDnsAddress = settings.dynDnsAddress;
     in.noAnimations = settings.noAnimations;

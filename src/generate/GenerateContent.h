@@ -22,6 +22,8 @@ struct GenerateOptions
     QString baseFolder;
     // The shipped data: "Theme N", MPFS/HTTPPrint.idx, cloud/index.htm, mk3.json, mk4.json.
     QString programFolder;
+    // The user's copies of shipped files (pictures), read before the shipped ones.
+    QString userFolder;
     // Time stamps of the image; the system clock when not set.
     const Clock *clock = nullptr;
     // The program run's zone counter (the page ids keep counting from transfer to

@@ -3,6 +3,7 @@
 #include "generate/WebPages.h"
 
 #include "actuators/MakeTable.h"
+#include "base/AppPaths.h"
 #include "base/Cp1252.h"
 #include "base/Translate.h"
 #include "generate/CommandSets.h"
@@ -394,7 +395,7 @@ struct ZoneWriter
             // The name comes from the configuration: only a plain file name is copied, so
             // the copy never leaves the picture folder or the working folder.
             if (isPlainFileName(d.Background) && !in.workFolder.isEmpty()) {
-                const QString src = QDir(in.programFolder).filePath(QStringLiteral("Theme 2/pic/") + d.Background);
+                const QString src = AppPaths::dataFile(in.userFolder, in.programFolder, QStringLiteral("Theme 2/pic/") + d.Background);
                 const QString dst = QDir(in.workFolder).filePath(d.Background);
                 copyPicture(src, dst);
             }

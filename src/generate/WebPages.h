@@ -18,6 +18,7 @@ class Configuration;
 struct PageInputs
 {
     QString programFolder;   // shipped data: mk3.json, mk4.json, "Theme 2/pic"
+    QString userFolder;      // the user's "Theme 2/pic", read first
     QString workFolder;      // html_temp: zone pictures are copied here
     QString dynDnsAddress;   // replaces "http://myip" (as the setup window shows it)
     bool noAnimations = false;

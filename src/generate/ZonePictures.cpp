@@ -34,11 +34,11 @@ bool saveScaled(const QImage &src, int width, const QString &path, QString *erro
 } // namespace
 
 ZonePictureResult PrepareZonePicture(const QString &sourcePath, const QString &targetName,
-                                     const QString &programFolder, Configuration *cfg)
+                                     const QString &userFolder, Configuration *cfg)
 {
     ZonePictureResult r;
     const QString name = targetName.isEmpty() ? QFileInfo(sourcePath).fileName() : targetName;
-    // The name ends up in a path beside the program: it must not lead anywhere else.
+    // The name ends up in a path under the user's folder: it must not lead anywhere else.
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
         || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':'))) {
         r.error = QStringLiteral("Invalid picture name \"%1\"").arg(name);
@@ -56,9 +56,9 @@ ZonePictureResult PrepareZonePicture(const QString &sourcePath, const QString &t
                       .arg(QDir::toNativeSeparators(sourcePath), reader.errorString());
         return r;
     }
-    const QDir program(programFolder);
-    r.localPath = program.filePath(QStringLiteral("Theme 2/pic/") + name);
-    r.cloudPath = program.filePath(QStringLiteral("cloud/pic/") + name);
+    const QDir user(userFolder);
+    r.localPath = user.filePath(QStringLiteral("Theme 2/pic/") + name);
+    r.cloudPath = user.filePath(QStringLiteral("cloud/pic/") + name);
     if (!saveScaled(src, kLocalPictureWidth, r.localPath, &r.error)
         || !saveScaled(src, kCloudPictureWidth, r.cloudPath, &r.error))
         return r;

@@ -1,6 +1,7 @@
 #pragma once
 // Zone pictures (and the page background): the picture the user picks is scaled once for
-// the local web interface and once for the cloud page and stored beside the program.
+// the local web interface and once for the cloud page and stored among the user's copies
+// of the shipped data (AppPaths::userDataFolder; the program folder stays read-only).
 #include <QString>
 
 class Configuration;
@@ -13,8 +14,8 @@ struct ZonePictureResult
 {
     bool ok = false;
     QString error;
-    QString localPath; // programFolder/Theme 2/pic/<name>
-    QString cloudPath; // programFolder/cloud/pic/<name>
+    QString localPath; // userFolder/Theme 2/pic/<name>
+    QString cloudPath; // userFolder/cloud/pic/<name>
 };
 
 // Loads sourcePath, scales it to 540 and to 1280 pixels wide (height by the aspect ratio,
@@ -22,4 +23,4 @@ struct ZonePictureResult
 // source's file name when empty). targetName must be a plain file name. On success the
 // configuration, when given, is marked changed.
 ZonePictureResult PrepareZonePicture(const QString &sourcePath, const QString &targetName,
-                                     const QString &programFolder, Configuration *cfg = nullptr);
+                                     const QString &userFolder, Configuration *cfg = nullptr);

@@ -19,6 +19,32 @@ void Configuration::clearTrees()
     actuators.clearChildren();
 }
 
+void Configuration::copyValuesTo(Configuration &fresh) const
+{
+    fresh.fs20HouseCode = fs20HouseCode;
+    fresh.shortPressScene = shortPressScene;
+    fresh.longPressScene = longPressScene;
+    fresh.reservedFlag = reservedFlag;
+    fresh.powerLossScene = powerLossScene;
+    fresh.hideUnnamedMarkers = hideUnnamedMarkers;
+    fresh.configName = configName;
+    fresh.markers = markers;
+    fresh.longitude = longitude;
+    fresh.latitude = latitude;
+    fresh.version = version;
+    fresh.fileName = fileName;
+    fresh.clearTrees();
+}
+
+void Configuration::takeOver(Configuration &loaded)
+{
+    loaded.copyValuesTo(*this);
+    scenes.swapChildren(loaded.scenes);
+    actuators.swapChildren(loaded.actuators);
+    loaded.clearTrees();
+    m_changed = loaded.m_changed;
+}
+
 void Configuration::resetMarkers()
 {
     markers.fill(MarkerInfo{});

@@ -72,6 +72,14 @@ public:
     // All 64 markers to their defaults.
     void resetMarkers();
 
+    // Opening a file reads it into a fresh configuration and takes it over only when the
+    // whole file was read, so a bad file leaves the current one as it was.
+    // The fresh one gets empty trees and this one's configuration-wide values (the
+    // sections an older file lacks keep them).
+    void copyValuesTo(Configuration &fresh) const;
+    // Trees, values, document path and changed flag of `loaded` replace this one's.
+    void takeOver(Configuration &loaded);
+
 signals:
     void changed();
 

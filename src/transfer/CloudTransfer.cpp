@@ -1,5 +1,6 @@
 #include "transfer/CloudTransfer.h"
 
+#include "base/AppPaths.h"
 #include "base/Cp1252.h"
 #include "base/Translate.h"
 #include "generate/DeviceSettings.h"
@@ -102,6 +103,7 @@ CloudUploadInputs CollectCloudInputs(const Configuration &cfg, const DeviceSetti
     in.account = account;
     in.baseFolder = baseFolder;
     in.programFolder = programFolder;
+    in.userFolder = AppPaths::userDataFolderOf(baseFolder);
     for (int i = 1; i <= 10; ++i)
         in.zoneLabels[size_t(i - 1)] = SensorChannelLabel(cfg.actuators, i);
     in.pictureNames << QStringLiteral("back.jpg");
@@ -199,7 +201,10 @@ QString CloudConfigurationUpload(const CloudUploadInputs &in, bool cloudOnly)
             LinkLog::append(name + QStringLiteral(" upload failed"));
             continue;
         }
-        const QString path = QDir(picDir).filePath(name);
+        // The user's picture first, then the shipped one.
+        QString path = QDir(in.userFolder).filePath(QStringLiteral("cloud/pic/") + name);
+        if (in.userFolder.isEmpty() || !QFileInfo(path).isFile())
+            path = QDir(picDir).filePath(name);
         if (!QFileInfo(path).isFile())
             continue;
         QByteArray bytes;

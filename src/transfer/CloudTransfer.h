@@ -39,6 +39,7 @@ struct CloudUploadInputs
     CloudAccount account;
     QString baseFolder;    // working base: cloud/index.htm, mpfs.bin, html_temp/config.hbc
     QString programFolder; // cloud/pic/ with the pictures
+    QString userFolder;    // the user's cloud/pic/, read first
     std::array<QString, 10> zoneLabels; // channel 1..10
     QStringList pictureNames;           // "back.jpg", then the zones' backgrounds in tree order
     int chartMask = 0;

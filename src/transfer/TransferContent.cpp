@@ -1,5 +1,6 @@
 #include "transfer/TransferContent.h"
 
+#include "base/AppPaths.h"
 #include "base/Messages.h"
 #include "generate/GenerateContent.h"
 #include "model/Configuration.h"
@@ -16,6 +17,7 @@ TransferContentOutcome GenerateTransferImage(const TransferContentRequest &reque
     GenerateOptions g;
     g.baseFolder = request.baseFolder;
     g.programFolder = request.programFolder;
+    g.userFolder = AppPaths::userDataFolderOf(request.baseFolder);
     g.clock = request.clock;
     g.pages = request.pages;
     const GenerateResult gen = GenerateTransferContent(request.configuration(), request.settings, g);

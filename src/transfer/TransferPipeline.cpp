@@ -16,6 +16,8 @@ namespace {
 const char *const kMsgCloudCredentials = "Bitte Cloud Benutzername und Kennwort prüfen!";
 const char *const kMsgFirmware = "Bitte führen Sie ein Firmware-Update des Domoras durch!";
 const char *const kMsgNotAll = "Es konnten nicht alle Daten übertragen werden!";
+// A cancel is the user's choice, not a failure: no error text of the aborted request.
+const char *const kMsgCancelled = "Die Übertragung wurde abgebrochen.";
 const char *const kMsgSuccess = "Die Daten wurden erfolgreich übertragen! Durch einen Klick auf den Browser Button kann "
                                 "das Webinterface direkt geöffnet werden.";
 const char *const kMsgVoice = "\"Alexa, suche nach neuen Geräten\", wenn Szenen oder Aktoren hinzugefügt wurden!";
@@ -243,18 +245,22 @@ void TransferPipeline::onFinished()
     setTarget(200);
     setBox(Transfer::BoxFinished, true);
     const bool failed = m_shared.failed.load();
-    if (failed) {
+    const bool cancelled = m_shared.cancel.load();
+    if (cancelled) {
+        m_result = Translate(QString::fromUtf8(kMsgCancelled));
+        ShowMessageBox(QString::fromUtf8(kMsgCancelled));
+    } else if (failed) {
         m_result = Translate(QString::fromUtf8(kMsgNotAll)) + QStringLiteral("\r\n\r\n") + m_shared.lastShownError()
             + QStringLiteral(" [") + m_finalAddress + QStringLiteral("]");
         ShowTranslatedMessage(m_result);
     } else {
-        if (!m_shared.cancel.load() && m_recordHistory)
+        if (m_recordHistory)
             if (const QString notice = m_recordHistory(); !notice.isEmpty())
                 emit historyNotice(notice);
         m_result = Translate(QString::fromUtf8(kMsgSuccess));
         ShowMessageBox(QString::fromUtf8(kMsgSuccess), ShowMessages::TransferSucceeded);
     }
-    if (m_voiceMessage)
+    if (m_voiceMessage && !cancelled)
         ShowMessageBox(QString::fromUtf8(kMsgVoice), ShowMessages::SearchNewDevices);
     if (m_hooks.buttons)
         m_hooks.buttons(true, true);

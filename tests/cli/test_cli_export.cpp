@@ -8,6 +8,7 @@
 #include "model/DemoSample.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -142,6 +143,22 @@ private slots:
         QVERIFY(names.contains("config.hbc"));
         QVERIFY(names.contains("pic/back.jpg"));
         QVERIFY(names.contains(QString())); // the index record of chart.htm
+        // The records are the files of html_temp, each once, and a plain record holds the
+        // file's bytes.
+        QStringList files;
+        QDirIterator it(work.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << work.relativeFilePath(it.next());
+        files.sort();
+        QStringList named = names;
+        named.removeAll(QString());
+        named.sort();
+        QCOMPARE(named, files);
+        for (const QByteArray &line : list.out.split('\n')) {
+            const QList<QByteArray> f = line.split('\t');
+            if (f.size() == 5 && !f[0].isEmpty() && f[1] == "0")
+                QCOMPARE(f[2].toLongLong(), QFileInfo(work.filePath(QString::fromUtf8(f[0]))).size());
+        }
     }
 
     void themeComesFromSettings()

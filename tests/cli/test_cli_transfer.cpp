@@ -104,6 +104,17 @@ private slots:
         QVERIFY(out.contains(QStringLiteral("[x] Extender konfigurieren")));
         QVERIFY(out.contains(QStringLiteral("[x] Übertragung beendet")));
         QVERIFY(out.contains(QRegularExpression(QStringLiteral("^\\d+ kBytes$"), QRegularExpression::MultilineOption)));
+        // The last count is the whole upload (the image in its multipart frame) / 1024.
+        qint64 uploaded = -1;
+        for (const QJsonObject &r : sim.records(QStringLiteral("http")))
+            if (r.value(QStringLiteral("path")).toString() == QLatin1String("/mpfsupload"))
+                uploaded = r.value(QStringLiteral("length")).toInteger();
+        QVERIFY(uploaded > 1024);
+        const QRegularExpression counts(QStringLiteral("^(\\d+) kBytes$"), QRegularExpression::MultilineOption);
+        QString last;
+        for (auto it = counts.globalMatch(out); it.hasNext();)
+            last = it.next().captured(1);
+        QCOMPARE(last, QString::number(uploaded / 1024));
         QVERIFY(err.contains(QStringLiteral("Die Daten wurden erfolgreich übertragen!")));
         QVERIFY(err.contains(QStringLiteral("\"Alexa, suche nach neuen Geräten\"")));
 

@@ -166,6 +166,7 @@ void TestEditingContext::undoRedoReplacesTrees()
 
     QVERIFY(!ctx.canUndo());
     ctx.SaveUndoPoint();
+    ctx.undoStore().flush(); // the files are written behind
     QVERIFY(QFile::exists(ctx.undoStore().sceneFile(1)));
     addScene(cfg, 2);
     addZone(cfg, 2, QStringLiteral("Küche"));

@@ -29,6 +29,7 @@ private slots:
     void grouping();
     void flags();
     void undoRedo();
+    void olderPointsComeFromTheirFiles();
     void undoDiscardsRedoPoints();
     void undoIgnoresStaleFiles();
     void deleteUndoFiles();
@@ -432,6 +433,7 @@ void TestSceneEditing::undoRedo()
         addScene(cfg, n);
     }
     QCOMPARE(numbers(cfg), QStringLiteral("1,2,3,4"));
+    u.flush(); // the files are written behind
     QVERIFY(QFile::exists(u.sceneFile(3)));
     QVERIFY(QFile::exists(u.actuatorFile(3)));
     QVERIFY(u.undo(cfg));
@@ -457,6 +459,37 @@ void TestSceneEditing::undoRedo()
     QVERIFY(!u.canUndo());
 }
 
+void TestSceneEditing::olderPointsComeFromTheirFiles()
+{
+    // More points than stay in memory: undo goes back through the files, which hold the
+    // same trees, and redo comes forward again.
+    QTemporaryDir dir;
+    Configuration cfg;
+    makeEmpty(cfg);
+    addScene(cfg, 1);
+    UndoStore u(dir.path());
+    const int changes = UndoStore::MemoryPoints + 4;
+    QStringList states{numbers(cfg)};
+    for (int n = 2; n <= changes + 1; ++n) {
+        QVERIFY(u.save(cfg));
+        addScene(cfg, n);
+        states << numbers(cfg);
+    }
+    for (int i = changes - 1; i >= 0; --i) {
+        QVERIFY(u.undo(cfg));
+        QCOMPARE(numbers(cfg), states.at(i));
+    }
+    for (int i = 1; i <= changes; ++i) {
+        QVERIFY(u.redo(cfg));
+        QCOMPARE(numbers(cfg), states.at(i));
+    }
+    // Every point is in its files once the writer is done.
+    u.flush();
+    for (int n = 1; n <= changes + 1; ++n)
+        QVERIFY(QFile::exists(u.sceneFile(n)) && QFile::exists(u.actuatorFile(n)));
+    QVERIFY(!u.writeFailed());
+}
+
 void TestSceneEditing::undoDiscardsRedoPoints()
 {
     QTemporaryDir dir;
@@ -474,6 +507,7 @@ void TestSceneEditing::undoDiscardsRedoPoints()
     addScene(cfg, 9);
     QVERIFY(!u.redo(cfg));
     QCOMPARE(numbers(cfg), QStringLiteral("1,9"));
+    u.flush();
     QVERIFY(!QFile::exists(u.sceneFile(u.counter() + 1)));
     QVERIFY(u.undo(cfg));
     QCOMPARE(numbers(cfg), QStringLiteral("1"));

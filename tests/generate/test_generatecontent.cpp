@@ -146,6 +146,35 @@ private slots:
         QVERIFY(readAll(work.filePath("index.htm")).contains("class=\"zoneHead\" id=\"5\" "));
     }
 
+    void usersPicturesFirst_data()
+    {
+        QTest::addColumn<bool>("userCopies");
+        QTest::newRow("the user's pictures") << true;
+        QTest::newRow("shipped pictures only") << false;
+    }
+    void usersPicturesFirst()
+    {
+        // The background and zone pictures the program wrote among the user's copies go to
+        // the gateway; without them the shipped ones do.
+        QFETCH(bool, userCopies);
+        QTemporaryDir base, user;
+        if (userCopies) {
+            writeFile(user.filePath("Theme 1/pic/back.jpg"), "my background");
+            writeFile(user.filePath("Theme 2/pic/wohnen.jpg"), "my zone picture");
+        }
+        Configuration cfg;
+        sampleConfig(cfg);
+        ActuatorNode *zone = cfg.actuators.child(0);
+        zone->data.Background = QStringLiteral("wohnen.jpg");
+        GenerateOptions o = options(base.path());
+        o.userFolder = user.path();
+        const GenerateResult r = GenerateTransferContent(cfg, DeviceSettings{}, o);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(readAll(QDir(r.workFolder).filePath("back.jpg")), userCopies ? QByteArray("my background") : QByteArray("theme background"));
+        QCOMPARE(readAll(QDir(r.workFolder).filePath("fuel.jpg")), QByteArray("fuel picture"));
+        QCOMPARE(readAll(QDir(r.workFolder).filePath("wohnen.jpg")), userCopies ? QByteArray("my zone picture") : QByteArray("zone picture"));
+    }
+
     void secondThemeAndMessages()
     {
         QTemporaryDir base;

@@ -324,49 +324,49 @@ private slots:
         QTest::addColumn<int>("protocol");
         QTest::addColumn<int>("switchType");
         QTest::addColumn<int>("flags"); // 1 HideLongCommands, 2 HideCenterCommand, 4 Button2, 8 DeviceId 4096
-        QTest::addColumn<QString>("expected"); // tokens; a number after the caption is a slot
-        QTest::newRow("FS20 switch") << 3 << 0 << 0 << "D:EIN:0 D:AUS:1 close";
-        QTest::newRow("FS20 dimmer") << 3 << 1 << 0 << "D:EIN:0 D:AUS:1 close slider";
-        QTest::newRow("FS20 blind") << 3 << 10 << 0 << "D:&#9650;:0 D:&#9660;:1 close";
-        QTest::newRow("Trust switch") << 4 << 0 << 0 << "D:EIN:0 D:AUS:1 close";
-        QTest::newRow("Trust blind") << 4 << 11 << 0 << "D:&#9650;:0 D:&#9660;:1 close";
-        QTest::newRow("Trust pulse") << 4 << 29 << 0 << "S::0 close";
-        QTest::newRow("Trust dimmer 4097") << 4 << 1 << 0 << "D:EIN:0 D:AUS:1 close slider";
-        QTest::newRow("Trust dimmer 4096") << 4 << 1 << 8 << "D:EIN:0 D:AUS:1 close";
-        QTest::newRow("Uniroll") << 7 << 10 << 0 << "D:&#9650;:2 D:&#9660;:3 br S:&#9632;:119 close";
-        QTest::newRow("GIRA switch") << 15 << 0 << 0 << "D:EIN:0 D:AUS:1 br /table";
-        QTest::newRow("GIRA dimmer") << 15 << 1 << 0 << "D:EIN:0 D:AUS:1 br /table slider:inslider";
+        QTest::addColumn<QStringList>("expected"); // the group's tokens, commands as the page requests them
+        QTest::newRow("FS20 switch") << 3 << 0 << 0 << QStringList{"D:EIN:typ,fs,did,1001,acmd,1,seq,3", "D:AUS:typ,fs,did,1001,acmd,0,seq,3", "close"};
+        QTest::newRow("FS20 dimmer") << 3 << 1 << 0 << QStringList{"D:EIN:typ,fs,did,1001,acmd,1,seq,3", "D:AUS:typ,fs,did,1001,acmd,0,seq,3", "close", "slider"};
+        QTest::newRow("FS20 blind") << 3 << 10 << 0 << QStringList{"D:&#9650;:typ,fs,did,1001,acmd,1,seq,3", "D:&#9660;:typ,fs,did,1001,acmd,0,seq,3", "close"};
+        QTest::newRow("Trust switch") << 4 << 0 << 0 << QStringList{"D:EIN:typ,it,did,1001,aid,2,acmd,1,seq,6", "D:AUS:typ,it,did,1001,aid,2,acmd,0,seq,6", "close"};
+        QTest::newRow("Trust blind") << 4 << 11 << 0 << QStringList{"D:&#9650;:typ,it,did,1001,aid,2,acmd,0,seq,6", "D:&#9660;:typ,it,did,1001,aid,2,acmd,1,seq,6", "close"};
+        QTest::newRow("Trust pulse") << 4 << 29 << 0 << QStringList{"S::typ,it,did,1001,aid,2,acmd,1,seq,6", "close"};
+        QTest::newRow("Trust dimmer 4097") << 4 << 1 << 0 << QStringList{"D:EIN:typ,it,did,1001,aid,2,acmd,1,seq,6", "D:AUS:typ,it,did,1001,aid,2,acmd,0,seq,6", "close", "slider"};
+        QTest::newRow("Trust dimmer 4096") << 4 << 1 << 8 << QStringList{"D:EIN:typ,it,did,1000,aid,2,acmd,1,seq,6", "D:AUS:typ,it,did,1000,aid,2,acmd,0,seq,6", "close"};
+        QTest::newRow("Uniroll") << 7 << 10 << 0 << QStringList{"D:&#9650;:typ,uni,ch,3,acmd,0,seq,6", "D:&#9660;:typ,uni,ch,3,acmd,2,seq,6", "br", "S:&#9632;:typ,uni,ch,3,acmd,1,seq,6", "close"};
+        QTest::newRow("GIRA switch") << 15 << 0 << 0 << QStringList{"D:EIN:typ,in,did,1001,hc,3,ch,2,acmd,1,seq,4", "D:AUS:typ,in,did,1001,hc,3,ch,2,acmd,0,seq,4", "br", "/table"};
+        QTest::newRow("GIRA dimmer") << 15 << 1 << 0 << QStringList{"D:EIN:typ,in,did,1001,hc,3,ch,2,acmd,1,seq,4", "D:AUS:typ,in,did,1001,hc,3,ch,2,acmd,0,seq,4", "br", "/table", "slider:inslider"};
         QTest::newRow("GIRA blind") << 15 << 10 << 0
-                                   << "D:&#9650;:2 D:&#9660;:3 br D:&#9651;:6 D:&#9661;:7 /tr /table";
+                                   << QStringList{"D:&#9650;:typ,in,did,1001,hc,3,ch,2,acmd,3,seq,4", "D:&#9660;:typ,in,did,1001,hc,3,ch,2,acmd,4,seq,4", "br", "D:&#9651;:typ,in,did,1001,hc,3,ch,2,acmd,1,seq,4", "D:&#9661;:typ,in,did,1001,hc,3,ch,2,acmd,0,seq,4", "/tr", "/table"};
         QTest::newRow("Romotec all") << 18 << 10 << 0
-                                    << "D:&#9650;:2 D:&#9660;:3 br D:&#9651;:4 D:&#9661;:5 br D:&#9632;:119 D:&#9655;&#9665;:120 close";
-        QTest::newRow("Romotec short, no centre") << 18 << 10 << 3 << "D:&#9650;:2 D:&#9660;:3 S:&#9632;:119 close";
-        QTest::newRow("SIRO") << 23 << 10 << 0 << "D:&#9650;:2 D:&#9660;:3 br S:&#9632;:119 close";
-        QTest::newRow("Somfy blind") << 24 << 10 << 0 << "D:&#9650;:0 D:&#9660;:1 br S:My:119 close";
-        QTest::newRow("Somfy switch") << 24 << 0 << 0 << "D:EIN:0 D:AUS:1 close";
-        QTest::newRow("Hue lamp") << 32 << 1 << 0 << "D:EIN:0 D:AUS:1 close slider";
-        QTest::newRow("Hue group") << 32 << 33 << 0 << "D:EIN:0 D:AUS:1 close slider";
-        QTest::newRow("Hue scene") << 32 << 29 << 0 << "D:EIN:0 D:AUS:1 close";
-        QTest::newRow("IR one key") << 13 << 0 << 0 << "S:An:0 close";
-        QTest::newRow("IR two keys") << 13 << 0 << 4 << "D:An:0 D:Aus:1 close";
-        QTest::newRow("LAN two keys") << 17 << 0 << 4 << "D:An:0 D:Aus:1 close";
-        QTest::newRow("433 MHz one key") << 19 << 0 << 0 << "S:An:0 close";
-        QTest::newRow("868 MHz two keys") << 20 << 0 << 4 << "D:An:0 D:Aus:1 close";
-        QTest::newRow("Homematic two keys") << 25 << 0 << 4 << "D:An:0 D:Aus:1 close";
-        QTest::newRow("PC command") << 31 << 0 << 0 << "S:An:0 close";
-        QTest::newRow("doorbell") << 28 << 0 << 0 << "S::0 close";
+                                    << QStringList{"D:&#9650;:typ,rom,did,1001,acmd,0,seq,4", "D:&#9660;:typ,rom,did,1001,acmd,2,seq,4", "br", "D:&#9651;:typ,rom,did,1001,acmd,5,seq,4", "D:&#9661;:typ,rom,did,1001,acmd,6,seq,4", "br", "D:&#9632;:typ,rom,did,1001,acmd,1,seq,4", "D:&#9655;&#9665;:typ,rom,did,1001,acmd,7,seq,4", "close"};
+        QTest::newRow("Romotec short, no centre") << 18 << 10 << 3 << QStringList{"D:&#9650;:typ,rom,did,1001,acmd,0,seq,4", "D:&#9660;:typ,rom,did,1001,acmd,2,seq,4", "S:&#9632;:typ,rom,did,1001,acmd,1,seq,4", "close"};
+        QTest::newRow("SIRO") << 23 << 10 << 0 << QStringList{"D:&#9650;:typ,sir,did,C12,seq,8", "D:&#9660;:typ,sir,did,C22,seq,8", "br", "S:&#9632;:typ,sir,did,C32,seq,8", "close"};
+        QTest::newRow("Somfy blind") << 24 << 10 << 0 << QStringList{"D:&#9650;:typ,som,did,1001,aid,2,acmd,1,seq,3", "D:&#9660;:typ,som,did,1001,aid,2,acmd,0,seq,3", "br", "S:My:typ,som,did,1001,aid,2,acmd,3,seq,3", "close"};
+        QTest::newRow("Somfy switch") << 24 << 0 << 0 << QStringList{"D:EIN:typ,som,did,1001,aid,2,acmd,1,seq,3", "D:AUS:typ,som,did,1001,aid,2,acmd,0,seq,3", "close"};
+        QTest::newRow("Hue lamp") << 32 << 1 << 0 << QStringList{"D:EIN:typ,put,uri,http://127.0.0.1:8081/api//lights/3/state,dta,%7B%22on%22%3A%20true%7D", "D:AUS:typ,put,uri,http://127.0.0.1:8081/api//lights/3/state,dta,%7B%22on%22%3A%20false%7D", "close", "slider"};
+        QTest::newRow("Hue group") << 32 << 33 << 0 << QStringList{"D:EIN:typ,put,uri,http://127.0.0.1:8081/api//groups/3/action,dta,%7B%22on%22%3A%20true%7D", "D:AUS:typ,put,uri,http://127.0.0.1:8081/api//groups/3/action,dta,%7B%22on%22%3A%20false%7D", "close", "slider"};
+        QTest::newRow("Hue scene") << 32 << 29 << 0 << QStringList{"D:EIN:typ,put,uri,http://127.0.0.1:8081/api//groups/3/action,dta,%7B%22scene%22%3A%20%22%22%7D", "D:AUS:typ,put,uri,http://127.0.0.1:8081/api//groups/3/action,dta,%7B%22on%22%3A%20false%7D", "close"};
+        QTest::newRow("IR one key") << 13 << 0 << 0 << QStringList{"S:An:typ,ir,seq,0,dta,C12", "close"};
+        QTest::newRow("IR two keys") << 13 << 0 << 4 << QStringList{"D:An:typ,ir,seq,0,dta,C12", "D:Aus:typ,ir,seq,0,dta,C22", "close"};
+        QTest::newRow("LAN two keys") << 17 << 0 << 4 << QStringList{"D:An:typ%2Cget%2Curi%2Chttp%3A%2F%2F127.0.0.1%3A8081", "D:Aus:typ%2Cget%2Curi%2C", "close"};
+        QTest::newRow("433 MHz one key") << 19 << 0 << 0 << QStringList{"S:An:typ,rf4,seq,0,dta,C12", "close"};
+        QTest::newRow("868 MHz two keys") << 20 << 0 << 4 << QStringList{"D:An:typ,rf8,seq,0,dta,C12", "D:Aus:typ,rf8,seq,0,dta,C22", "close"};
+        QTest::newRow("Homematic two keys") << 25 << 0 << 4 << QStringList{"D:An:typ,rfh,dta,C12", "D:Aus:typ,rfh,dta,C22", "close"};
+        QTest::newRow("PC command") << 31 << 0 << 0 << QStringList{"S:An:typ,pc,aid,2,acmd,1", "close"};
+        QTest::newRow("doorbell") << 28 << 0 << 0 << QStringList{"S::typ,db,did,2", "close"};
         QTest::newRow("Sonos") << 12 << 0 << 0
-                              << "D:&#9632;:119 D:&#9655;:112 br D:&#9665;&#9665;:115 D:&#9655;&#9655;:114 close slider:volslider";
-        QTest::newRow("Olympia siren") << 22 << 0 << 0 << "D:EIN:0 D:AUS:1 close";
-        QTest::newRow("Olympia remote") << 27 << 0 << 0 << "D:EIN:0 D:AUS:1 close";
-        QTest::newRow("IKEA (no content)") << 6 << 0 << 0 << "close";
+                              << QStringList{"D:&#9632;:typ,son,cmd,pause,ip,127.0.0.9,aid,2", "D:&#9655;:typ,son,cmd,play,ip,127.0.0.9,aid,2", "br", "D:&#9665;&#9665;:typ,son,cmd,prev,ip,127.0.0.9,aid,2", "D:&#9655;&#9655;:typ,son,cmd,next,ip,127.0.0.9,aid,2", "close", "slider:volslider"};
+        QTest::newRow("Olympia siren") << 22 << 0 << 0 << QStringList{"D:EIN:typ,ol,did,0,acmd,1", "D:AUS:typ,ol,did,0,acmd,0", "close"};
+        QTest::newRow("Olympia remote") << 27 << 0 << 0 << QStringList{"D:EIN:typ,ol,did,1001,acmd,3", "D:AUS:typ,ol,did,1001,acmd,2", "close"};
+        QTest::newRow("IKEA (no content)") << 6 << 0 << 0 << QStringList{"close"};
     }
     void controlGroups()
     {
         QFETCH(int, protocol);
         QFETCH(int, switchType);
         QFETCH(int, flags);
-        QFETCH(QString, expected);
+        QFETCH(QStringList, expected);
         Configuration cfg;
         ActuatorNode *z = addZone(cfg, 1, "Z");
         ActuatorNode *a = addActuator(z, 2, quint8(protocol), quint8(switchType), "Lampe");
@@ -375,19 +375,10 @@ private slots:
         if (flags & 4)
             a->data.Button2 = QStringLiteral("Aus");
         a->data.DeviceId = (flags & 8) ? 4096 : 4097;
-        const TCmdSet set = EncodeActuator(a->data, inputs().encoder);
-        QStringList want;
-        for (const QString &t : expected.split(' ')) {
-            const QStringList p = t.split(':');
-            if (p.size() == 3)
-                want << p[0] + QLatin1Char(':') + p[1] + QLatin1Char(':') + HtmlEscape(JsStringEscape(set.at(p[2].toInt())));
-            else
-                want << t;
-        }
         const QString html = zonesOf(cfg);
         const QString group = html.section(QStringLiteral("<div class=\"zoneBlock\">\r\n"), 1);
         QVERIFY(group.startsWith(QLatin1String("<table><tr>\r\n<td>Lampe</td>\r\n<td>")));
-        QCOMPARE(tokens(group), want);
+        QCOMPARE(tokens(group), expected);
         QVERIFY(group.endsWith(QLatin1String("</div>\r\n")));
     }
 
@@ -395,13 +386,14 @@ private slots:
     {
         Configuration cfg;
         ActuatorNode *z = addZone(cfg, 1, "Z");
-        ActuatorNode *a = addActuator(z, 2, ActProto::FS20, ActSwitch::Dimmer);
+        addActuator(z, 2, ActProto::FS20, ActSwitch::Dimmer);
         addActuator(z, 3, ActProto::IT, ActSwitch::Dimmer);
-        const TCmdSet set = EncodeActuator(a->data, inputs().encoder);
         const QString html = zonesOf(cfg);
-        QVERIFY(html.contains(QStringLiteral("case 16: request('") + set.at(26) + QStringLiteral("');break;\r\n")));
-        QVERIFY(html.contains(QStringLiteral("case 1: request('") + set.at(11) + QStringLiteral("');break;\r\n")));
-        QVERIFY(set.at(26) == set.at(0) && !set.at(11).isEmpty());
+        // Position 16: slot 26, the on command; position 1: slot 11, the level command with
+        // the actuator's index.
+        QVERIFY(html.contains(QStringLiteral("case 16: request('typ,fs,did,974502,acmd,1,seq,3');break;\r\n")));
+        QVERIFY(html.contains(QStringLiteral("case 1: request('typ,fs,did,974502,aid,2,acmd,5,lvl,1,seq,3');break;\r\n")));
+        QVERIFY(html.contains(QStringLiteral("case 15: request('typ,fs,did,974502,aid,2,acmd,5,lvl,15,seq,3');break;\r\n")));
         // The first slider of the page is slider0, the next slider1; FS20 reads its own id,
         // Trust the changed element.
         QVERIFY(html.contains("<div class=\"myslider\"><div id=\"slider0\"></div></div><script>\r\nvar slider0last;\r\n$(function()\t{\r\n"

@@ -245,10 +245,11 @@ private slots:
             });
         });
         QVERIFY(r.finished);
-        QVERIFY(r.failed);
+        QVERIFY(r.failed); // the image did not arrive
+        // The user's cancel is reported as such, in the program's own words: no failure
+        // message with the aborted request's error text.
+        QCOMPARE(r.messages, QStringList{QStringLiteral("Die Übertragung wurde abgebrochen.")});
         QCOMPARE(r.numbers.value(0), 0);
-        QVERIFY2(r.messages.value(0).startsWith(QStringLiteral("Es konnten nicht alle Daten übertragen werden!\r\n\r\nDer Vorgang wurde abgebrochen (Operation aborted.) [")),
-                 qPrintable(r.messages.value(0)));
     }
 
     void connectionCutDuringTheUpload_data()
@@ -363,8 +364,17 @@ private slots:
         const Run r = run(req);
         QCOMPARE(r.selectedWith, sim.hostWithPort());
         QVERIFY(r.finished);
-        // The transfer went to the master (the extender's own push goes nowhere and fails).
-        QCOMPARE(sim.records(QStringLiteral("http")).size() >= 2, true);
+        // The transfer went to the master (the extender's own push goes nowhere and fails):
+        // the master receives exactly the settings push and then an accepted upload.
+        const QList<QJsonObject> http = sim.records(QStringLiteral("http"));
+        QCOMPARE(http.size(), 2);
+        QCOMPARE(http.at(0).value(QStringLiteral("method")).toString(), QStringLiteral("POST"));
+        QCOMPARE(http.at(0).value(QStringLiteral("path")).toString(), QStringLiteral("/control"));
+        QVERIFY(http.at(0).value(QStringLiteral("body")).toString().startsWith(QStringLiteral("mylat=")));
+        QVERIFY(http.at(0).value(QStringLiteral("body")).toString().endsWith(QStringLiteral("&SAVECONF")));
+        QCOMPARE(http.at(1).value(QStringLiteral("method")).toString(), QStringLiteral("POST"));
+        QCOMPARE(http.at(1).value(QStringLiteral("path")).toString(), QStringLiteral("/mpfsupload"));
+        QVERIFY(http.at(1).value(QStringLiteral("upload")).toObject().value(QStringLiteral("accepted")).toBool());
         QVERIFY(r.messages.value(0).endsWith(QStringLiteral("[") + sim.hostWithPort() + QStringLiteral("]")));
     }
 
@@ -558,6 +568,22 @@ private slots:
         // The configuration went first, with an empty page.
         QCOMPARE(cloud.requests().at(0).path, QByteArray("/dashboard/index.php"));
         QVERIFY(cloud.requests().at(0).body.endsWith("&cloudsave=1&config="));
+
+        // The user's background (among the user's copies in the settings folder) goes up
+        // instead of the shipped one; the zone picture the user has not replaced stays.
+        QTemporaryDir user;
+        QDir().mkpath(user.filePath(QStringLiteral("cloud/pic")));
+        QVERIFY(put(user.filePath(QStringLiteral("cloud/pic/back.jpg")), "MINE"));
+        in.userFolder = user.path();
+        QCOMPARE(CloudConfigurationUpload(in, true), QString());
+        const QList<FakeCloudRequest> again = cloud.requests("/dashboard/upload.php");
+        QCOMPARE(again.size(), 2);
+        QCOMPARE(again[1].body, CloudPictureBody("login=ich&password=pw&version=5&mac=0004a3123456",
+                                                 CloudPicturePart(0, QStringLiteral("back.jpg"), "MINE")
+                                                     + CloudPicturePart(1, QStringLiteral("wohn.jpg"), "WOHN")));
+        // The inputs name the user's folder of the settings folder they are collected for.
+        QCOMPARE(CollectCloudInputs(m_cfg, DeviceSettings{}, in.account, base.path(), program.path()).userFolder,
+                 QDir(base.path()).filePath(QStringLiteral("userdata")));
 
         // A failed request is the result.
         cloud.setAnswer("/dashboard/upload.php", 500, "no");

@@ -21,6 +21,7 @@
 #include "app/ui/WindowTranslation.h"
 #include "editor/EditingContext.h"
 #include "editor/MarkerLogic.h"
+#include "editor/ScenePrint.h"
 #include "editor/UndoStore.h"
 #include "editor/ui/ActionEditor.h"
 #include "editor/ui/MarkerStrip.h"
@@ -229,7 +230,13 @@ TForm1::TForm1(Configuration &cfg, QWidget *parent) : QMainWindow(parent), m_cfg
         m_triggers->rebuildChannelList();
         m_form20->rewriteLabels();
         updateCaption();
-        fitEditorWidths();
+        // The split between tree and editors and the column widths the user set stay; the
+        // editors only grow when a language's page tabs need more room.
+        const int col0 = m_tree->columnWidth(0);
+        fitEditorWidths(true);
+        if (QWidget *c = centralWidget(); c && c->layout())
+            c->layout()->activate();
+        m_tree->setColumn0Width(col0);
     });
 
     // The language's table and the menu; windows are translated in the start-up sequence.
@@ -427,7 +434,6 @@ void TForm1::buildMenus()
     if (m_editMenu) {
         m_editMenu->setTitle(QStringLiteral("Bearbeiten"));
         bar->addMenu(m_editMenu);
-        connect(m_editMenu, &QMenu::aboutToShow, this, [this] { m_tree->updateMenuState(true); });
     }
 
     m_optionsMenu = bar->addMenu(QStringLiteral("Optionen"));
@@ -566,11 +572,11 @@ void TForm1::addRecent(const QString &path)
     rebuildRecentMenu();
 }
 
-void TForm1::fitEditorWidths()
+void TForm1::fitEditorWidths(bool growOnly)
 {
     // The editors are 400 wide, or as wide as their page tabs need in the current language
     // and font, so that no page hides behind scroll arrows; the tree takes the rest.
-    int width = 400;
+    int width = growOnly ? std::max(400, m_triggers->width()) : 400;
     // Nor narrower than their pages need: a squeezed page cuts its captions.
     for (QTabWidget *editor : {static_cast<QTabWidget *>(m_triggers), static_cast<QTabWidget *>(m_actions)})
         width = std::max({width, editor->tabBar()->sizeHint().width() + 8, editor->minimumSizeHint().width()});
@@ -733,9 +739,7 @@ void TForm1::startUp(const CommandLine &commandLine)
     if (!toOpen.isEmpty() && QFileInfo(toOpen).isFile()) {
         LoadOptions opts;
         opts.silent = true;
-        const LoadResult r = LoadConfiguration(toOpen, m_cfg, opts);
-        if (r.fileFound)
-            afterLoad();
+        loadWhole(toOpen, opts);
     }
 
     if (commandLine.request()) {
@@ -887,6 +891,8 @@ void TForm1::MI_NeuClick()
     m_triggers->rebuildChannelList();
     m_form20->rewriteLabels();
     m_cfg.clearChanged();
+    // The headers of the manual scene page, whatever row had the focus before.
+    m_tree->setHeadersForKind(nkManual, false);
     updateCaption();
     refreshMarkerViews();
 }
@@ -918,13 +924,31 @@ bool TForm1::OpenConfiguration(const QString &path, bool addToRecent)
     }
     if (!querySaveChanges())
         return false;
+    return openAsked(path, addToRecent);
+}
+
+bool TForm1::openAsked(const QString &path, bool addToRecent)
+{
     m_tree->endDescriptionEdit();
-    m_cfg.clearTrees();
     LoadOptions opts;
-    opts.onMessage = [](const QString &msg) { ShowMessageBox(msg); };
-    LoadConfiguration(path, m_cfg, opts);
+    // The wrong-format message carries the warning icon.
+    opts.onMessage = [](const QString &msg) { showTranslated(msg, Messages::Kind::Warning); };
+    if (!loadWhole(path, opts))
+        return false;
     if (addToRecent)
         addRecent(path);
+    return true;
+}
+
+bool TForm1::loadWhole(const QString &path, const LoadOptions &opts)
+{
+    // Read into a fresh configuration; a file that is not readable to its end leaves the
+    // current configuration, its changed flag and the recent list as they were.
+    Configuration fresh;
+    m_cfg.copyValuesTo(fresh);
+    if (!LoadConfiguration(path, fresh, opts).ok)
+        return false;
+    m_cfg.takeOver(fresh);
     afterLoad();
     return true;
 }
@@ -986,17 +1010,20 @@ bool TForm1::MI_LoadFromDeviceClick()
         return false;
     const QString file = DownloadedConfigurationPath();
     // Already asked above; the copy replaces the configuration.
-    m_cfg.clearChanged();
-    if (!OpenConfiguration(file, false) || m_cfg.fileName.isEmpty())
+    if (!QFileInfo(file).isFile() || !openAsked(file, false) || m_cfg.fileName.isEmpty())
         return false;
     // The name comes from the gateway: only its file-name part is used, so it cannot point
-    // outside the program folder.
+    // outside the settings folder. The program folder is not writable once installed.
     QString name = QFileInfo(m_cfg.configName).fileName();
     if (name.isEmpty())
         name = QStringLiteral("config.hbc");
-    m_cfg.fileName = QDir(AppPaths::programFolder()).filePath(name);
+    m_cfg.fileName = AppPaths::inSettings(name);
     updateCaption();
-    return MI_SaveClick();
+    if (!MI_SaveClick())
+        return false;
+    setStatusText(Translate(QStringLiteral("Die Konfiguration wurde gespeichert unter:")) + QLatin1Char(' ')
+                  + QDir::toNativeSeparators(m_cfg.fileName));
+    return true;
 }
 
 // ---- other commands -------------------------------------------------------------------
@@ -1088,46 +1115,12 @@ void TForm1::MI_PrintClick()
 void TForm1::printTree(QPrinter &printer)
 {
     // The whole tree, expanded, with its header, page by page.
-    SceneTreeModel *model = m_tree->sceneModel();
-    QPainter p;
-    if (!p.begin(&printer))
-        return;
-    const QRect page = p.viewport();
-    const qreal scale = page.width() / 800.0;
-    p.scale(scale, scale);
-    const int pageHeight = int(page.height() / scale);
-    const int rowH = 20;
-    const int col0 = 420;
-    QFont f(UiFontFamily(), 9);
-    p.setFont(f);
-    auto header = [&](int y) {
-        QFont b = f;
-        b.setBold(true);
-        p.setFont(b);
-        p.drawText(QRect(0, y, col0, rowH), Qt::AlignVCenter, model->headerData(0, Qt::Horizontal).toString());
-        p.drawText(QRect(col0, y, 800 - col0, rowH), Qt::AlignVCenter, model->headerData(1, Qt::Horizontal).toString());
-        p.drawLine(0, y + rowH, 800, y + rowH);
-        p.setFont(f);
-        return y + rowH + 4;
-    };
-    int y = header(0);
-    std::function<void(const QModelIndex &, int)> rows = [&](const QModelIndex &parent, int depth) {
-        for (int r = 0; r < model->rowCount(parent); ++r) {
-            const QModelIndex i0 = model->index(r, 0, parent);
-            if (y + rowH > pageHeight) {
-                printer.newPage();
-                y = header(0);
-            }
-            p.drawText(QRect(depth * 20, y, col0 - depth * 20, rowH), Qt::AlignVCenter | Qt::TextSingleLine,
-                       model->data(i0).toString());
-            p.drawText(QRect(col0, y, 800 - col0, rowH), Qt::AlignVCenter | Qt::TextSingleLine,
-                       model->data(model->index(r, 1, parent)).toString());
-            y += rowH;
-            rows(i0, depth + 1);
-        }
-    };
-    rows(QModelIndex(), 0);
-    p.end();
+    const SceneTreeModel *model = m_tree->sceneModel();
+    ScenePrintOptions o;
+    o.header0 = model->headerData(0, Qt::Horizontal).toString();
+    o.header1 = model->headerData(1, Qt::Horizontal).toString();
+    o.fontFamily = UiFontFamily();
+    PrintSceneTree(printer, m_cfg, o);
 }
 
 void TForm1::MI_ChooseBackgroundClick()
@@ -1139,14 +1132,6 @@ void TForm1::MI_ChooseBackgroundClick()
 }
 
 namespace {
-QString cloudFolder()
-{
-    // The shipped folder is "cloud"; accept the other spelling of older installations.
-    const QString lower = AppPaths::inProgram(QStringLiteral("cloud"));
-    const QString upper = AppPaths::inProgram(QStringLiteral("Cloud"));
-    return QFileInfo(upper).isDir() && !QFileInfo(lower).isDir() ? upper : lower;
-}
-
 bool writeScaled(const QImage &img, int width, const QString &path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -1154,6 +1139,12 @@ bool writeScaled(const QImage &img, int width, const QString &path)
     QImageWriter w(path, "jpeg");
     w.setQuality(60);
     return w.write(scaled);
+}
+
+// The user's copies of the shipped pictures: the shipped data stay as installed.
+QString userPicture(const char *relative)
+{
+    return QDir(AppPaths::userDataFolder()).filePath(QLatin1String(relative));
 }
 }
 
@@ -1165,23 +1156,25 @@ bool TForm1::setBackgroundPicture(const QString &jpegPath)
         return false;
     }
     m_ctx->SaveUndoPoint();
-    const bool ok = writeScaled(img, 540, AppPaths::inProgram(QStringLiteral("Theme 2/pic/back.jpg")))
-                    && writeScaled(img, 1280, QDir(cloudFolder()).filePath(QStringLiteral("pic/back.jpg")));
+    const bool ok = writeScaled(img, 540, userPicture("Theme 2/pic/back.jpg"))
+                    && writeScaled(img, 1280, userPicture("cloud/pic/back.jpg"));
     m_webChanged = true;
     if (!ok)
-        showTranslated(AppPaths::programFolder(), Messages::Kind::Warning);
+        showTranslated(AppPaths::userDataFolder(), Messages::Kind::Warning);
     return ok;
 }
 
 void TForm1::MI_RemoveBackgroundClick()
 {
+    // The theme's original picture becomes the background again.
     const QString original = AppPaths::inProgram(QStringLiteral("Theme 2/back.jpg"));
-    const QString current = AppPaths::inProgram(QStringLiteral("Theme 2/pic/back.jpg"));
+    const QString current = userPicture("Theme 2/pic/back.jpg");
+    QFile::remove(current);
     if (QFileInfo(original).isFile()) {
-        QFile::remove(current);
+        QDir().mkpath(QFileInfo(current).absolutePath());
         QFile::copy(original, current);
     }
-    QFile::remove(QDir(cloudFolder()).filePath(QStringLiteral("pic/back.jpg")));
+    QFile::remove(userPicture("cloud/pic/back.jpg"));
     m_webChanged = true;
 }
 
@@ -1223,6 +1216,7 @@ void TForm1::closeEvent(QCloseEvent *e)
         return;
     }
     m_closing = true;
+    m_ctx->undoStore().flush(); // no point file may appear after the deletion
     UndoStore::deleteFiles(AppPaths::settingsFolder());
     storeSettingsAtClose();
     m_form20->hide();

@@ -11,6 +11,7 @@
 #include <memory>
 
 class Configuration;
+struct LoadOptions;
 class EditingContext;
 class EventChannel;
 class SceneTreeView;
@@ -162,9 +163,11 @@ private:
     void storeSettingsAtClose();
     void addRecent(const QString &path);
     void afterLoad();
+    bool openAsked(const QString &path, bool addToRecent);
+    bool loadWhole(const QString &path, const LoadOptions &opts);
     bool saveTo(const QString &path);
     void installHooks();
-    void fitEditorWidths();
+    void fitEditorWidths(bool growOnly = false);
     void refreshMarkerViews();
     void startHttpProgress(bool busy);
     QString chooseFile(bool save, const QString &filter, const QString &initial);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -86,7 +87,7 @@ bool TForm12::showTranslated(const QString &text, int number, int timeoutMs)
     m_check->setVisible(number != 0);
     m_check->setChecked(false);
     m_text->setText(text);
-    adjustSize();
+    fitToText();
     // Centred on the window that owns the box.
     if (QWidget *owner = parentWidget(); owner && owner->isVisible())
         move(owner->frameGeometry().center() - rect().center());
@@ -99,6 +100,24 @@ bool TForm12::showTranslated(const QString &text, int number, int timeoutMs)
         ShowMessages::suppress(ini, number);
     }
     return true;
+}
+
+void TForm12::fitToText()
+{
+    // Sized to this text every time (a word-wrapped label alone keeps the height of the
+    // previous one): the width of its longest line within limits, and the height the
+    // wrapped text needs at that width.
+    constexpr int kMinTextWidth = 270, kMaxTextWidth = 460;
+    const QFontMetrics fm(m_text->font());
+    int w = kMinTextWidth;
+    for (const QString &line : m_text->text().split(QLatin1Char('\n')))
+        w = qMax(w, fm.horizontalAdvance(line) + 2 * fm.averageCharWidth());
+    w = qMin(w, kMaxTextWidth);
+    m_text->setFixedWidth(w);
+    m_text->setFixedHeight(m_text->heightForWidth(w));
+    layout()->invalidate();
+    layout()->activate();
+    resize(sizeHint().expandedTo(minimumSizeHint()));
 }
 
 Messages::Answer TForm12::present(const Messages::Request &request)

@@ -34,6 +34,8 @@ public:
     QLabel *textLabel() const { return m_text; }
 
 private:
+    void fitToText();
+
     QLabel *m_icon = nullptr;
     QLabel *m_text = nullptr;
     QCheckBox *m_check = nullptr;

@@ -162,14 +162,13 @@ void SceneTreeModel::nodeChanged(const SceneNode *node)
 
 void SceneTreeModel::allChanged()
 {
-    // One signal per level range keeps the views from resetting.
+    // One signal over the top level: a view repaints its whole viewport for a range, and
+    // rows are painted from data() when shown, so the actions below need no signal of
+    // their own (one per trigger made this quadratic in a large tree).
     const int n = m_cfg.scenes.childCount();
     if (n == 0)
         return;
     emit dataChanged(index(0, 0), index(n - 1, 1));
-    for (const auto &t : m_cfg.scenes.children())
-        if (t->childCount() > 0)
-            emit dataChanged(indexFromNode(t->child(0), 0), indexFromNode(t->lastChild(), 1));
 }
 
 SceneNode *SceneTreeModel::insertNode(SceneNode *parent, int row, std::unique_ptr<SceneNode> node)

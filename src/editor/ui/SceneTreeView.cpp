@@ -13,8 +13,10 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+#include <utility>
 #include "base/Messages.h"
 #include "base/Translate.h"
 #include "editor/UndoStore.h"
@@ -63,9 +65,6 @@ public:
         if (selected) {
             const QColor text = inactive ? QColor(Qt::lightGray) : QColor(Qt::white);
             opt.palette.setColor(QPalette::HighlightedText, text);
-            if (!(opt.state & QStyle::State_Active))
-                opt.palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                                     m_view->palette().color(QPalette::Button).darker(125));
         }
         if (updating) {
             const QColor caption(0x99, 0xB4, 0xD1);
@@ -119,6 +118,9 @@ SceneTreeView::SceneTreeView(EditingContext &ctx, QWidget *parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Base, QColor(240, 240, 255));
     pal.setColor(QPalette::AlternateBase, Qt::white);
+    // The selection of an inactive tree is grey, in the cells and in the indent area alike
+    // (the view paints the indent, the delegate the cells).
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Button).darker(125));
     setPalette(pal);
     setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     setDragEnabled(true);
@@ -365,6 +367,7 @@ void SceneTreeView::onFocusChanged(SceneNode *node)
 void SceneTreeView::mousePressEvent(QMouseEvent *e)
 {
     const QModelIndex idx = indexAt(e->position().toPoint());
+    m_emptyPress = !idx.isValid();
     if (!idx.isValid()) {
         // A click on empty space: collapse, no focus, both "Aktualisieren" off.
         endDescriptionEdit();
@@ -381,6 +384,37 @@ void SceneTreeView::mousePressEvent(QMouseEvent *e)
     if (e->button() == Qt::LeftButton && idx.column() == 1 && IsTriggerNode(n) && n->data.text.isEmpty()
         && !(e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)))
         edit(idx);
+}
+
+void SceneTreeView::mouseMoveEvent(QMouseEvent *e)
+{
+    // The view never saw that press: a move would select from an older press position.
+    if (m_emptyPress && (e->buttons() & Qt::LeftButton))
+        return;
+    QTreeView::mouseMoveEvent(e);
+}
+
+void SceneTreeView::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (std::exchange(m_emptyPress, false))
+        return;
+    QTreeView::mouseReleaseEvent(e);
+}
+
+void SceneTreeView::focusInEvent(QFocusEvent *e)
+{
+    // Getting the keyboard focus (the window shown, an editor closed, a click on empty
+    // space) focuses no row: with no focused node none stays focused.
+    if (currentIndex().isValid() || !selectionModel()) {
+        QTreeView::focusInEvent(e);
+        return;
+    }
+    {
+        const QSignalBlocker quiet(selectionModel());
+        QTreeView::focusInEvent(e);
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+    viewport()->update();
 }
 
 void SceneTreeView::mouseDoubleClickEvent(QMouseEvent *e)
@@ -426,8 +460,10 @@ bool SceneTreeView::viewportEvent(QEvent *e)
 
 void SceneTreeView::contextMenuEvent(QContextMenuEvent *e)
 {
+    m_openingHere = true;
     updateMenuState(false);
     m_menu->exec(e->globalPos());
+    m_openingHere = false;
 }
 
 void SceneTreeView::resizeEvent(QResizeEvent *e)
@@ -669,6 +705,9 @@ void SceneTreeView::buildMenu()
 {
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("PM_Tree"));
+    // The same menu opens from the tree and, as "Bearbeiten", from the menu bar; only the
+    // latter shows "Rückgängig" and "Wiederherstellen".
+    connect(m_menu, &QMenu::aboutToShow, this, [this] { updateMenuState(!m_openingHere); });
     auto add = [this](QMenu *menu, const char *name, const char *text, bool checkable = false) {
         auto *a = new QAction(QString::fromUtf8(text), m_menu);
         a->setObjectName(QString::fromLatin1(name));

@@ -89,6 +89,9 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
@@ -125,6 +128,8 @@ private:
     std::vector<SceneNode *> m_dragged;
     QPointer<QWidget> m_editor; // the open description editor
     bool m_menuFromBar = false;
+    bool m_openingHere = false; // the menu opens as the tree's context menu
+    bool m_emptyPress = false; // the button went down on empty space
     int m_col0 = 300;
     class RowDelegate;
     friend class RowDelegate;

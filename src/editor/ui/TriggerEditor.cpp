@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QMouseEvent>
 #include <QSpinBox>
+#include <QStyleOptionButton>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -30,6 +32,64 @@
 #include "model/SceneOps.h"
 
 namespace {
+// The up-down control beside the scene number: only its two arrow buttons, as tall as the
+// number field (the number itself is ED_Nummer). A spin box squeezed to this width would
+// show an empty, squashed text field instead.
+class UpDownArrows : public QSpinBox
+{
+public:
+    explicit UpDownArrows(QWidget *parent) : QSpinBox(parent)
+    {
+        lineEdit()->hide();
+        setFocusPolicy(Qt::NoFocus);
+    }
+    QSize sizeHint() const override { return QSize(18, QSpinBox::sizeHint().height()); }
+    QSize minimumSizeHint() const override { return QSize(14, 16); }
+
+    QRect upRect() const { return QRect(0, 0, width(), height() / 2); }
+    QRect downRect() const { return QRect(0, height() / 2, width(), height() - height() / 2); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const bool pressedUp = m_pressed == 1, pressedDown = m_pressed == 2;
+        for (int half = 0; half < 2; ++half) {
+            QStyleOptionButton b;
+            b.initFrom(this);
+            b.rect = half == 0 ? upRect() : downRect();
+            if ((half == 0 && pressedUp) || (half == 1 && pressedDown))
+                b.state |= QStyle::State_Sunken;
+            else
+                b.state |= QStyle::State_Raised;
+            style()->drawPrimitive(QStyle::PE_PanelButtonBevel, &b, &p, this);
+            QStyleOption arrow;
+            arrow.initFrom(this);
+            arrow.rect = b.rect.adjusted(3, 2, -3, -2);
+            if (!isEnabled())
+                arrow.state &= ~QStyle::State_Enabled;
+            style()->drawPrimitive(half == 0 ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown, &arrow, &p, this);
+        }
+    }
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        if (e->button() != Qt::LeftButton)
+            return;
+        m_pressed = upRect().contains(e->position().toPoint()) ? 1 : 2;
+        m_pressed == 1 ? stepUp() : stepDown();
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent *) override
+    {
+        m_pressed = 0;
+        update();
+    }
+    void mouseMoveEvent(QMouseEvent *) override {}
+
+private:
+    int m_pressed = 0; // 1 up, 2 down
+};
+
 // Draws an entry's part from " (" on in silver.
 class ChannelDelegate : public QStyledItemDelegate
 {
@@ -155,18 +215,11 @@ void TriggerEditor::buildButtonPage()
     m_nummer->setObjectName(QStringLiteral("ED_Nummer"));
     m_nummer->setMaxLength(3);
     m_nummer->setFixedWidth(60);
-    m_ud = new QSpinBox(page);
+    m_ud = new UpDownArrows(page);
     m_ud->setObjectName(QStringLiteral("UD_Nummer"));
     m_ud->setRange(1, kMaxSceneNumber);
     m_ud->setValue(1);
-    m_ud->setFixedWidth(22);
-    m_ud->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    // Only the arrows are the up-down control; the number itself is ED_Nummer.
-    QPalette udPal = m_ud->palette();
-    udPal.setColor(QPalette::Text, Qt::transparent);
-    udPal.setColor(QPalette::HighlightedText, Qt::transparent);
-    udPal.setColor(QPalette::Highlight, Qt::transparent);
-    m_ud->setPalette(udPal);
+    m_ud->setFixedSize(18, m_nummer->sizeHint().height());
     m_teach = new QPushButton(QStringLiteral("Anlernen"), page);
     m_teach->setObjectName(QStringLiteral("bt_teachIR"));
     l->addWidget(cap);

@@ -166,7 +166,9 @@ private slots:
         const QString block = text.mid(start, end < 0 ? -1 : end - start);
         // Exactly the one action: the lamp's FS20 command.
         QCOMPARE(block.count(QLatin1String("tf,a,")), 1);
-        QVERIFY2(block.contains(QLatin1String("typ,fs,did,1B1B00,acmd,")), qPrintable(block));
+        // The whole action line: FS20 "EIN" with the lamp's status marker 1, no timer.
+        QCOMPARE(block.split(QStringLiteral("\r\n")).value(1),
+                 QStringLiteral("tf,a,typ,fs,did,1B1B00,acmd,1,smk,0,1,del,0,seq,3"));
         cfg.clearChanged();
     }
 };

@@ -15,6 +15,7 @@
 #include "app/ui/WindowTranslation.h"
 #include "editor/MarkerLogic.h"
 #include "editor/ui/ActionEditor.h"
+#include "editor/ui/SceneTreeModel.h"
 #include "editor/ui/SceneTreeView.h"
 #include "editor/ui/TForm20.h"
 #include "editor/ui/TriggerEditor.h"
@@ -24,6 +25,7 @@
 #include "model/ConfigFile.h"
 #include "model/Configuration.h"
 #include "LargeFixture.h"
+#include "PrintedPages.h"
 #include "model/TreeData.h"
 #include "GatewaySim.h"
 #include "ElidedTexts.h"
@@ -43,7 +45,9 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -104,6 +108,38 @@ QString screenshotDir()
     return dir;
 }
 QString shot(const char *name) { return screenshotDir() + QLatin1Char('/') + QLatin1String(name); }
+
+// Every record of two configurations, compared: empty when they agree, else the first
+// difference.
+template<class Node>
+QString differentNodes(const Node &a, const Node &b, const QString &where)
+{
+    if (a.childCount() != b.childCount())
+        return where + QStringLiteral(": %1 children, expected %2").arg(a.childCount()).arg(b.childCount());
+    for (int i = 0; i < a.childCount(); ++i) {
+        const QString at = where + QLatin1Char('/') + QString::number(i);
+        if (!(a.child(i)->data == b.child(i)->data))
+            return at + QStringLiteral(": record differs");
+        const QString d = differentNodes(*a.child(i), *b.child(i), at);
+        if (!d.isEmpty())
+            return d;
+    }
+    return {};
+}
+QString differentRecords(const Configuration &a, const Configuration &b)
+{
+    QString d = differentNodes(a.scenes, b.scenes, QStringLiteral("scenes"));
+    if (d.isEmpty())
+        d = differentNodes(a.actuators, b.actuators, QStringLiteral("actuators"));
+    if (d.isEmpty() && a.markers != b.markers)
+        d = QStringLiteral("markers differ");
+    if (d.isEmpty()
+        && (a.fs20HouseCode != b.fs20HouseCode || a.shortPressScene != b.shortPressScene
+            || a.longPressScene != b.longPressScene || a.powerLossScene != b.powerLossScene
+            || a.hideUnnamedMarkers != b.hideUnnamedMarkers || a.longitude != b.longitude || a.latitude != b.latitude))
+        d = QStringLiteral("configuration-wide values differ");
+    return d;
+}
 
 QString uniqueName() { return QStringLiteral("hxmain-") + QUuid::createUuid().toString(QUuid::Id128).left(12); }
 }
@@ -433,6 +469,66 @@ private slots:
         QCOMPARE(shown(), QStringList{QStringLiteral("Die Datei existiert nicht!")});
     }
 
+    void failedOpenKeepsConfiguration_data()
+    {
+        QTest::addColumn<int>("cut"); // bytes of the good file kept; -1: not a configuration at all
+        QTest::newRow("not a configuration") << -1;
+        QTest::newRow("header only") << 40;
+        QTest::newRow("cut in the scene tree") << 300;
+        QTest::newRow("cut in the registry") << -2; // the last quarter missing
+    }
+    void failedOpenKeepsConfiguration()
+    {
+        QFETCH(int, cut);
+        makeForm();
+        BuildSampleConfiguration(cfg());
+        cfg().MarkChanged();
+        const QString good = QDir(m_settings.path()).filePath(QStringLiteral("Gut.hbc"));
+        form().setFileChooser([&](bool save, const QString &, const QString &) { return save ? good : QString(); });
+        QVERIFY(form().MI_SaveAsClick());
+        QFile gf(good);
+        QVERIFY(gf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = gf.readAll();
+        gf.close();
+        // An edit not yet saved: it, the changed flag and the caption must survive.
+        cfg().scenes.child(0)->data.text = QStringLiteral("Ungespeichert");
+        cfg().MarkChanged();
+        Configuration before;
+        cfg().copyValuesTo(before);
+        for (const auto &t : cfg().scenes.children())
+            before.scenes.appendChild(t->clone());
+        for (const auto &z : cfg().actuators.children())
+            before.actuators.appendChild(z->clone());
+        const QString caption = form().windowTitle();
+        const QStringList recent = RecentFiles::read(IniFile::harbix());
+
+        // Four bad files would push the good ones out of the recent list.
+        for (int i = 0; i < 4; ++i) {
+            const QString bad = QDir(m_settings.path()).filePath(QStringLiteral("Kaputt%1.hbc").arg(i));
+            QFile f(bad);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (cut == -1)
+                f.write(QByteArray("Das ist keine Konfiguration, sondern ein Brief.").repeated(20));
+            else
+                f.write(bytes.left(cut == -2 ? bytes.size() * 3 / 4 : cut));
+            f.close();
+            Messages::clearHistory();
+            answer(Messages::Answer::No); // do not save the changes first
+            answer(Messages::Answer::Ok); // the wrong-format message
+            QVERIFY(!form().OpenConfiguration(bad, true));
+            QCOMPARE(shown(), QStringList{QStringLiteral("Die Datei konnte nicht geladen werden, da das Datenformat nicht stimmt!")});
+            QCOMPARE(int(Messages::history().last().kind), int(Messages::Kind::Warning));
+        }
+        const QString diff = differentRecords(cfg(), before);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        QCOMPARE(cfg().scenes.child(0)->data.text, QStringLiteral("Ungespeichert"));
+        QVERIFY(cfg().isChanged());
+        QCOMPARE(cfg().fileName, good);
+        QCOMPARE(form().windowTitle(), caption);
+        QCOMPARE(RecentFiles::read(IniFile::harbix()), recent);
+        QCOMPARE(form().tree()->sceneModel()->rowCount(), before.scenes.childCount());
+    }
+
     void startWithFileArgument()
     {
         Configuration sample;
@@ -442,6 +538,24 @@ private slots:
         makeForm({QStringLiteral("harbix"), path});
         QCOMPARE(cfg().fileName, path);
         QCOMPARE(cfg().scenes.childCount(), sample.scenes.childCount());
+        const QString diff = differentRecords(cfg(), sample);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        QCOMPARE(form().windowTitle(), QStringLiteral("Harbix - Start.hbc"));
+        // A file that is not a configuration: the new configuration stays, nothing half loaded.
+        const QString bad = QDir(m_settings.path()).filePath(QStringLiteral("Kaputt.hbc"));
+        QByteArray half = QFileInfo(path).size() > 0 ? [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }() : QByteArray();
+        half.truncate(half.size() / 2);
+        QFile out(bad);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(half) == half.size());
+        out.close();
+        makeForm({QStringLiteral("harbix"), bad});
+        QCOMPARE(cfg().scenes.childCount(), 1);
+        QCOMPARE(cfg().actuators.childCount(), 1);
+        QVERIFY(cfg().fileName.isEmpty());
+        QVERIFY(!cfg().isChanged());
         // A missing file argument is ignored: the new configuration stays.
         makeForm({QStringLiteral("harbix"), path + QStringLiteral("x")});
         QCOMPARE(cfg().scenes.childCount(), 1);
@@ -824,30 +938,218 @@ private slots:
         form().chooseTheme(4);
         QCOMPARE(Settings().theme(), 4);
 
+        // The shipped data stay as installed: the pictures go to the user's copies in the
+        // settings folder, which the readers take first.
+        const auto listing = [&] {
+            QStringList out;
+            QDirIterator it(program.path(), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                it.next();
+                out << it.filePath() + QLatin1Char(' ') + QString::number(it.fileInfo().size());
+            }
+            out.sort();
+            return out;
+        };
+        const QStringList shipped = listing();
+        const QDir user(QDir(m_settings.path()).filePath(QStringLiteral("userdata")));
         QVERIFY(form().setBackgroundPicture(chosen));
-        QCOMPARE(QImage(program.filePath("Theme 2/pic/back.jpg")).size(), QSize(540, 270));
-        QCOMPARE(QImage(program.filePath("cloud/pic/back.jpg")).size(), QSize(1280, 640));
+        QCOMPARE(QImage(user.filePath("Theme 2/pic/back.jpg")).size(), QSize(540, 270));
+        QCOMPARE(QImage(user.filePath("cloud/pic/back.jpg")).size(), QSize(1280, 640));
+        QCOMPARE(AppPaths::findData(QStringLiteral("Theme 2/pic/back.jpg")), user.filePath("Theme 2/pic/back.jpg"));
+        QCOMPARE(listing(), shipped);
         QVERIFY(form().webContentChanged());
         form().MI_RemoveBackgroundClick();
-        QCOMPARE(QImage(program.filePath("Theme 2/pic/back.jpg")).size(), QSize(300, 200));
-        QVERIFY(!QFileInfo::exists(program.filePath("cloud/pic/back.jpg")));
+        QCOMPARE(QImage(AppPaths::findData(QStringLiteral("Theme 2/pic/back.jpg"))).size(), QSize(300, 200));
+        QVERIFY(!QFileInfo::exists(user.filePath("cloud/pic/back.jpg")));
+        QCOMPARE(AppPaths::findData(QStringLiteral("cloud/pic/back.jpg")), program.filePath("cloud/pic/back.jpg"));
+        QCOMPARE(listing(), shipped);
         form().close();
         AppPaths::setProgramFolderForTesting(keep);
     }
 
-    void printsTheWholeTree()
+    void clickOnEmptyTreeSpace_data()
+    {
+        QTest::addColumn<int>("start"); // 0 nothing focused ("Neu"), 1 a scene, 2 an action, 3 a scene clicked
+        QTest::addColumn<bool>("focusElsewhere");
+        QTest::newRow("after Neu") << 0 << false;
+        QTest::newRow("scene focused") << 1 << false;
+        QTest::newRow("action focused") << 2 << false;
+        QTest::newRow("action focused, typing elsewhere") << 2 << true;
+        QTest::newRow("after Neu, typing elsewhere") << 0 << true;
+        QTest::newRow("scene clicked") << 3 << false;
+        QTest::newRow("scene clicked, typing elsewhere") << 3 << true;
+    }
+    void clickOnEmptyTreeSpace()
+    {
+        QFETCH(int, start);
+        QFETCH(bool, focusElsewhere);
+        makeForm();
+        if (start > 0) {
+            BuildSampleConfiguration(cfg());
+            form().configurationReplaced();
+            SceneNode *scene = cfg().scenes.child(0);
+            QVERIFY(scene->childCount() > 0);
+            form().tree()->setFocusedNode(start == 1 ? scene : scene->child(0));
+        }
+        form().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form()));
+        if (start == 3) {
+            // Clicked with the mouse, as a user does.
+            BuildSampleConfiguration(cfg());
+            form().configurationReplaced();
+            QCoreApplication::processEvents();
+            const QRect row = form().tree()->visualRect(form().tree()->sceneModel()->index(1, 0));
+            QTest::mouseClick(form().tree()->viewport(), Qt::LeftButton, {}, row.center());
+            QVERIFY(form().tree()->focusedNode() == cfg().scenes.child(1));
+        }
+        if (focusElsewhere) {
+            auto *edit = form().findChild<QLineEdit *>(QStringLiteral("ED_Nummer"));
+            QVERIFY(edit);
+            edit->setFocus(Qt::OtherFocusReason);
+        } else if (start != 0) {
+            form().tree()->setFocus(Qt::OtherFocusReason);
+        }
+        QCoreApplication::processEvents();
+        SceneTreeView *tree = form().tree();
+        if (start == 0) // "Neu" leaves no node focused, also once the window is shown
+            QVERIFY(!tree->focusedNode());
+        const QPoint empty(10, tree->viewport()->height() - 5);
+        QVERIFY(!tree->indexAt(empty).isValid());
+        // A hand moves a little while the button is down.
+        QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, empty);
+        QTest::mouseMove(tree->viewport(), empty + QPoint(3, 1));
+        QTest::mouseMove(tree->viewport(), empty + QPoint(6, 2));
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, empty + QPoint(6, 2));
+        QCoreApplication::processEvents();
+        QVERIFY(!tree->focusedNode());
+        QVERIFY(!tree->currentIndex().isValid());
+        QVERIFY(tree->selectedNodes().empty());
+        QVERIFY(!form().findChild<QPushButton *>(QStringLiteral("bt_updateButton"))->isEnabled());
+        QVERIFY(!form().findChild<QPushButton *>(QStringLiteral("bt_updateAction"))->isEnabled());
+        QVERIFY(form().statusText().isEmpty());
+        // Keyboard focus in the tree does not bring back a focused row either.
+        tree->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        QVERIFY(!tree->focusedNode());
+        QVERIFY(!form().findChild<QPushButton *>(QStringLiteral("bt_updateButton"))->isEnabled());
+    }
+
+    void undoItemsOnlyFromTheMenuBar()
     {
         makeForm();
         BuildSampleConfiguration(cfg());
         form().configurationReplaced();
+        form().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form()));
+        SceneTreeView *tree = form().tree();
+        tree->setFocusedNode(cfg().scenes.child(0));
+        QMenu *menu = tree->contextMenu();
+        const auto visibleItems = [&](const std::function<void()> &open) {
+            QStringList shownItems;
+            QTimer::singleShot(0, this, [&] {
+                for (const char *name : {"mi_Undo", "mi_Redo", "mi_Copy"})
+                    if (tree->menuAction(QLatin1String(name))->isVisible())
+                        shownItems << QLatin1String(name);
+                menu->close();
+            });
+            open();
+            for (int i = 0; i < 200 && menu->isVisible(); ++i)
+                QTest::qWait(10);
+            return shownItems;
+        };
+        // From the tree (right click): no undo items.
+        const QStringList fromTree = visibleItems([&] {
+            QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(20, 10), tree->viewport()->mapToGlobal(QPoint(20, 10)));
+            QCoreApplication::sendEvent(tree->viewport(), &e);
+        });
+        QCOMPARE(fromTree, (QStringList{"mi_Copy"}));
+        // From the menu bar ("Bearbeiten"): with them.
+        const QStringList fromBar = visibleItems([&] { menu->exec(form().mapToGlobal(QPoint(60, 20))); });
+        QCOMPARE(fromBar, (QStringList{"mi_Undo", "mi_Redo", "mi_Copy"}));
+        // And from the tree again.
+        QCOMPARE(visibleItems([&] {
+                     QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(20, 10), tree->viewport()->mapToGlobal(QPoint(20, 10)));
+                     QCoreApplication::sendEvent(tree->viewport(), &e);
+                 }),
+                 (QStringList{"mi_Copy"}));
+    }
+
+    void neuResetsTheHeaders()
+    {
+        makeForm();
+        BuildSampleConfiguration(cfg());
+        form().configurationReplaced();
+        SceneNode *scene = cfg().scenes.child(0);
+        QVERIFY(scene->childCount() > 0);
+        form().tree()->setFocusedNode(scene->child(0));
+        const QAbstractItemModel *m = form().tree()->model();
+        QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Aktor"));
+        QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Befehl"));
+        cfg().clearChanged();
+        form().MI_NeuClick();
+        QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Szene"));
+        QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Beschreibung"));
+    }
+
+    void languageSwitchKeepsSplitAndColumns()
+    {
+        makeForm();
+        form().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form()));
+        SceneTreeView *tree = form().tree();
+        // The user drags the column border.
+        tree->header()->resizeSection(0, 237);
+        QCoreApplication::processEvents();
+        const int treeWidth = tree->width();
+        const auto choose = [&](const char *name) {
+            auto *item = form().findChild<QAction *>(QLatin1String(name));
+            QVERIFY2(item, name);
+            item->trigger();
+            QCoreApplication::processEvents();
+        };
+        for (const char *language : {"MI_Lang_English", "MI_Lang_Deutsch", "MI_Lang_Nederlands", "MI_Lang_Deutsch"}) {
+            choose(language);
+            QCOMPARE(tree->columnWidth(0), 237);
+            QVERIFY2(tree->width() <= treeWidth, language);
+        }
+        // Back in German the split is where it was.
+        QCOMPARE(tree->width(), treeWidth);
+    }
+
+    void printsTheWholeTree_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("scenes");
+        QTest::addColumn<int>("minPages");
+        // The print dialog's printer is high resolution; the text must not grow with it.
+        QTest::newRow("high resolution, sample") << int(QPrinter::HighResolution) << 0 << 1;
+        QTest::newRow("high resolution, pages") << int(QPrinter::HighResolution) << 5 << 3;
+        QTest::newRow("screen resolution, pages") << int(QPrinter::ScreenResolution) << 5 << 3;
+    }
+    void printsTheWholeTree()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, scenes);
+        QFETCH(int, minPages);
+        makeForm();
+        if (scenes > 0) {
+            BuildLargeConfiguration(cfg(), 1);
+            while (cfg().scenes.childCount() > scenes)
+                cfg().scenes.takeChild(cfg().scenes.childCount() - 1);
+        } else {
+            BuildSampleConfiguration(cfg());
+        }
+        form().configurationReplaced();
         QTemporaryDir dir;
-        QPrinter printer(QPrinter::ScreenResolution);
+        QPrinter printer{static_cast<QPrinter::PrinterMode>(mode)};
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath("tree.pdf"));
         form().printTree(printer);
-        QFile pdf(dir.filePath("tree.pdf"));
-        QVERIFY(pdf.open(QIODevice::ReadOnly));
-        QVERIFY(pdf.size() > 1000);
+        QString error;
+        const QList<PrintedPage> pages = ReadPrintedPages(dir.filePath("tree.pdf"), &error);
+        QVERIFY2(!pages.isEmpty(), qPrintable(error));
+        const QString failed = CheckPrintedTree(pages, QStringLiteral("Szene Beschreibung"), ExpectedTreeRows(cfg()), minPages);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
 
     void markerWindowDocksAndWritesCondition()
@@ -1007,11 +1309,22 @@ private slots:
         gateway.waitForFinished(3000);
         QVERIFY(loaded);
         QCOMPARE(cfg().scenes.childCount(), sample.scenes.childCount());
-        // Stored at once beside the program under the name the copy carries.
-        QCOMPARE(cfg().fileName, QDir(program.path()).filePath(QStringLiteral("Wohnung.hbc")));
-        QVERIFY(QFileInfo(cfg().fileName).isFile());
+        const QString diff = differentRecords(cfg(), sample);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        // Stored at once in the settings folder (the program folder of an installed program
+        // is not writable) under the name the copy carries; nothing lands beside the program.
+        const QString saved = QDir(m_settings.path()).filePath(QStringLiteral("Wohnung.hbc"));
+        QCOMPARE(cfg().fileName, saved);
+        QVERIFY(QFileInfo(saved).isFile());
+        QVERIFY(QDir(program.path()).isEmpty());
+        Configuration reread;
+        QVERIFY(LoadConfiguration(saved, reread).ok);
+        const QString savedDiff = differentRecords(reread, sample);
+        QVERIFY2(savedDiff.isEmpty(), qPrintable(savedDiff));
         QVERIFY(!cfg().isChanged());
         QCOMPARE(form().windowTitle(), QStringLiteral("Harbix - Wohnung.hbc"));
+        // The status bar says where it went.
+        QCOMPARE(form().statusText(), QStringLiteral("Die Konfiguration wurde gespeichert unter: ") + QDir::toNativeSeparators(saved));
     }
 
     void screenshotsOfSample()

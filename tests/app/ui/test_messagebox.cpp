@@ -5,6 +5,7 @@
 #include "app/ui/TForm1.h"
 #include "app/ui/TForm12.h"
 #include "base/CredentialStore.h"
+#include "base/Messages.h"
 #include "model/Configuration.h"
 
 #include <QAction>
@@ -27,20 +28,46 @@ class TestMessageBox : public QObject
     int m_seen = 0;
     bool m_checkVisible = false;
     QString m_text;
+    QString m_checkText;
+    QString m_layoutProblem; // empty when the whole box was visible
+    int m_spare = 0;         // box height beyond the text's (or the taller picture's)
 
-    // While the box is open: note what it shows, optionally tick the check box, press OK.
+    // While the box is open: note what it shows and whether all of it is visible,
+    // optionally tick the check box, press OK.
     void answerNextBox(bool tick)
     {
         QTimer::singleShot(0, this, [this, tick] {
-            QWidget *w = QApplication::activeModalWidget();
-            QVERIFY(w == m_box);
+            auto *box = qobject_cast<TForm12 *>(QApplication::activeModalWidget());
+            QVERIFY(box && box == TForm12::instance());
             ++m_seen;
-            m_checkVisible = m_box->dontShowAgain()->isVisibleTo(m_box);
-            m_text = m_box->textLabel()->text();
+            m_checkVisible = box->dontShowAgain()->isVisibleTo(box);
+            m_text = box->textLabel()->text();
+            m_checkText = box->dontShowAgain()->text();
+            m_layoutProblem = layoutProblem(box);
+            const QWidget *picture = box->findChild<QLabel *>(QStringLiteral("IM_Info"));
+            m_spare = box->height() - std::max(box->textLabel()->height(), picture ? picture->height() : 0);
             if (tick)
-                m_box->dontShowAgain()->setChecked(true);
-            m_box->findChild<QPushButton *>(QStringLiteral("BT_OK"))->click();
+                box->dontShowAgain()->setChecked(true);
+            box->findChild<QPushButton *>(QStringLiteral("BT_OK"))->click();
         });
+    }
+
+    // The text label gets the height its wrapped text needs, and the label, the check box
+    // and OK lie inside the box.
+    static QString layoutProblem(TForm12 *box)
+    {
+        QCoreApplication::processEvents();
+        const QLabel *label = box->textLabel();
+        const int needed = label->heightForWidth(label->width());
+        if (label->height() < needed)
+            return QStringLiteral("label %1 px high, the text needs %2").arg(label->height()).arg(needed);
+        QList<QWidget *> parts{box->textLabel(), box->findChild<QPushButton *>(QStringLiteral("BT_OK"))};
+        if (box->dontShowAgain()->isVisibleTo(box))
+            parts << box->dontShowAgain();
+        for (QWidget *w : parts)
+            if (!box->rect().contains(w->geometry()))
+                return w->objectName() + QStringLiteral(" lies outside the box");
+        return {};
     }
 
 private slots:
@@ -132,12 +159,43 @@ private slots:
         QCOMPARE(m_text, text);
         QVERIFY(m_checkVisible);
         QCOMPARE(caption, checkBox);
+        QCOMPARE(m_checkText, checkBox);
+        // The whole translated text and the check box are visible.
+        QVERIFY2(m_layoutProblem.isEmpty(), qPrintable(m_layoutProblem));
         // Back to German: the box's own texts return.
         form->findChild<QAction *>(QStringLiteral("MI_Lang_Deutsch"))->trigger();
         QCOMPARE(m_box->dontShowAgain()->text(), QStringLiteral("Meldung nicht mehr anzeigen"));
         answerNextBox(false);
         ShowMemoryFull();
         QCOMPARE(m_text, QStringLiteral("Der Speicher ist voll!"));
+    }
+
+    void boxFitsEachText()
+    {
+        // Shown one after the other: each box is sized to its own text, not the previous one.
+        const auto lines = [](int n) {
+            QStringList l;
+            for (int i = 1; i <= n; ++i)
+                l << QStringLiteral("Zeile %1 dieser Meldung").arg(i);
+            return l.join(QLatin1Char('\n'));
+        };
+        const QString wrapped = QStringLiteral("Die Daten wurden erfolgreich übertragen! Durch einen Klick auf den Browser "
+                                               "Button kann das Webinterface direkt geöffnet werden.");
+        const QList<QString> texts{lines(1), lines(3), lines(6), lines(1), wrapped, lines(6), lines(3), wrapped};
+        int spare = -1;
+        for (const QString &text : texts) {
+            answerNextBox(false);
+            m_box->showTranslated(text, 0);
+            QCOMPARE(m_text, text);
+            QVERIFY2(m_layoutProblem.isEmpty(), qPrintable(text + QStringLiteral(": ") + m_layoutProblem));
+            // No empty space: beyond the text only the margins and the button row, the
+            // same for every text (a box keeping an earlier height has more).
+            QVERIFY2(m_spare < 100, qPrintable(text + QStringLiteral(": %1 px spare").arg(m_spare)));
+            if (spare < 0)
+                spare = m_spare;
+            QVERIFY2(qAbs(m_spare - spare) <= 2, qPrintable(text + QStringLiteral(": %1 px spare, %2 before").arg(m_spare).arg(spare)));
+        }
+        QCOMPARE(m_seen, texts.size());
     }
 
     void timedBoxClosesItself()

@@ -9,6 +9,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include "ElidedTexts.h"
+#include "editor/UndoStore.h"
 #include "../EditorFixtures.h"
 #include "EditorHarness.h"
 #include "actuators/CommandEncoding.h"
@@ -96,6 +97,7 @@ void TestActionEditor::fs20OnUnderScene()
     QCOMPARE(SceneColumnText(h.cfg, *s->child(0), 1), QStringLiteral("EIN"));
     QVERIFY(h.find<QPushButton>("bt_updateAction")->isEnabled());
     // An undo point was saved before the change.
+    h.ctx.undoStore().flush();
     QVERIFY(QFile::exists(QDir(h.settingsFolder()).filePath(QStringLiteral("~1.tmp"))));
 }
 
@@ -245,7 +247,7 @@ void TestActionEditor::updateAction()
 void TestActionEditor::sonosVolumeAndTest()
 {
     EditorHarness h;
-    Setup st = populate(h);
+    populate(h);
     SceneNode *s = addScene(h.cfg, 1);
     h.reload();
     h.tree->setFocusedNode(s);
@@ -260,23 +262,22 @@ void TestActionEditor::sonosVolumeAndTest()
     h.rec.sent.clear();
     h.actions->setCurrentIndex(ActionEditor::PageActuators);
     click(h, "bt_sendDirect");
-    const QString expected = QStringLiteral("cmd=") + EncodeActuator(st.sonos->data, EncoderContext{}).at(80);
-    QCOMPARE(h.rec.sent, QStringList{expected});
+    // The level slot 10 + 70 of the player.
+    QCOMPARE(h.rec.sent, QStringList{QStringLiteral("cmd=typ,son,cmd,vol,lvl,70,ip,127.0.0.5,aid,3")});
 }
 
 void TestActionEditor::fs20TimerTest()
 {
     EditorHarness h;
-    Setup st = populate(h);
+    populate(h);
     h.actions->chooseActuator(2);
     h.find<QRadioButton>("RB_FS201")->setChecked(true);
     h.find<QSlider>("TB_FSdelay")->setValue(16);
     QCOMPARE(h.find<QLabel>("LB_FSdelay")->text(), QStringLiteral("4,00 s"));
     click(h, "bt_sendDirect");
     QCOMPARE(h.rec.sent.size(), 1);
-    const QString on = EncodeActuator(st.fs20->data, EncoderContext{}).at(0);
-    QCOMPARE(h.rec.sent[0], QStringLiteral("cmd=") + ApplyFs20Timer(on, 24));
-    QVERIFY(h.rec.sent[0].contains(QStringLiteral("del,24,acmd")));
+    // The on-slot with "del,24," before its "acmd" (timer byte 0x18: 4 s).
+    QCOMPARE(h.rec.sent[0], QStringLiteral("cmd=typ,fs,did,123456,del,24,acmd,1,seq,3"));
     // Choosing again puts the timer back to 0.
     h.actions->chooseActuator(2);
     QCOMPARE(h.find<QSlider>("TB_FSdelay")->value(), 0);
@@ -407,8 +408,8 @@ void TestActionEditor::loadShowsAction()
     QCOMPARE(h.tree->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Aktor"));
     // GIRA scene teach.
     h.find<QPushButton>("bt_giraL2")->click();
-    QVERIFY(h.rec.sent.last().startsWith(QStringLiteral("cmd=typ,in,did,")));
-    QVERIFY(h.rec.sent.last().endsWith(QStringLiteral(",acmd,15,seq,10")));
+    // Scene 2: acmd 13 + 2, the actuator's identity, index, house code and channel.
+    QCOMPARE(h.rec.sent.last(), QStringLiteral("cmd=typ,in,did,0,aid,6,hc,0,ch,0,acmd,15,seq,10"));
 }
 
 void TestActionEditor::pagePerMake_data()

@@ -16,6 +16,7 @@
 #include "EditorHarness.h"
 #include "CpuTimer.h"
 #include "LargeFixture.h"
+#include "editor/UndoStore.h"
 #include "model/ModelTexts.h"
 
 using namespace EditorFixtures;
@@ -37,6 +38,8 @@ private slots:
     void checkBoxes();
     void descriptionEditing();
     void headerClickSorts();
+    void selectedRowIsOneColour();
+    void treeActionsAtScale10();
     void clickOnEmptySpace();
     void bottomSpace();
     void largeFixtureIsFast();
@@ -75,10 +78,12 @@ void TestSceneTree::modelShape()
     QVERIFY(!si.data(Qt::DecorationRole).value<QIcon>().isNull());
     QVERIFY(si.data(Qt::FontRole).value<QFont>().bold());
     QVERIFY(si.data(Qt::ToolTipRole).toString().contains(QStringLiteral("[S] Taster kurz drücken")));
-    // Triggers of kinds 0, 2, 3 and 9 are 1.2 times as high as other rows.
-    const int trig = si.data(Qt::SizeHintRole).toSize().height();
-    const int act = m->index(0, 0, si).data(Qt::SizeHintRole).toSize().height();
-    QCOMPARE(trig, qRound(act * 1.2));
+    // Triggers of kinds 0, 2, 3 and 9 are 1.2 times as high as other rows: at 96 dpi
+    // 29 pixels (28.8 rounded) against 24.
+    h.tree->sceneModel()->setDefaultRowHeight(24);
+    QCOMPARE(si.data(Qt::SizeHintRole).toSize().height(), 29);
+    QCOMPARE(m->index(1, 0).data(Qt::SizeHintRole).toSize().height(), 29);
+    QCOMPARE(m->index(0, 0, si).data(Qt::SizeHintRole).toSize().height(), 24);
     QVERIFY(m->flags(m->index(0, 1)) & Qt::ItemIsEditable);
     QVERIFY(!(m->flags(m->index(0, 0)) & Qt::ItemIsEditable));
     QVERIFY(!(m->flags(ai) & Qt::ItemIsEditable));
@@ -385,6 +390,32 @@ void TestSceneTree::headerClickSorts()
     QVERIFY(h.ctx.canUndo());
 }
 
+void TestSceneTree::selectedRowIsOneColour()
+{
+    EditorHarness h;
+    SceneNode *s = addScene(h.cfg, 1);
+    SceneNode *a = addAction(s);
+    h.reload();
+    h.tree->expandAll();
+    h.tree->setFocusedNode(a);
+    // Another window is active: the tree's selection shows in its inactive colour.
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    QApplication::setActiveWindow(&other);
+    QApplication::processEvents();
+    QVERIFY(!h.tree->isActiveWindow());
+    const QRect row = h.tree->visualRect(h.tree->sceneModel()->indexFromNode(a, 1));
+    const QImage img = h.tree->viewport()->grab().toImage();
+    const int y = row.center().y();
+    // The indent area left of the action (x = 3) and the end of its description cell.
+    const QColor indent = img.pixelColor(3, y);
+    const QColor cell = img.pixelColor(row.right() - 3, y);
+    QCOMPARE(indent.name(), cell.name());
+    QVERIFY(cell != QColor(240, 240, 255) && cell != QColor(Qt::white)); // it is selected
+}
+
 void TestSceneTree::clickOnEmptySpace()
 {
     EditorHarness h;
@@ -457,6 +488,63 @@ void TestSceneTree::largeFixtureIsFast()
         QCOMPARE(ElidedTexts::inWindow(&h.window), QStringList());
         h.window.grab().save(dir + QStringLiteral("/editors-large-fixture.png"));
     }
+}
+
+void TestSceneTree::treeActionsAtScale10()
+{
+    // Delete, undo and redo of one scene of the ten times larger configuration, each as
+    // the user runs it (with its undo point), measured in wall-clock time of the window
+    // thread; the undo files are the same as ever.
+    EditorHarness h;
+    BuildLargeConfiguration(h.cfg, 10);
+    h.reload();
+    QCoreApplication::processEvents();
+    SceneNode *victim = h.cfg.scenes.child(3);
+    const TTreeData gone = victim->data;
+    const int scenes = h.cfg.scenes.childCount();
+    const auto timed = [](const std::function<void()> &action) {
+        QElapsedTimer t;
+        t.start();
+        action();
+        QCoreApplication::processEvents();
+        return t.elapsed();
+    };
+    qint64 worst = 0;
+    QStringList report;
+    for (int round = 0; round < 3; ++round) {
+        h.tree->setFocusedNode(h.cfg.scenes.child(3));
+        const qint64 del = timed([&] { h.tree->deleteNodes(); });
+        QCOMPARE(h.cfg.scenes.childCount(), scenes - 1);
+        const qint64 undo = timed([&] { h.ctx.undo(); });
+        QCOMPARE(h.cfg.scenes.childCount(), scenes);
+        QVERIFY(h.cfg.scenes.child(3)->data == gone);
+        const qint64 redo = timed([&] { h.ctx.redo(); });
+        QCOMPARE(h.cfg.scenes.childCount(), scenes - 1);
+        const qint64 again = timed([&] { h.ctx.undo(); });
+        QCOMPARE(h.cfg.scenes.childCount(), scenes);
+        // Copy and paste a scene, drag one below another, sort: each with its undo point.
+        h.tree->setFocusedNode(h.cfg.scenes.child(5));
+        const qint64 paste = timed([&] {
+            h.tree->copyNodes();
+            h.tree->pasteNodes();
+        });
+        QCOMPARE(h.cfg.scenes.childCount(), scenes + 1);
+        h.tree->beginDragOf({h.cfg.scenes.child(7)});
+        const qint64 drop = timed([&] { QVERIFY(h.tree->dropDragged(h.cfg.scenes.child(2), DropPosition::Below, false)); });
+        const qint64 sort = timed([&] { h.tree->sortTree(); });
+        const qint64 back = timed([&] { h.ctx.undo(); h.ctx.undo(); h.ctx.undo(); });
+        QCOMPARE(h.cfg.scenes.childCount(), scenes);
+        report << QStringLiteral("delete %1, undo %2, redo %3, undo %4, copy+paste %5, drop %6, sort %7 ms, three undos %8 ms")
+                      .arg(del).arg(undo).arg(redo).arg(again).arg(paste).arg(drop).arg(sort).arg(back);
+        if (round > 0) // the first round warms the caches
+            worst = std::max({worst, del, undo, redo, again, paste, drop, sort, back / 3});
+    }
+    qInfo("scale 10: %s", qPrintable(report.join(QStringLiteral("; "))));
+    // The files are written behind: after the writer is done they hold the trees.
+    h.ctx.undoStore().flush();
+    for (int n = 1; n <= h.ctx.undoStore().counter(); ++n)
+        QVERIFY2(QFileInfo(h.ctx.undoStore().sceneFile(n)).size() > 1000000, qPrintable(QString::number(n)));
+    QVERIFY2(worst < 300, qPrintable(QString::number(worst))); // the goal is 100 ms on a quiet machine
 }
 
 void TestSceneTree::escapeEndsUpdateMode()

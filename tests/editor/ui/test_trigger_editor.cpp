@@ -25,6 +25,7 @@ class TestTriggerEditor : public QObject
 private slots:
     void manualSceneNextFreeNumber();
     void typedNumberIsCut();
+    void numberUpDownIsTwoArrows();
     void duplicateNumberRefused();
     void timeTriggerNeedsWeekday();
     void sunsetTrigger();
@@ -81,6 +82,38 @@ void TestTriggerEditor::typedNumberIsCut()
     QTest::keyClicks(nummer, QStringLiteral("x"));
     QCOMPARE(nummer->text(), QStringLiteral("25"));
     QCOMPARE(h.find<QSpinBox>("UD_Nummer")->value(), 25);
+}
+
+void TestTriggerEditor::numberUpDownIsTwoArrows()
+{
+    EditorHarness h;
+    QApplication::processEvents();
+    auto *nummer = h.find<QLineEdit>("ED_Nummer");
+    auto *ud = h.find<QSpinBox>("UD_Nummer");
+    // As tall as the number beside it, no text field of its own.
+    QCOMPARE(ud->height(), nummer->height());
+    for (const QLineEdit *e : ud->findChildren<QLineEdit *>())
+        QVERIFY(!e->isVisibleTo(ud));
+    // The upper half counts up, the lower half down; the number field follows.
+    nummer->setText(QStringLiteral("7"));
+    QTest::keyClicks(nummer, QString()); // as typed: the up-down takes the value
+    ud->setValue(7);
+    QTest::mouseClick(ud, Qt::LeftButton, {}, QPoint(ud->width() / 2, 2));
+    QCOMPARE(nummer->text(), QStringLiteral("8"));
+    QTest::mouseClick(ud, Qt::LeftButton, {}, QPoint(ud->width() / 2, ud->height() - 3));
+    QTest::mouseClick(ud, Qt::LeftButton, {}, QPoint(ud->width() / 2, ud->height() - 3));
+    QCOMPARE(nummer->text(), QStringLiteral("6"));
+    // Both arrows are drawn: the upper and the lower half each hold dark arrow pixels.
+    const QImage img = ud->grab().toImage();
+    const auto darkIn = [&](int top, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += qGray(img.pixel(x, y)) < 128;
+        return n;
+    };
+    QVERIFY(darkIn(0, img.height() / 2) > 3);
+    QVERIFY(darkIn(img.height() / 2, img.height()) > 3);
 }
 
 void TestTriggerEditor::duplicateNumberRefused()

@@ -70,7 +70,14 @@ private slots:
         QCOMPARE(w.addressLabel()->text(), QStringLiteral("[127.0.0.2]"));
         QVERIFY(done.wait(20000));
         QVERIFY(w.progressTimer()->isActive());
-        QVERIFY(w.bytesLabel()->text().endsWith(QStringLiteral(" kBytes")));
+        // The label counts what went out: the upload's bytes (the image in its multipart
+        // frame) / 1024.
+        qint64 uploaded = -1;
+        for (const QJsonObject &r : sim.records(QStringLiteral("http")))
+            if (r.value(QStringLiteral("path")).toString() == QLatin1String("/mpfsupload"))
+                uploaded = r.value(QStringLiteral("length")).toInteger();
+        QVERIFY(uploaded > 1024);
+        QCOMPARE(w.bytesLabel()->text(), QString::number(uploaded / 1024) + QStringLiteral(" kBytes"));
         QVERIFY(w.box(Transfer::BoxParameters)->isChecked());
         QVERIFY(w.box(Transfer::BoxConfiguration)->isChecked());
         QVERIFY(!w.box(Transfer::BoxExtenders)->isChecked());

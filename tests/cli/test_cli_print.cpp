@@ -1,0 +1,84 @@
+// harbix-cli print: the scene tree as a PDF, read back word by word.
+#include "LargeFixture.h"
+#include "PrintedPages.h"
+#include "TransferSupport.h"
+
+#include "model/ConfigFile.h"
+#include "model/Configuration.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestCliPrint : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private slots:
+    void printsEveryRowReadably()
+    {
+        // A few scenes of the large configuration: several pages.
+        Configuration cfg;
+        BuildLargeConfiguration(cfg, 1);
+        while (cfg.scenes.childCount() > 5)
+            cfg.scenes.takeChild(cfg.scenes.childCount() - 1);
+        const QString file = m_dir.filePath(QStringLiteral("Haus.hbc"));
+        QVERIFY(SaveConfiguration(file, cfg));
+        const QString pdf = m_dir.filePath(QStringLiteral("Haus.pdf"));
+        const CliRun r = RunHarbixCli({QStringLiteral("print"), file, pdf}, m_dir.filePath(QStringLiteral("app")));
+        QVERIFY2(r.finished && r.exitCode == 0, r.err.constData());
+
+        QString error;
+        const QList<PrintedPage> pages = ReadPrintedPages(pdf, &error);
+        QVERIFY2(!pages.isEmpty(), qPrintable(error));
+        Configuration back;
+        QVERIFY(LoadConfiguration(file, back).ok);
+        const QStringList rows = ExpectedTreeRows(back);
+        QVERIFY(rows.size() > 150);
+        const QString failed = CheckPrintedTree(pages, QStringLiteral("Szene Beschreibung"), rows, 3);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QCOMPARE(pages.first().lines.at(1).text.left(8), QStringLiteral("Szene 1 "));
+    }
+
+    void sampleOnOnePage()
+    {
+        Configuration sample;
+        BuildSampleConfiguration(sample);
+        const QString file = m_dir.filePath(QStringLiteral("Sample.hbc"));
+        QVERIFY(SaveConfiguration(file, sample));
+        const QString pdf = m_dir.filePath(QStringLiteral("Sample.pdf"));
+        const CliRun r = RunHarbixCli({QStringLiteral("print"), file, pdf}, m_dir.filePath(QStringLiteral("app")));
+        QVERIFY2(r.finished && r.exitCode == 0, r.err.constData());
+        QString error;
+        const QList<PrintedPage> pages = ReadPrintedPages(pdf, &error);
+        QVERIFY2(!pages.isEmpty(), qPrintable(error));
+        Configuration back;
+        QVERIFY(LoadConfiguration(file, back).ok);
+        const QString failed = CheckPrintedTree(pages, QStringLiteral("Szene Beschreibung"), ExpectedTreeRows(back), 1);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    }
+
+    void refusesBadInput_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("no output") << QStringList{QStringLiteral("x.hbc")} << 2;
+        QTest::newRow("missing file") << QStringList{QStringLiteral("/nonexistent/x.hbc"), QStringLiteral("x.pdf")} << 1;
+    }
+    void refusesBadInput()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        const QString pdf = m_dir.filePath(QStringLiteral("x.pdf"));
+        if (args.size() == 2)
+            args[1] = pdf;
+        const CliRun r = RunHarbixCli(QStringList{QStringLiteral("print")} + args, m_dir.filePath(QStringLiteral("app")));
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY(!r.err.isEmpty());
+        QVERIFY(!QFile::exists(pdf));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliPrint)
+#include "test_cli_print.moc"
