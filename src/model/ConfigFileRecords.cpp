@@ -3,6 +3,8 @@
 #include "base/Cp1252.h"
 #include "model/ActuatorOps.h"
 
+#include <limits>
+
 namespace {
 
 // Files before version 84 stored the LAN target and payload percent-encoded.
@@ -80,7 +82,10 @@ void ReadSceneRecord(ByteReader &r, TTreeData &d, const RecordReadContext &ctx)
     if (c || v < 66)
         d.threshold = qint32(r.byte32()) / 2;
     else if (v <= 73)
-        d.threshold = r.int32() * 10;
+        // Whole units then; a stored value beyond what tenths can hold is clamped rather
+        // than refused: the rest of the scene stays usable and the editor shows the limit.
+        d.threshold = qint32(qBound(qint64(std::numeric_limits<qint32>::min()), qint64(r.int32()) * 10,
+                                   qint64(std::numeric_limits<qint32>::max())));
     else
         d.threshold = r.int32();
     d.compare = r.byte32();

@@ -13,6 +13,8 @@
 
 #include "test_configfile_fixtures.h"
 
+#include <limits>
+
 #include "CpuTimer.h"
 #include <QFile>
 #include <QTemporaryDir>
@@ -428,6 +430,15 @@ private slots:
         QTest::newRow("73") << 73 << QString() << QByteArray(Bytes().by32(0).text("").by32(1).by32(0).i32(0)
             .by32(0).by32(0).by32(0).by32(0).i32(21).by32(0).b8(false).b8(false).b8(false).i32(0).i32(0).i64(-1)
             .i32(0).by32(0).b8(true)) << e;
+        // 70: whole units beyond what tenths can hold are clamped to the Int32 range.
+        e.threshold = std::numeric_limits<qint32>::min();
+        QTest::newRow("70 threshold clamped low") << 70 << QString() << QByteArray(Bytes().by32(0).text("").by32(1)
+            .by32(0).i32(0).by32(0).by32(0).by32(0).by32(0).i32(-2141519872).by32(0).b8(false).b8(false).b8(false)
+            .i32(0).i32(0).i64(-1).i32(0).by32(0).b8(true)) << e;
+        e.threshold = std::numeric_limits<qint32>::max();
+        QTest::newRow("70 threshold clamped high") << 70 << QString() << QByteArray(Bytes().by32(0).text("").by32(1)
+            .by32(0).i32(0).by32(0).by32(0).by32(0).by32(0).i32(214748365).by32(0).b8(false).b8(false).b8(false)
+            .i32(0).i32(0).i64(-1).i32(0).by32(0).b8(true)) << e;
         // 74: threshold as stored.
         e.threshold = 21;
         QTest::newRow("74") << 74 << QString() << QByteArray(Bytes().by32(0).text("").by32(1).by32(0).i32(0)
