@@ -5,6 +5,7 @@
 
 #include "base/Cp1252.h"
 #include "generate/Mpfs.h"
+#include "model/ConfigFile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -20,13 +21,15 @@ int mpfsList(const QStringList &args)
         cli::printError(QStringLiteral("Cannot open file \"%1\". %2").arg(args[0], f.errorString()));
         return 1;
     }
-    // Far more than the gateway holds; a larger file is no image of ours.
-    constexpr qint64 kMaxImageFile = 64 * 1024 * 1024;
-    if (f.size() > kMaxImageFile) {
-        cli::printError(QStringLiteral("\"%1\" is too large for an MPFS image").arg(args[0]));
+    // Read to the configuration bound, also from pipes and devices (which report no size):
+    // far more than the gateway holds, so a larger input is no image of ours.
+    QByteArray image;
+    if (!ReadFileBounded(f, image)) {
+        cli::printError(f.error() != QFileDevice::NoError
+                            ? QStringLiteral("Read error in \"%1\". %2").arg(args[0], f.errorString())
+                            : QStringLiteral("%1: not an MPFS image (more than %2 bytes)").arg(args[0]).arg(kMaxConfigFileSize));
         return 1;
     }
-    const QByteArray image = f.readAll();
     QList<MpfsEntry> entries;
     QString error;
     if (!ReadMpfsImage(image, &entries, &error)) {

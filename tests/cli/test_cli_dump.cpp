@@ -1,4 +1,5 @@
 // harbix-cli dump and convert, run from outside on byte-built fixtures.
+#include "ProcessGuard.h"
 #include "../model/test_configfile_fixtures.h"
 
 #include <QDir>
@@ -24,6 +25,7 @@ struct Run
 Run runCli(const QStringList &args)
 {
     QProcess p;
+    ProcessGuard guard(p);
     p.setProgram(qEnvironmentVariable("HARBIX_BIN_DIR") + QStringLiteral("/harbix-cli"));
     p.setArguments(args);
     p.start();

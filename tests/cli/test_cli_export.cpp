@@ -7,12 +7,15 @@
 #include "model/Configuration.h"
 #include "model/DemoSample.h"
 
+#include "TransferSupport.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -51,24 +54,12 @@ class TestCliExport : public QObject
     QString m_settings;
     QString m_file;
 
-    Run runCli(const QStringList &args, const QString &programDir = {})
+    Run runCli(const QStringList &args, const QString &programDir = {}, const CliSetup &extra = {})
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HARBIX_APPDATA"), m_settings);
-        if (!programDir.isEmpty())
-            env.insert(QStringLiteral("HARBIX_PROGRAM_DIR"), programDir);
-        p.setProcessEnvironment(env);
-        p.setProgram(qEnvironmentVariable("HARBIX_BIN_DIR") + QStringLiteral("/harbix-cli"));
-        p.setArguments(args);
-        p.start();
-        Run r;
-        if (!p.waitForFinished(60000))
-            return r;
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
+        CliSetup setup = extra;
+        setup.programDir = programDir;
+        const CliRun c = RunHarbixCli(args, m_settings, setup, 60000);
+        return Run{c.finished ? c.exitCode : -1, c.out, c.err};
     }
 
 private slots:
@@ -244,6 +235,25 @@ private slots:
         const Run r3 = runCli({QStringLiteral("mpfs-list"), damaged});
         QCOMPARE(r3.exitCode, 1);
         QVERIFY(r3.err.contains("hash"));
+    }
+
+    // A device reports no size and never ends: it is read to the bound and refused with
+    // the format message, within a memory limit that an unbounded read would break.
+    void endlessDeviceIsRefused()
+    {
+        CliSetup setup;
+#ifndef __SANITIZE_ADDRESS__
+        setup.childSetup = [] {
+            const rlimit limit{rlim_t(3) << 30, rlim_t(3) << 30};
+            setrlimit(RLIMIT_AS, &limit);
+        };
+#endif
+        setup.env << qMakePair(QStringLiteral("ASAN_OPTIONS"),
+                               qEnvironmentVariable("ASAN_OPTIONS") + QStringLiteral(":hard_rss_limit_mb=1024"));
+        const Run r = runCli({QStringLiteral("mpfs-list"), QStringLiteral("/dev/zero")}, {}, setup);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains("/dev/zero: not an MPFS image"), r.err.constData());
+        QVERIFY(r.out.isEmpty());
     }
 };
 

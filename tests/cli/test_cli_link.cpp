@@ -1,4 +1,5 @@
 // harbix-cli send and discover against the simulated gateway.
+#include "ProcessGuard.h"
 #include "GatewaySim.h"
 
 #include <QJsonDocument>
@@ -31,6 +32,7 @@ void TestCliLink::initTestCase()
 int TestCliLink::run(const QStringList &args, QByteArray *out, QByteArray *err)
 {
     QProcess p;
+    ProcessGuard guard(p);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HARBIX_LOOPBACK_ONLY"), QStringLiteral("1"));
     env.insert(QStringLiteral("HARBIX_APPDATA"), m_appdata.path());

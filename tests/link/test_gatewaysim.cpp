@@ -1,5 +1,6 @@
 // The simulated gateway itself: its image check, the files it serves, its faults, its
 // access check and the datagrams it sends on request. Other tests rely on it.
+#include "ProcessGuard.h"
 #include "GatewaySim.h"
 
 #include "link/HttpExchange.h"
@@ -460,6 +461,7 @@ void TestGatewaySim::ftpFirmwareUpdate()
 void TestGatewaySim::commandLine()
 {
     QProcess p;
+    ProcessGuard guard(p);
     p.start(GatewaySim::binary(), {QStringLiteral("--help")});
     QVERIFY(p.waitForFinished(5000));
     QCOMPARE(p.exitCode(), 0);

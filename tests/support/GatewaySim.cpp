@@ -94,10 +94,8 @@ void GatewaySim::stop()
     if (m_process.state() == QProcess::NotRunning)
         return;
     m_process.write("quit\n");
-    if (!m_process.waitForFinished(2000)) {
-        m_process.kill();
-        m_process.waitForFinished(2000);
-    }
+    if (!m_process.waitForFinished(2000))
+        m_guard.end();
 }
 
 bool GatewaySim::command(const QString &line, int timeoutMs)

@@ -6,6 +6,8 @@
 //   QVERIFY2(sim.start(), qPrintable(sim.error()));
 //   ... requests to sim.hostWithPort() ...
 //   QVERIFY(sim.waitForRecord([](const QJsonObject &r) { return r["path"] == "/control"; }));
+#include "ProcessGuard.h"
+
 #include <QHostAddress>
 #include <QJsonObject>
 #include <QList>
@@ -54,6 +56,7 @@ private:
     quint16 m_udpPort = 0;
     quint16 m_httpPort = 0;
     QProcess m_process;
+    ProcessGuard m_guard{m_process}; // declared after m_process: ends it first
     QTemporaryDir m_dir;
     QString m_error;
     QByteArray m_stdout;

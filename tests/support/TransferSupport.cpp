@@ -1,5 +1,7 @@
 #include "TransferSupport.h"
 
+#include "ProcessGuard.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QEventLoop>
@@ -16,18 +18,31 @@
 
 CliRun RunHarbixCli(const QStringList &args, const QString &appData, int timeoutMs, const QString &programDir)
 {
+    CliSetup setup;
+    setup.programDir = programDir;
+    return RunHarbixCli(args, appData, setup, timeoutMs);
+}
+
+CliRun RunHarbixCli(const QStringList &args, const QString &appData, const CliSetup &setup, int timeoutMs)
+{
     CliRun run;
     QProcess p;
+    ProcessGuard guard(p, setup.childSetup);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HARBIX_LOOPBACK_ONLY"), QStringLiteral("1"));
     env.insert(QStringLiteral("HARBIX_APPDATA"), appData);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    if (!programDir.isEmpty())
-        env.insert(QStringLiteral("HARBIX_PROGRAM_DIR"), programDir);
+    if (!setup.programDir.isEmpty())
+        env.insert(QStringLiteral("HARBIX_PROGRAM_DIR"), setup.programDir);
+    for (const auto &[key, value] : setup.env)
+        env.insert(key, value);
     p.setProcessEnvironment(env);
     p.start(qEnvironmentVariable("HARBIX_BIN_DIR") + QStringLiteral("/harbix-cli"), args);
     if (!p.waitForStarted(10000))
         return run;
+    if (!setup.input.isEmpty())
+        p.write(setup.input);
+    p.closeWriteChannel();
     // The test's own servers (fake gateways, the fake cloud) need the event loop meanwhile.
     QEventLoop loop;
     QTimer timer;
@@ -38,10 +53,8 @@ CliRun RunHarbixCli(const QStringList &args, const QString &appData, int timeout
     if (p.state() != QProcess::NotRunning)
         loop.exec();
     run.finished = p.state() == QProcess::NotRunning;
-    if (!run.finished) {
-        p.kill();
-        p.waitForFinished(5000);
-    }
+    if (!run.finished)
+        guard.end();
     run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     run.out = p.readAllStandardOutput();
     run.err = p.readAllStandardError();

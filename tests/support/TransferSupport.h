@@ -2,10 +2,14 @@
 // Test helpers of the transfer tests: running harbix-cli with its own settings folder,
 // and a gateway stand-in that cuts the connection in the middle of an upload.
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
+
+#include <functional>
 
 struct CliRun
 {
@@ -15,10 +19,21 @@ struct CliRun
     QByteArray err;
 };
 
+// What a run may add: environment values, bytes on stdin (closed after them), a child
+// set-up (resource limits; async-signal-safe calls only).
+struct CliSetup
+{
+    QList<QPair<QString, QString>> env;
+    QByteArray input;
+    std::function<void()> childSetup;
+    QString programDir; // replaces HARBIX_PROGRAM_DIR when given
+};
+
 // Runs HARBIX_BIN_DIR/harbix-cli with HARBIX_APPDATA=appData (loopback only, offscreen);
-// programDir replaces HARBIX_PROGRAM_DIR when given.
+// programDir replaces HARBIX_PROGRAM_DIR when given. The process ends with the test.
 CliRun RunHarbixCli(const QStringList &args, const QString &appData, int timeoutMs = 60000,
                     const QString &programDir = {});
+CliRun RunHarbixCli(const QStringList &args, const QString &appData, const CliSetup &setup, int timeoutMs = 60000);
 
 // A copy of the shipped data (Theme 1, MPFS, cloud) in `to` whose theme carries an extra
 // picture "pic/noise.jpg" of `bytes` incompressible bytes: images of a chosen size.
