@@ -4,6 +4,7 @@
 #include "base/Translate.h"
 #include "link/NetworkGuard.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -12,6 +13,8 @@
 #include <QTimer>
 
 #include <zlib.h>
+
+#include <limits>
 
 namespace {
 
@@ -110,6 +113,42 @@ bool gunzip(const QByteArray &in, qint64 limit, QByteArray *out)
     return InflateBounded(in.constData(), in.size(), 16 + MAX_WBITS, limit, out).ok();
 }
 
+// The overall deadline of one request: twice the stall time-out, plus the time the bytes
+// that go out and come in take at the slowest rate accepted. A peer that sends a byte now
+// and then keeps resetting the stall time-out, but not this.
+class RequestDeadline
+{
+public:
+    explicit RequestDeadline(const HttpCall &call) : m_baseMs(2 * qint64(call.timeoutMs)), m_bytes(call.body.size())
+    {
+        m_clock.start();
+    }
+    void add(qint64 bytes) { m_bytes += bytes; }
+    int remainingMs() const
+    {
+        const qint64 allowed = m_baseMs + m_bytes * 1000 / kHttpMinBytesPerSecond;
+        return int(qBound(qint64(0), allowed - m_clock.elapsed(), qint64(std::numeric_limits<int>::max())));
+    }
+    // Fires `expired` once the allowance is used up; re-arms itself while bytes came in.
+    void watch(QTimer &timer, const std::function<void()> &expired) const
+    {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [this, &timer, expired] {
+            const int left = remainingMs();
+            if (left == 0)
+                expired();
+            else
+                timer.start(left);
+        });
+        timer.start(remainingMs());
+    }
+
+private:
+    QElapsedTimer m_clock;
+    qint64 m_baseMs;
+    qint64 m_bytes;
+};
+
 HttpAnswer performPlainHttp(const HttpCall &call)
 {
     HttpAnswer answer;
@@ -177,26 +216,18 @@ HttpAnswer performPlainHttp(const HttpCall &call)
         if (call.uploadProgress && bodySize > 0)
             call.uploadProgress(qBound<qint64>(0, written - head.size(), bodySize), bodySize);
     });
+    RequestDeadline deadline(call);
     QObject::connect(&sock, &QTcpSocket::readyRead, &loop, [&] {
-        in += sock.readAll();
+        const QByteArray got = sock.readAll();
+        in += got;
+        deadline.add(got.size());
         stall.start();
         if (in.size() > call.maxAnswerBytes + 65536) {
             finish(TooLarge);
             return;
         }
-        const ParsedHead h = parseHead(in);
-        if (!h.complete)
-            return;
-        if (call.method == "HEAD" || h.status == 204 || h.status == 304)
+        if (HttpAnswerComplete(in, call.method == "HEAD"))
             finish(Done);
-        else if (h.chunked) {
-            QByteArray body;
-            bool complete = false;
-            if (!decodeChunked(in.mid(h.bodyStart), &body, &complete) || complete)
-                finish(Done);
-        } else if (h.contentLength >= 0 && in.size() - h.bodyStart >= h.contentLength) {
-            finish(Done);
-        }
     });
     QObject::connect(&sock, &QTcpSocket::disconnected, &loop, [&] { finish(Closed); });
     QObject::connect(&sock, &QAbstractSocket::errorOccurred, &loop, [&](QAbstractSocket::SocketError e) {
@@ -217,9 +248,12 @@ HttpAnswer performPlainHttp(const HttpCall &call)
         return answer;
     }
     stall.start();
+    QTimer overall;
+    deadline.watch(overall, [&] { finish(TimedOut); });
     if (end == Running)
         loop.exec();
     stall.stop();
+    overall.stop();
     cancelPoll.stop();
     if (sock.bytesAvailable() > 0 && end != TooLarge)
         in += sock.readAll();
@@ -250,9 +284,31 @@ HttpAnswer performPlainHttp(const HttpCall &call)
         break;
     }
 
+    return JudgeHttpAnswer(in, call.maxAnswerBytes, written >= requestSize && end != Failed);
+}
+}
+
+bool HttpAnswerComplete(const QByteArray &in, bool headRequest)
+{
+    const ParsedHead h = parseHead(in);
+    if (!h.complete)
+        return false;
+    if (headRequest || h.status == 204 || h.status == 304)
+        return true;
+    if (h.chunked) {
+        QByteArray body;
+        bool complete = false;
+        return !decodeChunked(in.mid(h.bodyStart), &body, &complete) || complete;
+    }
+    return h.contentLength >= 0 && in.size() - h.bodyStart >= h.contentLength;
+}
+
+HttpAnswer JudgeHttpAnswer(const QByteArray &in, qint64 maxAnswerBytes, bool wholeRequestSent)
+{
+    HttpAnswer answer;
     const ParsedHead h = parseHead(in);
     if (!h.complete) {
-        if (end == Failed || written < requestSize) {
+        if (!wholeRequestSent) {
             // Cut before the whole request reached the gateway: not delivered.
             answer.kind = HttpAnswer::ConnectionFailed;
             answer.error = QStringLiteral("Connection closed before the request was sent completely.");
@@ -273,14 +329,14 @@ HttpAnswer performPlainHttp(const HttpCall &call)
         bodyComplete = body.size() >= h.contentLength;
         body.truncate(qsizetype(qMin<qint64>(body.size(), h.contentLength)));
     }
-    if (body.size() > call.maxAnswerBytes) {
+    if (body.size() > maxAnswerBytes) {
         answer.kind = HttpAnswer::TooLarge;
         answer.error = QStringLiteral("The answer is too large.");
         return answer;
     }
     if (h.gzip && bodyComplete && !body.isEmpty()) {
         QByteArray plain;
-        if (!gunzip(body, call.maxAnswerBytes, &plain)) {
+        if (!gunzip(body, maxAnswerBytes, &plain)) {
             answer.kind = HttpAnswer::ConnectionFailed;
             answer.error = QStringLiteral("The answer could not be decompressed.");
             return answer;
@@ -302,7 +358,6 @@ HttpAnswer performPlainHttp(const HttpCall &call)
         answer.kind = HttpAnswer::Ok;
     }
     return answer;
-}
 }
 
 HttpAnswer PerformHttp(const HttpCall &call)
@@ -348,9 +403,13 @@ HttpAnswer PerformHttp(const HttpCall &call)
     QEventLoop loop;
     bool tooLarge = false;
     bool cancelled = false;
+    bool timedOut = false;
     QByteArray body;
+    RequestDeadline deadline(call);
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        body += reply->readAll();
+        const QByteArray got = reply->readAll();
+        body += got;
+        deadline.add(got.size());
         if (body.size() > call.maxAnswerBytes) {
             tooLarge = true;
             reply->abort();
@@ -370,8 +429,16 @@ HttpAnswer PerformHttp(const HttpCall &call)
         cancelPoll.start(50);
     }
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer overall;
+    deadline.watch(overall, [&] {
+        if (!reply->isFinished()) {
+            timedOut = true;
+            reply->abort();
+        }
+    });
     if (!reply->isFinished())
         loop.exec();
+    overall.stop();
     cancelPoll.stop();
     if (!tooLarge && reply->isOpen())
         body += reply->readAll();
@@ -386,6 +453,9 @@ HttpAnswer PerformHttp(const HttpCall &call)
     } else if (cancelled) {
         answer.kind = HttpAnswer::Cancelled;
         answer.error = QStringLiteral("Operation aborted.");
+    } else if (timedOut) {
+        answer.kind = HttpAnswer::Timeout;
+        answer.error = QStringLiteral("Read timed out.");
     } else if (answer.status >= 300 || (answer.status != 0 && answer.status < 200)) {
         answer.kind = HttpAnswer::HttpStatus;
         answer.error = QStringLiteral("HTTP/1.1 %1 %2").arg(answer.status).arg(reason).trimmed();

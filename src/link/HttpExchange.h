@@ -13,6 +13,9 @@
 #include <atomic>
 #include <functional>
 
+// The slowest transfer rate the overall deadline of a request allows for its bytes.
+constexpr qint64 kHttpMinBytesPerSecond = 4096;
+
 struct HttpCall
 {
     QByteArray method = "GET"; // GET, POST, PUT, DELETE
@@ -24,7 +27,10 @@ struct HttpCall
     // when the login name is empty).
     bool basicAuth = false;
     AccessData access;
-    int timeoutMs = 5000;     // stall time-out (connect and read)
+    // Stall time-out (connect and read). Each request also has an overall deadline of twice
+    // this plus the time its bytes (sent and received) take at kHttpMinBytesPerSecond;
+    // after it the request fails as timed out.
+    int timeoutMs = 5000;
     bool followRedirects = false;
     qint64 maxAnswerBytes = 16 * 1024 * 1024;
     // Optional: called on the calling thread with (sent, total) while the body goes out.
@@ -61,6 +67,14 @@ HttpAnswer PerformHttp(const HttpCall &call);
 // What a failed answer tells the user: our own text for its kind, in the language in use,
 // with the component's detail in brackets ("Zeitüberschreitung (Read timed out.)").
 QString NetworkFailureText(const HttpAnswer &answer);
+
+// The pieces of the plain HTTP reader, public for the fuzz target. Whether the bytes
+// received so far hold a whole answer (a sized or chunked body, or one without a body).
+bool HttpAnswerComplete(const QByteArray &received, bool headRequest);
+// The judged answer of the bytes received when the connection ended: head, sized or
+// chunked body, gzip encoding, the status. wholeRequestSent: the request went out in full
+// before the end (otherwise an answer without head is a failed connection, not a close).
+HttpAnswer JudgeHttpAnswer(const QByteArray &received, qint64 maxAnswerBytes, bool wholeRequestSent);
 
 // The value of a key in a gateway's JSON answer, found by scanning rather than parsing:
 // the first occurrence of the key; from there the first quote-colon pair; from there the

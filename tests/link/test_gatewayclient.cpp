@@ -1,4 +1,5 @@
 // The HTTP helpers against the simulated gateway on loopback.
+#include "DrippingServer.h"
 #include "GatewaySim.h"
 
 #include "base/AppPaths.h"
@@ -105,6 +106,8 @@ private slots:
     void plainAnswers();
     void cutRequestFails();
     void timeout();
+    void overallDeadline_data();
+    void overallDeadline();
     void commandCap();
     void passwordsMasked();
     void logRelayFromWorker();
@@ -324,6 +327,39 @@ void TestGatewayClient::timeout()
     QCOMPARE(shownMessages().size(), 1);
 }
 
+void TestGatewayClient::overallDeadline_data()
+{
+    QTest::addColumn<bool>("command");
+    QTest::newRow("command") << true;
+    QTest::newRow("status read") << false;
+}
+
+// A peer that sends one byte every 300 ms never lets the 1.5 s stall time-out fire; the
+// request still ends at its overall deadline (twice the time-out) with the time-out
+// message. Without one it would run until the server gives up after 15 s.
+void TestGatewayClient::overallDeadline()
+{
+    QFETCH(bool, command);
+    DrippingServer server(300, 15000);
+    QVERIFY(server.start());
+    const GatewayTarget gateway = targetOf(server.hostWithPort());
+    QElapsedTimer t;
+    t.start();
+    bool delivered = false;
+    if (command)
+        delivered = SendControl(gateway, QStringLiteral("testled"), false);
+    else
+        delivered = !PostDevicePath(gateway, QStringLiteral("/params.json"), QString(), true).isEmpty();
+    const qint64 took = t.elapsed();
+    QVERIFY(!delivered);
+    QVERIFY2(took >= 2900 && took < 6000, qPrintable(QString::number(took)));
+    QVERIFY(server.bytesDripped() > 5);
+    const QStringList shown = shownMessages();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first(), Translate(QStringLiteral("Verbindung zum Domora fehlgeschlagen!")) + QStringLiteral("\r\n\r\n")
+                                + Translate(QStringLiteral("Read timed out.")));
+}
+
 void TestGatewayClient::commandCap()
 {
     GatewaySim sim;
@@ -366,7 +402,7 @@ void TestGatewayClient::logRelayFromWorker()
     {
         LinkLogRelay relay;
         connect(&relay, &LinkLogRelay::lineAppended, this, [&lines](const QString &l) {
-            QCOMPARE(QThread::currentThread(), qApp->thread());
+            QCOMPARE(QThread::currentThread(), QCoreApplication::instance()->thread());
             lines << l;
         });
         QVERIFY(LinkLog::active());
@@ -468,7 +504,7 @@ void TestGatewayClient::requireDevice()
     QTRY_VERIFY(worker->isFinished());
     delete worker;
     QVERIFY(!workerResult);
-    QCOMPARE(askedOn, qApp->thread());
+    QCOMPARE(askedOn, QCoreApplication::instance()->thread());
     QCOMPARE(shownMessages().size(), 3);
     QCOMPARE(m_searchRequests, 2);
 }
