@@ -77,6 +77,7 @@ public:
         const JobResult r = runJob(job, kTimeoutMs);
         return r.error == QKeychain::NoError;
     }
+    bool persistent() const override { return true; }
 
     // A keyring answers a read of an unknown entry with "not found"; no answer or
     // "no backend" means there is none.
@@ -97,13 +98,13 @@ private:
 
 CredentialStore *createStore()
 {
+    if (qEnvironmentVariable("HARBIX_CREDENTIAL_STORE") == QLatin1String("memory"))
+        return new MemoryCredentialStore;
 #ifdef HARBIX_HAVE_KEYCHAIN
-    const QString loopback = qEnvironmentVariable("HARBIX_LOOPBACK_ONLY");
-    if ((loopback.isEmpty() || loopback == QLatin1String("0")) && QCoreApplication::instance()
-        && KeychainCredentialStore::available())
+    if (QCoreApplication::instance() && KeychainCredentialStore::available())
         return new KeychainCredentialStore;
 #endif
-    return new MemoryCredentialStore;
+    return new MemoryCredentialStore; // not persistent: see Secrets::migrateFromSettings
 }
 
 } // namespace

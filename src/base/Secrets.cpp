@@ -22,6 +22,12 @@ std::optional<QString> rawValue(const IniFile &settings, const QString &section,
 void move(IniFile &settings, CredentialStore &store, const QString &section, const QStringList &keys,
           const QString &secret, const QString &storeName, Secrets::MigrationResult &result)
 {
+    if (!store.persistent()) {
+        // Moving would lose the secret at the end of the run: it stays in the file.
+        if (!secret.isEmpty() && store.write(storeName, secret))
+            result.kept << storeName;
+        return;
+    }
     if (!secret.isEmpty()) {
         if (!store.write(storeName, secret)) {
             result.failed << storeName;
@@ -40,6 +46,7 @@ namespace Secrets {
 MigrationResult migrateFromSettings(IniFile &settings, CredentialStore &store)
 {
     MigrationResult result;
+    result.storeUnavailable = !store.persistent();
 
     const auto sec = rawValue(settings, kWifi, QStringLiteral("Passphrase Sec"));
     const auto plain = rawValue(settings, kWifi, QStringLiteral("Passphrase"));
@@ -75,6 +82,18 @@ MigrationResult migrateAtStart()
 {
     IniFile settings = IniFile::harbix();
     return migrateFromSettings(settings, CredentialStore::instance());
+}
+
+bool takeUnavailableNotice(IniFile &settings, const CredentialStore &store)
+{
+    const QString section = QStringLiteral("Config");
+    const QString key = QStringLiteral("Credential Store Notice");
+    // Tests that chose the in-memory store are not interrupted by it.
+    if (store.persistent() || settings.readInteger(section, key, 0) == 1
+        || qEnvironmentVariable("HARBIX_CREDENTIAL_STORE") == QLatin1String("memory"))
+        return false;
+    settings.writeInteger(section, key, 1);
+    return true;
 }
 
 } // namespace Secrets

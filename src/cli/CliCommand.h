@@ -4,6 +4,7 @@
 #include <functional>
 
 class Configuration;
+class CredentialStore;
 struct GatewayTarget;
 
 namespace cli {
@@ -30,6 +31,11 @@ int usageError(const char *usage);        // prints "usage: harbix-cli USAGE", r
 // was. False when it could not be read.
 bool loadConfiguration(const QString &path, Configuration &cfg);
 // The gateway of a HOST[:PORT] argument with the access data of the settings (Harbix.ini
-// and the credential store); a written port replaces theirs. False with the reason printed.
+// and the credential store); a written port replaces theirs, and the password of
+// --password-stdin (an option of every command, read before it runs) replaces the
+// stored one. False with the reason printed.
 bool gatewayTarget(const QString &argument, GatewayTarget *out);
+// The program's credential store, with the secrets older versions left in Harbix.ini
+// brought into it first (moved, or lent for this run when it keeps nothing).
+CredentialStore &secrets();
 }

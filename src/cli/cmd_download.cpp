@@ -7,9 +7,9 @@
 
 #include <QDir>
 
-static cli::Registrar reg("download", "download HOST[:PORT] OUT", [](const QStringList &args) -> int {
+static cli::Registrar reg("download", "download [--password-stdin] HOST[:PORT] OUT", [](const QStringList &args) -> int {
     if (args.size() != 2)
-        return cli::usageError("download HOST[:PORT] OUT");
+        return cli::usageError("download [--password-stdin] HOST[:PORT] OUT");
     GatewayTarget gateway;
     if (!cli::gatewayTarget(args[0], &gateway))
         return 1;

@@ -3,10 +3,10 @@
 #include "cli/CliCommand.h"
 
 #include "base/AppPaths.h"
-#include "base/CredentialStore.h"
 #include "base/IniFile.h"
 #include "base/Translate.h"
 #include "link/GatewayClient.h"
+#include "link/NetworkGuard.h"
 #include "model/Configuration.h"
 #include "transfer/TransferConstants.h"
 #include "transfer/TransferPipeline.h"
@@ -32,26 +32,52 @@ TransferSetupValues statusRead(const GatewayTarget &gateway)
     return v;
 }
 
-int transfer(const QStringList &args)
+constexpr char kUsage[] = "transfer [--password-stdin] [--wait SECONDS] FILE HOST[:PORT]";
+
+QString connectionFailed(const QString &detail)
 {
+    return Translate(QStringLiteral("Verbindung zum Domora fehlgeschlagen!")) + QStringLiteral("\r\n\r\n") + detail;
+}
+
+int transfer(const QStringList &argsIn)
+{
+    QStringList args = argsIn;
+    int waitSeconds = 60;
+    if (const qsizetype w = args.indexOf(QStringLiteral("--wait")); w >= 0) {
+        bool ok = false;
+        waitSeconds = args.value(w + 1).toInt(&ok);
+        if (!ok || waitSeconds < 0 || waitSeconds > 86400)
+            return cli::usageError(kUsage);
+        args.remove(w, 2);
+    }
     if (args.size() != 2)
-        return cli::usageError("transfer FILE HOST[:PORT]");
+        return cli::usageError(kUsage);
     GatewayTarget gateway;
     if (!cli::gatewayTarget(args[1], &gateway))
         return 1;
+    // A refusal of the network guard does not pass with time.
+    if (QString why; !NetworkGuard::allowHost(gateway.host(), &why)) {
+        cli::printError(connectionFailed(why));
+        return 1;
+    }
 
     Configuration cfg;
     if (!cli::loadConfiguration(args[0], cfg))
         return 1;
-    const TransferRequest req = BuildTransferRequest(IniFile::harbix(), CredentialStore::instance(), cfg, gateway,
-                                                     AppPaths::settingsFolder(), AppPaths::programFolder(),
-                                                     statusRead(gateway));
+    TransferRequest req = BuildTransferRequest(IniFile::harbix(), cli::secrets(), cfg, gateway,
+                                               AppPaths::settingsFolder(), AppPaths::programFolder(),
+                                               statusRead(gateway));
+    // The window waits for the gateway's ping until "Abbrechen"; a script at most --wait
+    // seconds (at least one ping).
+    req.pingWaitMs = qMax(1, waitSeconds * 1000);
 
     TransferHooks hooks;
     // HOST is an extender: the transfer goes to its master, as in the program.
     // A device-list entry is an address alone; the port stays that of the access data.
     hooks.selectEntryContaining = [](const QString &master) {
-        const QString entry = master.section(QLatin1Char(':'), 0, 0).trimmed();
+        HostPort hp;
+        ParseHostPort(master, &hp);
+        const QString entry = hp.host;
         cli::printOut(QStringLiteral("Master: %1\n").arg(entry));
         return entry;
     };
@@ -85,6 +111,6 @@ int transfer(const QStringList &args)
     return pipeline.failed() ? 1 : 0;
 }
 
-cli::Registrar reg("transfer", "transfer FILE HOST[:PORT]", transfer);
+cli::Registrar reg("transfer", kUsage, transfer);
 
 } // namespace

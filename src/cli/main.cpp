@@ -3,6 +3,7 @@
 
 #include "base/CredentialStore.h"
 #include "base/IniFile.h"
+#include "base/Secrets.h"
 #include "link/GatewayTarget.h"
 #include "model/ConfigFile.h"
 #include "model/Configuration.h"
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace cli {
@@ -19,6 +21,30 @@ std::map<std::string, Command> &registry()
 {
     static std::map<std::string, Command> commands;
     return commands;
+}
+
+// The password of --password-stdin: used for this run, never stored.
+std::optional<QString> &passwordForThisRun()
+{
+    static std::optional<QString> password;
+    return password;
+}
+
+// The first line of stdin (without its line end), at most 4 KiB.
+bool readPasswordLine(QString *out)
+{
+    constexpr size_t kMax = 4096;
+    std::string line;
+    int c = 0;
+    while ((c = std::fgetc(stdin)) != EOF && c != '\n') {
+        if (line.size() == kMax)
+            return false;
+        line.push_back(char(c));
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    *out = QString::fromUtf8(line.data(), qsizetype(line.size()));
+    return true;
 }
 }
 
@@ -59,11 +85,28 @@ bool loadConfiguration(const QString &path, Configuration &cfg)
     return res.ok;
 }
 
+CredentialStore &secrets()
+{
+    static bool prepared = false;
+    CredentialStore &store = CredentialStore::instance();
+    if (!prepared) {
+        // As the program does at start: old plain secrets move to the store, or stay in
+        // Harbix.ini (and are used from there) when the store keeps nothing.
+        IniFile ini = IniFile::harbix();
+        Secrets::migrateFromSettings(ini, store);
+        prepared = true;
+    }
+    return store;
+}
+
 bool gatewayTarget(const QString &argument, GatewayTarget *out)
 {
     QString error;
-    if (GatewayTargetFromArgument(argument, CurrentAccess::load(IniFile::harbix(), CredentialStore::instance()), out,
-                                  &error))
+    CredentialStore &store = secrets();
+    AccessData access = CurrentAccess::load(IniFile::harbix(), store);
+    if (passwordForThisRun())
+        access.password = *passwordForThisRun();
+    if (GatewayTargetFromArgument(argument, access, out, &error))
         return true;
     printError(error);
     return false;
@@ -86,5 +129,13 @@ int main(int argc, char **argv)
         return 2;
     }
     const cli::Command &c = reg.at(args.takeFirst().toStdString());
+    if (args.removeAll(QStringLiteral("--password-stdin")) > 0) {
+        QString password;
+        if (!cli::readPasswordLine(&password)) {
+            cli::printError(QStringLiteral("--password-stdin: the first line of stdin is longer than 4096 bytes"));
+            return 2;
+        }
+        cli::passwordForThisRun() = password;
+    }
     return c.run(args);
 }

@@ -226,7 +226,10 @@ bool PingDevice(const GatewayTarget &target)
 std::array<quint8, 4> HostToAddress(const QString &hostIn, QString *internalError)
 {
     std::array<quint8, 4> out{0, 0, 0, 0};
-    const QString host = hostIn.section(QLatin1Char(':'), 0, 0).trimmed();
+    // Without a port; an IPv6 address stays whole (and has no IPv4 address).
+    HostPort hp;
+    ParseHostPort(hostIn, &hp);
+    const QString host = hp.host;
     QHostAddress addr;
     if (!addr.setAddress(host)) {
         if (NetworkGuard::loopbackOnly() && !NetworkGuard::allowHost(host)) {

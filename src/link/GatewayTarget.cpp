@@ -3,6 +3,7 @@
 #include "link/DeviceEntry.h"
 #include "link/DeviceList.h"
 #include "link/GatewayClient.h"
+#include "link/NetworkGuard.h"
 
 #include <QHostAddress>
 
@@ -85,6 +86,15 @@ bool GatewayTargetFromArgument(const QString &argument, const AccessData &access
     if (literal.setAddress(hp.host) && literal.protocol() == QAbstractSocket::IPv4Protocol) {
         out->entry = literal.toString();
         return true;
+    }
+    if (literal.protocol() == QAbstractSocket::IPv6Protocol) {
+        // A device entry holds an IPv4 address; the guard's refusal comes first.
+        QString why;
+        if (error)
+            *error = NetworkGuard::allowHost(hp.host, &why)
+                ? QStringLiteral("[%1] is an IPv6 address; a gateway is reached by its IPv4 address").arg(hp.host)
+                : why;
+        return false;
     }
     const auto b = HostToAddress(hp.host);
     if (b == std::array<quint8, 4>{0, 0, 0, 0}) {

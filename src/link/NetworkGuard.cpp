@@ -1,5 +1,6 @@
 #include "link/NetworkGuard.h"
 
+#include "link/GatewayTarget.h"
 #include "link/LinkLog.h"
 
 #include <QAbstractSocket>
@@ -100,15 +101,21 @@ bool allowAddress(const QHostAddress &address)
 
 QString refusalText(const QString &destination)
 {
+    // An IPv6 address is named whole, in brackets (its colons are no port separator).
+    QHostAddress v6;
+    const QString shown = v6.setAddress(destination) && v6.protocol() == QAbstractSocket::IPv6Protocol
+        ? QLatin1Char('[') + destination + QLatin1Char(']')
+        : destination;
     return QStringLiteral("NETWORK GUARD: refused connection to %1 (HARBIX_LOOPBACK_ONLY=1 permits loopback only)")
-        .arg(destination);
+        .arg(shown);
 }
 
 bool allowHost(const QString &hostIn, QString *why)
 {
-    QString host = hostIn;
-    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
-        host = host.mid(1, host.size() - 2);
+    // Also "host:port", "[v6]:port" and a bare IPv6 address: the host is taken whole.
+    HostPort hp;
+    ParseHostPort(hostIn, &hp);
+    const QString host = hp.host;
     if (!loopbackOnly())
         return true;
     QHostAddress literal;
@@ -127,7 +134,10 @@ bool allowHost(const QString &hostIn, QString *why)
 qint64 writeDatagram(QUdpSocket &socket, const QByteArray &data, const QHostAddress &to, quint16 port)
 {
     if (!allowAddress(to)) {
-        refuse(QStringLiteral("%1:%2 (UDP)").arg(to.toString()).arg(port), nullptr);
+        const QString address = to.protocol() == QAbstractSocket::IPv6Protocol
+            ? QLatin1Char('[') + to.toString() + QLatin1Char(']')
+            : to.toString();
+        refuse(QStringLiteral("%1:%2 (UDP)").arg(address).arg(port), nullptr);
         return -1;
     }
     return socket.writeDatagram(data, to, port);

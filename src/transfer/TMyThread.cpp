@@ -9,6 +9,7 @@
 #include "transfer/TransferConstants.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 
@@ -82,7 +83,16 @@ void TMyThread::run()
     // Wait until the gateway answers (or the user gives up).
     const GatewayTarget gateway = m_job.gateway;
     const auto ping = m_job.ping ? m_job.ping : [gateway](const QString &) { return PingDevice(gateway); };
+    QElapsedTimer waited;
+    waited.start();
     while (!cancelled() && !ping(gateway.host())) {
+        if (m_job.pingWaitMs > 0 && waited.elapsed() >= m_job.pingWaitMs) {
+            m_shared->setLastError(QStringLiteral("No answer to ping from %1 within %2 s")
+                                       .arg(gateway.host())
+                                       .arg((m_job.pingWaitMs + 999) / 1000));
+            m_shared->failed = true;
+            return;
+        }
         emit notice(TransferNotice::Waiting, 0);
         QThread::msleep(ulong(m_job.pingPauseMs));
     }

@@ -67,6 +67,7 @@ struct TransferJob
     int connectTimeoutMs = 10000; // until the request has begun to go out
     int timeoutMs = 15000;        // read time-out: longest silence after that
     int pingPauseMs = 100;
+    int pingWaitMs = 0; // see TransferRequest
     int stepPauseMs = 200;
     // Whether the gateway (its host without port) answers; PingDevice(gateway) when not set.
     std::function<bool(const QString &host)> ping;

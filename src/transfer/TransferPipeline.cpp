@@ -174,6 +174,7 @@ TransferPipeline::Outcome TransferPipeline::start(TransferRequest req)
     job.connectTimeoutMs = req.connectTimeoutMs;
     job.timeoutMs = req.timeoutMs;
     job.pingPauseMs = req.pingPauseMs;
+    job.pingWaitMs = req.pingWaitMs;
     job.stepPauseMs = req.stepPauseMs;
     job.ping = req.ping;
     m_finalAddress = ext[0].isEmpty() ? m_address : ext[0];

@@ -30,6 +30,9 @@ struct TransferRequest : TransferContentRequest
     int connectTimeoutMs = 10000;
     int timeoutMs = 15000;
     int pingPauseMs = 100;
+    // > 0: the wait for the gateway's ping gives up after this long and the transfer fails
+    // (harbix-cli, which has no "Abbrechen"); 0: the window's wait until cancelled.
+    int pingWaitMs = 0;
     int stepPauseMs = 200;
     int masterSwitchWaitMs = 1000;
     std::function<bool(const QString &host)> ping;

@@ -4,6 +4,7 @@
 #include "base/Secrets.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -15,6 +16,7 @@ public:
     bool write(const QString &, const QString &) override { return false; }
     std::optional<QString> read(const QString &) const override { return std::nullopt; }
     bool remove(const QString &) override { return false; }
+    bool persistent() const override { return true; }
 };
 } // namespace
 
@@ -39,12 +41,14 @@ private:
     }
 
 private slots:
-    void loopbackModeUsesMemoryStore()
+    void environmentChoosesMemoryStore()
     {
-        // ctest sets HARBIX_LOOPBACK_ONLY=1: no platform keyring is touched.
-        QCOMPARE(qEnvironmentVariable("HARBIX_LOOPBACK_ONLY"), QString("1"));
+        // ctest sets HARBIX_CREDENTIAL_STORE=memory: no platform keyring is touched, and
+        // the store says that it keeps nothing beyond the run.
+        QCOMPARE(qEnvironmentVariable("HARBIX_CREDENTIAL_STORE"), QString("memory"));
         CredentialStore &store = CredentialStore::instance();
         QVERIFY(dynamic_cast<MemoryCredentialStore *>(&store));
+        QVERIFY(!store.persistent());
         QVERIFY(store.write("k", "v"));
         QCOMPARE(store.read("k"), std::optional<QString>("v"));
         QVERIFY(store.remove("k"));
@@ -79,7 +83,7 @@ private slots:
         QFETCH(QString, storeName);
         QFETCH(QString, secret);
         IniFile ini = iniWith(file + "[Config]\r\nTheme=2\r\n");
-        MemoryCredentialStore store;
+        MemoryCredentialStore store(true);
         const auto result = Secrets::migrateFromSettings(ini, store);
         QCOMPARE(result.moved, QStringList{storeName});
         QVERIFY(result.failed.isEmpty());
@@ -97,7 +101,7 @@ private slots:
     {
         IniFile ini = iniWith("[Wifi]\r\nSSID=home\r\nPassphrase Sec=YWJjZGVmZ2g=\r\nLogin Name=admin\r\nLogin Pass=x\r\n"
                               "Logging Password=\r\n[Cloud]\r\nLogin=user1234\r\nPassword=y\r\n");
-        MemoryCredentialStore store;
+        MemoryCredentialStore store(true);
         const auto result = Secrets::migrateFromSettings(ini, store);
         QCOMPARE(result.moved.size(), 3);
         QCOMPARE(store.read(Secrets::kWifiPassphrase), std::optional<QString>("abcdefgh"));
@@ -116,10 +120,39 @@ private slots:
         QCOMPARE(fileBytes(ini), content); // not lost
     }
 
+    // Without a platform keyring the store accepts and forgets: nothing may be moved into
+    // it. The file keeps every secret; the store holds them for this run only, and the
+    // user is told once that they are not kept securely.
+    void forgetfulStoreMovesNothing()
+    {
+        const QByteArray content = "[Wifi]\r\nLogin Pass=pw1\r\nPassphrase Sec=" + QByteArray("wlan").toBase64()
+            + "\r\n[Cloud]\r\nPassword=cloudpw\r\n";
+        IniFile ini = iniWith(content);
+        MemoryCredentialStore store;
+        QVERIFY(store.write("probe", "accepted")); // it accepts...
+        QVERIFY(!store.persistent());               // ...but keeps nothing
+        const auto result = Secrets::migrateFromSettings(ini, store);
+        QVERIFY(result.storeUnavailable);
+        QVERIFY(result.moved.isEmpty());
+        QCOMPARE(result.kept, (QStringList{Secrets::kWifiPassphrase, Secrets::kLoginPass, Secrets::kCloudPassword}));
+        QCOMPARE(fileBytes(ini), content);
+        QCOMPARE(store.read(Secrets::kLoginPass), std::optional<QString>("pw1"));
+        QCOMPARE(store.read(Secrets::kWifiPassphrase), std::optional<QString>("wlan"));
+
+        const QByteArray chosen = qgetenv("HARBIX_CREDENTIAL_STORE");
+        qunsetenv("HARBIX_CREDENTIAL_STORE");
+        const auto restore = qScopeGuard([chosen] { qputenv("HARBIX_CREDENTIAL_STORE", chosen); });
+        MemoryCredentialStore keyring(true);
+        QVERIFY(!Secrets::takeUnavailableNotice(ini, keyring));
+        QVERIFY(Secrets::takeUnavailableNotice(ini, store));
+        QVERIFY(!Secrets::takeUnavailableNotice(ini, store)); // once
+        QVERIFY(fileBytes(ini).contains("Login Pass=pw1"));
+    }
+
     void brokenBase64IsNotStored()
     {
         IniFile ini = iniWith("[Wifi]\r\nPassphrase Sec=***\r\n");
-        MemoryCredentialStore store;
+        MemoryCredentialStore store(true);
         const auto result = Secrets::migrateFromSettings(ini, store);
         QCOMPARE(result.failed, QStringList{Secrets::kWifiPassphrase});
         QCOMPARE(store.read(Secrets::kWifiPassphrase), std::nullopt);
@@ -136,7 +169,7 @@ private slots:
         IniFile ini = IniFile::harbix();
         QVERIFY(ini.writeString("Wifi", "Login Name", "admin"));
         QVERIFY(ini.writeString("Wifi", "Login Pass", "start1"));
-        MemoryCredentialStore store;
+        MemoryCredentialStore store(true);
         CredentialStore::setInstanceForTesting(&store);
         const auto result = Secrets::migrateAtStart();
         CredentialStore::setInstanceForTesting(nullptr);

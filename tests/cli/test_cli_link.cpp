@@ -1,10 +1,13 @@
 // harbix-cli send and discover against the simulated gateway.
-#include "ProcessGuard.h"
+#include "DrippingServer.h"
 #include "GatewaySim.h"
+#include "TransferSupport.h"
+
+#include "base/IniFile.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -17,10 +20,16 @@ private slots:
     void send();
     void sendUsage();
     void sendRefusedOutsideLoopback();
+    void sendRefused_data();
+    void sendRefused();
+    void sendToDrippingPeerEnds();
+    void passwords_data();
+    void passwords();
     void discover();
 
 private:
-    int run(const QStringList &args, QByteArray *out = nullptr, QByteArray *err = nullptr);
+    int run(const QStringList &args, QByteArray *out = nullptr, QByteArray *err = nullptr, const CliSetup &setup = {},
+            const QString &appData = {});
     QTemporaryDir m_appdata;
 };
 
@@ -29,22 +38,15 @@ void TestCliLink::initTestCase()
     QVERIFY(m_appdata.isValid());
 }
 
-int TestCliLink::run(const QStringList &args, QByteArray *out, QByteArray *err)
+int TestCliLink::run(const QStringList &args, QByteArray *out, QByteArray *err, const CliSetup &setup,
+                     const QString &appData)
 {
-    QProcess p;
-    ProcessGuard guard(p);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HARBIX_LOOPBACK_ONLY"), QStringLiteral("1"));
-    env.insert(QStringLiteral("HARBIX_APPDATA"), m_appdata.path());
-    p.setProcessEnvironment(env);
-    p.start(qEnvironmentVariable("HARBIX_BIN_DIR") + QStringLiteral("/harbix-cli"), args);
-    if (!p.waitForFinished(20000))
-        return -1;
+    const CliRun r = RunHarbixCli(args, appData.isEmpty() ? m_appdata.path() : appData, setup, 40000);
     if (out)
-        *out = p.readAllStandardOutput();
+        *out = r.out;
     if (err)
-        *err = p.readAllStandardError();
-    return p.exitCode();
+        *err = r.err;
+    return r.finished ? r.exitCode : -1;
 }
 
 void TestCliLink::send_data()
@@ -93,6 +95,96 @@ void TestCliLink::sendRefusedOutsideLoopback()
     QCOMPARE(run({QStringLiteral("send"), QStringLiteral("192.0.2.50"), QStringLiteral("testled")}, nullptr, &err), 1);
     QVERIFY(err.contains("NETWORK GUARD"));
     QVERIFY(err.contains("Verbindung zum Domora fehlgeschlagen!"));
+}
+
+void TestCliLink::sendRefused_data()
+{
+    QTest::addColumn<QString>("host"); // empty: the simulator
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    // The windows send the first 1023 characters; a script learns that its text is too long.
+    QTest::newRow("1024 characters") << QString() << QString(1024, QLatin1Char('a')) << "at most 1023";
+    QTest::newRow("1023 characters pass") << QString() << QString(1023, QLatin1Char('a')) << QString();
+    // IPv6 literals are taken whole, in the guard's refusal too.
+    QTest::newRow("IPv6 loopback") << "[::1]:80" << "testled" << "[::1] is an IPv6 address";
+    QTest::newRow("bare IPv6") << "::1" << "testled" << "[::1] is an IPv6 address";
+    QTest::newRow("IPv6 outside loopback") << "[2001:db8::1]:8080" << "testled"
+                                           << "refused connection to [2001:db8::1] (";
+}
+
+void TestCliLink::sendRefused()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    GatewaySim sim;
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    QByteArray err;
+    const int code = run({QStringLiteral("send"), host.isEmpty() ? sim.hostWithPort() : host, text}, nullptr, &err);
+    if (message.isEmpty()) {
+        QCOMPARE(code, 0);
+        const QJsonObject r = sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("path")] == QStringLiteral("/control"); });
+        QCOMPARE(r[QStringLiteral("body")].toString(), text);
+        return;
+    }
+    QCOMPARE(code, 1);
+    QVERIFY2(QString::fromUtf8(err).contains(message), err.constData());
+    QVERIFY(sim.records(QStringLiteral("http")).isEmpty()); // nothing half sent
+}
+
+// A peer that drips one byte every 2 s resets the 10 s read time-out for ever; the
+// command still gives up at its overall deadline of 20 s.
+void TestCliLink::sendToDrippingPeerEnds()
+{
+    DrippingServer server(2000, 60000);
+    QVERIFY(server.start());
+    QElapsedTimer t;
+    t.start();
+    QByteArray err;
+    QCOMPARE(run({QStringLiteral("send"), server.hostWithPort(), QStringLiteral("testled")}, nullptr, &err), 1);
+    QVERIFY2(t.elapsed() < 30000, qPrintable(QString::number(t.elapsed())));
+    QVERIFY2(err.contains("Verbindung zum Domora fehlgeschlagen!") && err.contains("Read timed out."), err.constData());
+    QVERIFY(server.bytesDripped() >= 5);
+}
+
+void TestCliLink::passwords_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<bool>("fromStdin");
+    // An older version's plain password: with no store that keeps it, it stays in the
+    // file and is used from there.
+    QTest::newRow("left in Harbix.ini") << QByteArray("[Wifi]\r\nLogin Name=otto\r\nLogin Pass=pw-7\r\n") << false;
+    // For one run, never stored, never on the command line.
+    QTest::newRow("--password-stdin") << QByteArray("[Wifi]\r\nLogin Name=otto\r\n") << true;
+    QTest::newRow("--password-stdin wins") << QByteArray("[Wifi]\r\nLogin Name=otto\r\nLogin Pass=old\r\n") << true;
+}
+
+void TestCliLink::passwords()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(bool, fromStdin);
+    QTemporaryDir appData;
+    QFile f(appData.filePath(QStringLiteral("Harbix.ini")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(ini);
+    f.close();
+    GatewaySim sim({QStringLiteral("--auth"), QStringLiteral("otto:pw-7")});
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    CliSetup setup;
+    QStringList args{QStringLiteral("send")};
+    if (fromStdin) {
+        setup.input = "pw-7\n";
+        args << QStringLiteral("--password-stdin");
+    }
+    args << sim.hostWithPort() << QStringLiteral("testled");
+    QByteArray err;
+    QCOMPARE(run(args, nullptr, &err, setup, appData.path()), 0);
+    const QJsonObject r = sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("path")] == QStringLiteral("/control"); });
+    QCOMPARE(r[QStringLiteral("authorized")].toBool(), true);
+    QVERIFY(!err.contains("pw-7"));
+    // The settings file is as it was: nothing moved out of it, nothing written into it.
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), ini);
 }
 
 void TestCliLink::discover()

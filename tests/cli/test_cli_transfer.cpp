@@ -13,7 +13,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -253,6 +255,44 @@ private slots:
         }
         if (uploads >= 0)
             QCOMPARE(httpRecords(sim, QStringLiteral("/mpfsupload")).size(), uploads);
+    }
+
+    // The window waits for the gateway until "Abbrechen"; the CLI has no such button. A
+    // refusal of the network guard fails at once, a gateway that does not answer its
+    // ping after --wait seconds (default 60).
+    void unreachableGateway_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("host"); // empty: a loopback address where nothing listens
+        QTest::addColumn<QStringList>("message");
+        QTest::newRow("guard refusal") << QStringList() << "192.0.2.50"
+                                       << QStringList{QStringLiteral("Verbindung zum Domora fehlgeschlagen!\r\n\r\n"),
+                                                      QStringLiteral("NETWORK GUARD: refused connection to 192.0.2.50")};
+        QTest::newRow("no ping answer") << QStringList{QStringLiteral("--wait"), QStringLiteral("1")} << QString()
+                                        << QStringList{QStringLiteral("Es konnten nicht alle Daten übertragen werden!\r\n\r\n"
+                                                                      "No answer to ping from 127.0.0.2 within 1 s [127.0.0.2:")};
+    }
+    void unreachableGateway()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, host);
+        QFETCH(QStringList, message);
+        if (host.isEmpty()) {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+            host = QStringLiteral("127.0.0.2:%1").arg(closed.serverPort()); // closed again here
+        }
+        QElapsedTimer t;
+        t.start();
+        const CliRun run = RunHarbixCli(QStringList{QStringLiteral("transfer")} + options + QStringList{m_config, host},
+                                        appData(QStringLiteral("unreachable")), 20000);
+        QVERIFY2(run.finished, "still waiting");
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(t.elapsed() < 15000);
+        const QString err = QString::fromUtf8(run.err);
+        for (const QString &m : message)
+            QVERIFY2(err.contains(m), qPrintable(err));
+        QVERIFY(!run.out.contains("Upload:"));
     }
 
     void downloadFailures()

@@ -11,6 +11,7 @@
 #include "base/CredentialStore.h"
 #include "base/IniFile.h"
 #include "base/Language.h"
+#include "base/Messages.h"
 #include "base/Secrets.h"
 #include "base/Settings.h"
 #include "app/SingleInstance.h"
@@ -83,6 +84,7 @@ int main(int argc, char **argv)
 
     AppPaths::settingsFolder();
     {
+        // Old plain secrets move to the store, or stay in the file when it keeps nothing.
         IniFile ini = IniFile::harbix();
         Secrets::migrateFromSettings(ini, CredentialStore::instance());
         Language::instance().initialize(ini);
@@ -113,6 +115,11 @@ int main(int argc, char **argv)
     resume.start();
 
     form.startUp(commandLine);
+    {
+        IniFile ini = IniFile::harbix();
+        if (Secrets::takeUnavailableNotice(ini, CredentialStore::instance()))
+            ShowMessageBox(QString::fromUtf8(Secrets::kMsgStoreUnavailable));
+    }
     if (qEnvironmentVariable("HARBIX_DEMO_SAMPLE") == QLatin1String("1") && configuration.fileName.isEmpty()) {
         BuildSampleConfiguration(configuration);
         configuration.clearChanged();
