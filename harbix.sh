@@ -2,6 +2,7 @@
 # Harbix: set-up, build, run and test on a Debian machine.
 #   ./harbix.sh run [ARGS]   install what is missing, build, start Harbix
 #   ./harbix.sh test         install, build, run every test (CTest summary at the end)
+#   ./harbix.sh sanitize     the same with AddressSanitizer and UndefinedBehaviorSanitizer
 #   ./harbix.sh bench        build and run the benchmarks (Release)
 #   ./harbix.sh fuzz [SECS]  build the fuzz targets with clang and run each for SECS seconds
 #   ./harbix.sh demo         start the gateway simulator and Harbix pointed at it
@@ -58,6 +59,19 @@ case "$cmd" in
     cd "$BUILD"
     ctest --output-on-failure -j "$JOBS" --timeout 600 "$@"
     ;;
+  sanitize)
+    # Any undefined behaviour ends the program (no recovery), so a test fails on it.
+    install_packages $BASE_PACKAGES $TEST_PACKAGES
+    san="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+    configure_and_build "${HARBIX_SANITIZE_BUILD:-$ROOT/build-sanitize}" -DHARBIX_WERROR=ON \
+      "-DCMAKE_CXX_FLAGS=$san" "-DCMAKE_EXE_LINKER_FLAGS=$san" "-DCMAKE_SHARED_LINKER_FLAGS=$san"
+    export QT_QPA_PLATFORM=offscreen HARBIX_LOOPBACK_ONLY=1
+    # Leaks of the platform libraries (fonts, D-Bus) are not ours to fix.
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    cd "${HARBIX_SANITIZE_BUILD:-$ROOT/build-sanitize}"
+    ctest --output-on-failure -j "$JOBS" --timeout 1200 "$@"
+    ;;
   bench)
     install_packages $BASE_PACKAGES $BENCH_PACKAGES
     configure_and_build "$ROOT/build-bench" -DCMAKE_BUILD_TYPE=Release -DHARBIX_BENCH=ON
@@ -73,7 +87,7 @@ case "$cmd" in
     secs=${1:-60}
     install_packages $BASE_PACKAGES $FUZZ_PACKAGES
     configure_and_build "$ROOT/build-fuzz" -DHARBIX_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address"
+      "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
     export QT_QPA_PLATFORM=offscreen HARBIX_LOOPBACK_ONLY=1 HARBIX_APPDATA=$(mktemp -d)
     for f in "$ROOT"/build-fuzz/bin/fuzz_*; do
       name=$(basename "$f"); short=${name#fuzz_}
@@ -114,7 +128,7 @@ case "$cmd" in
     "$BUILD/bin/harbix" "$@"
     ;;
   *)
-    echo "usage: $0 {run|test|bench|fuzz|demo|build|package}" >&2
+    echo "usage: $0 {run|test|sanitize|bench|fuzz|demo|build|package}" >&2
     exit 2
     ;;
 esac

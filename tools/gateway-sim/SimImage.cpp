@@ -216,4 +216,41 @@ ImageCheck CheckImage(const QByteArray &img)
     return r;
 }
 
+UploadPart ReadUploadPart(const QByteArray &contentType, const QByteArray &body)
+{
+    UploadPart u;
+    const qsizetype b = contentType.indexOf("boundary=");
+    if (!contentType.startsWith("multipart/form-data") || b < 0) {
+        u.reason = QStringLiteral("not multipart/form-data with a boundary");
+        return u;
+    }
+    u.boundary = contentType.mid(b + 9);
+    if (u.boundary.size() >= 2 && u.boundary.startsWith('"') && u.boundary.endsWith('"'))
+        u.boundary = u.boundary.mid(1, u.boundary.size() - 2);
+    u.haveBoundary = true;
+    const QByteArray delim = "--" + u.boundary;
+    if (!body.startsWith(delim + "\r\n")) {
+        u.reason = QStringLiteral("body does not start with the boundary");
+        return u;
+    }
+    const qsizetype headStart = delim.size() + 2;
+    const qsizetype partHeadEnd = body.indexOf("\r\n\r\n", headStart - 2);
+    u.partHeaders = partHeadEnd < 0 ? body.mid(headStart) : body.mid(headStart, qMax<qsizetype>(0, partHeadEnd - headStart));
+    u.havePartHeaders = true;
+    const QByteArray closing = "\r\n" + delim + "--\r\n";
+    // The closing boundary must come after the part's head, not overlap it.
+    if (partHeadEnd < 0 || !body.endsWith(closing) || body.size() - closing.size() < partHeadEnd + 4) {
+        u.reason = QStringLiteral("multipart body not closed by the boundary");
+        return u;
+    }
+    u.image = body.mid(partHeadEnd + 4, body.size() - closing.size() - partHeadEnd - 4);
+    u.haveImage = true;
+    if (!u.partHeaders.contains("name=\"file\"")) {
+        u.reason = QStringLiteral("no form field named file");
+        return u;
+    }
+    u.ok = true;
+    return u;
+}
+
 }

@@ -29,6 +29,22 @@ struct ImageCheck
 // Checks layout, name hashes, offsets, index records and gzip members (header, CRC-32,
 // length); unpacked sizes are limited to 64 MiB in total.
 ImageCheck CheckImage(const QByteArray &image);
+
+// The image part of an upload: a "multipart/form-data" body with a boundary, opened by it,
+// closed by "--" boundary "--", its part a form field named "file". Each have* tells how
+// far the reading came (what the record shows).
+struct UploadPart
+{
+    bool ok = false;
+    QString reason;
+    bool haveBoundary = false;
+    QByteArray boundary;
+    bool havePartHeaders = false;
+    QByteArray partHeaders;
+    bool haveImage = false;
+    QByteArray image;
+};
+UploadPart ReadUploadPart(const QByteArray &contentType, const QByteArray &body);
 quint16 NameHash(const QByteArray &name);
 // gzip reading with a limit; false on any fault.
 bool Gunzip(const QByteArray &member, QByteArray *out, qint64 limit, QString *why);

@@ -449,40 +449,22 @@ QJsonObject Simulator::handleUpload(const QByteArray &contentType, const QByteAr
     ++m_uploads;
     QJsonObject o;
     *ok = false;
-    const qsizetype b = contentType.indexOf("boundary=");
-    if (!contentType.startsWith("multipart/form-data") || b < 0) {
+    const UploadPart part = ReadUploadPart(contentType, body);
+    if (part.haveBoundary)
+        o.insert(QStringLiteral("boundary"), QString::fromLatin1(part.boundary));
+    if (part.havePartHeaders)
+        o.insert(QStringLiteral("partHeaders"), QString::fromLatin1(part.partHeaders));
+    if (part.haveImage) {
+        o.insert(QStringLiteral("imageSize"), int(part.image.size()));
+        o.insert(QStringLiteral("imageMd5"),
+                 QString::fromLatin1(QCryptographicHash::hash(part.image, QCryptographicHash::Md5).toHex()));
+    }
+    if (!part.ok) {
         o.insert(QStringLiteral("accepted"), false);
-        o.insert(QStringLiteral("reason"), QStringLiteral("not multipart/form-data with a boundary"));
+        o.insert(QStringLiteral("reason"), part.reason);
         return o;
     }
-    QByteArray boundary = contentType.mid(b + 9);
-    if (boundary.startsWith('"') && boundary.endsWith('"'))
-        boundary = boundary.mid(1, boundary.size() - 2);
-    o.insert(QStringLiteral("boundary"), QString::fromLatin1(boundary));
-    const QByteArray delim = "--" + boundary;
-    if (!body.startsWith(delim + "\r\n")) {
-        o.insert(QStringLiteral("accepted"), false);
-        o.insert(QStringLiteral("reason"), QStringLiteral("body does not start with the boundary"));
-        return o;
-    }
-    const qsizetype partHeadEnd = body.indexOf("\r\n\r\n");
-    const QByteArray partHead = body.mid(delim.size() + 2, partHeadEnd - delim.size() - 2);
-    o.insert(QStringLiteral("partHeaders"), QString::fromLatin1(partHead));
-    const QByteArray closing = "\r\n" + delim + "--\r\n";
-    if (partHeadEnd < 0 || !body.endsWith(closing)) {
-        o.insert(QStringLiteral("accepted"), false);
-        o.insert(QStringLiteral("reason"), QStringLiteral("multipart body not closed by the boundary"));
-        return o;
-    }
-    const QByteArray image = body.mid(partHeadEnd + 4, body.size() - closing.size() - partHeadEnd - 4);
-    o.insert(QStringLiteral("imageSize"), int(image.size()));
-    o.insert(QStringLiteral("imageMd5"), QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Md5).toHex()));
-    if (!partHead.contains("name=\"file\"")) {
-        o.insert(QStringLiteral("accepted"), false);
-        o.insert(QStringLiteral("reason"), QStringLiteral("no form field named file"));
-        return o;
-    }
-    const ImageCheck check = CheckImage(image);
+    const ImageCheck check = CheckImage(part.image);
     o.insert(QStringLiteral("accepted"), check.accepted);
     if (!check.accepted) {
         o.insert(QStringLiteral("reason"), check.reason);
