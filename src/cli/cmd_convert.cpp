@@ -1,6 +1,7 @@
 // harbix-cli convert IN OUT: read any supported version, write version 91.
 #include "cli/CliCommand.h"
 
+#include "base/CheckedWrite.h"
 #include "model/ConfigFile.h"
 #include "model/Configuration.h"
 
@@ -17,7 +18,7 @@ int convert(const QStringList &args)
     cfg.fileName = args.at(1);
     QString error;
     if (!SaveConfiguration(args.at(1), cfg, &error)) {
-        cli::printError(error);
+        cli::printError(WriteFailureMessage(args.at(1), error));
         return 1;
     }
     return 0;

@@ -1,5 +1,6 @@
 #include "model/ConfigFile.h"
 
+#include "base/CheckedWrite.h"
 #include "base/IniFile.h"
 #include "base/Translate.h"
 #include "model/ActuatorOps.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 #include <utility>
 #include <vector>
@@ -471,24 +471,7 @@ QByteArray SaveConfigurationToBytes(const Configuration &cfg)
 
 bool WriteFileSafely(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    if (f.write(bytes) != bytes.size()) {
-        if (error)
-            *error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return WriteFileWhole(path, bytes, error); // every byte checked: a full disk is no success
 }
 
 bool SaveConfiguration(const QString &path, Configuration &cfg, QString *error)

@@ -1,5 +1,6 @@
 // harbix-cli dump and convert, run from outside on byte-built fixtures.
 #include "ProcessGuard.h"
+#include "TransferSupport.h"
 #include "../model/test_configfile_fixtures.h"
 
 #include <QDir>
@@ -10,6 +11,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
 
 using fx::Bytes;
 
@@ -137,6 +142,31 @@ private slots:
         QCOMPARE(after.value(QStringLiteral("scenes")), before.value(QStringLiteral("scenes")));
         QCOMPARE(after.value(QStringLiteral("actuators")), before.value(QStringLiteral("actuators")));
         QCOMPARE(after.value(QStringLiteral("markers")), before.value(QStringLiteral("markers")));
+    }
+
+    // A full disk (here: a file-size limit, whose writes fail as on a full disk): the
+    // message names the file and the system's reason, the previous file stays whole.
+    void convertOnFullDisk()
+    {
+        const QString out = m_dir.filePath(QStringLiteral("Voll.hbc"));
+        QFile previous(out);
+        QVERIFY(previous.open(QIODevice::WriteOnly));
+        previous.write("previous contents");
+        previous.close();
+        CliSetup setup;
+        setup.childSetup = [] {
+            signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the program
+            const rlimit limit{rlim_t(1000), rlim_t(1000)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        };
+        const CliRun r = RunHarbixCli({QStringLiteral("convert"), m_v75, out}, m_dir.path(), setup);
+        QCOMPARE(r.exitCode, 1);
+        const QString err = QString::fromUtf8(r.err);
+        QVERIFY2(err.contains(QStringLiteral("Die Datei konnte nicht geschrieben werden: ") + QDir::toNativeSeparators(out)
+                              + QStringLiteral("\r\n\r\n") + qt_error_string(EFBIG)),
+                 qPrintable(err));
+        QVERIFY(previous.open(QIODevice::ReadOnly));
+        QCOMPARE(previous.readAll(), QByteArray("previous contents"));
     }
 
     void failures_data()
