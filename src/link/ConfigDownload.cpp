@@ -1,6 +1,7 @@
 #include "link/ConfigDownload.h"
 
 #include "base/AppPaths.h"
+#include "base/CheckedWrite.h"
 #include "base/CredentialStore.h"
 #include "base/Inflate.h"
 #include "base/IniFile.h"
@@ -27,26 +28,25 @@ quint32 le32(const QByteArray &d, qsizetype at)
         | quint32(quint8(d[at + 3])) << 24;
 }
 
+// The whole file or the previous one; *error is the user's message with the system's reason.
 bool writeInPieces(const QString &path, const QByteArray &bytes, QString *error)
 {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        *error = f.errorString();
-        return false;
+    QString reason;
+    bool ok = f.open(QIODevice::WriteOnly);
+    if (!ok)
+        reason = f.errorString();
+    for (qsizetype at = 0; ok && at < bytes.size(); at += 4096)
+        ok = WriteChecked(f, bytes.mid(at, 4096), &reason);
+    if (ok && !f.commit()) {
+        ok = false;
+        reason = f.errorString();
     }
-    for (qsizetype at = 0; at < bytes.size(); at += 4096) {
-        const qsizetype n = qMin<qsizetype>(4096, bytes.size() - at);
-        if (f.write(bytes.constData() + at, n) != n) {
-            *error = f.errorString();
-            f.cancelWriting();
-            return false;
-        }
+    if (!ok) {
+        f.cancelWriting();
+        *error = WriteFailureMessage(path, reason);
     }
-    if (!f.commit()) {
-        *error = f.errorString();
-        return false;
-    }
-    return true;
+    return ok;
 }
 }
 
