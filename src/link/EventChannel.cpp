@@ -407,11 +407,14 @@ bool EventChannel::confirmManualEntry(const QString &text)
         updateAccess(e.login, e.password, e.port);
         QString address;
         QHostAddress literal;
-        // A dotted address needs no name lookup.
-        if (literal.setAddress(e.host) && literal.protocol() == QAbstractSocket::IPv4Protocol)
-            address = literal.toString();
-        else
+        // A dotted address needs no name lookup; an IPv6 literal has no dotted address to
+        // look up (it is shown whole in the message).
+        if (literal.setAddress(e.host)) {
+            if (literal.protocol() == QAbstractSocket::IPv4Protocol)
+                address = literal.toString();
+        } else {
             address = ResolveByPublicDns(e.host);
+        }
         if (address.isEmpty()) {
             ShowLinkMessage(Translate(QStringLiteral("Die Adresse konnte nicht ermittelt werden!")) + QStringLiteral(" [")
                             + e.host + QLatin1Char(']'));

@@ -626,6 +626,15 @@ void TestEventChannel::manualEntryConfirmed()
     QVERIFY(!channel.confirmManualEntry(QStringLiteral("gateway.example")));
     QCOMPARE(shownMessages(), QStringList{QStringLiteral("Die Adresse konnte nicht ermittelt werden! [gateway.example]")});
     QCOMPARE(list.currentText(), QStringLiteral("127.0.0.2"));
+    // An IPv6 literal is named whole and asked of no DNS server.
+    Messages::clearHistory();
+    CaptureLog log;
+    LinkLog::addSink(&log);
+    QVERIFY(!channel.confirmManualEntry(QStringLiteral("[::1]:80")));
+    LinkLog::removeSink(&log);
+    QCOMPARE(shownMessages(), QStringList{QStringLiteral("Die Adresse konnte nicht ermittelt werden! [::1]")});
+    QVERIFY2(!log.lines.join(QLatin1Char('\n')).contains(QStringLiteral("DNS")), qPrintable(log.lines.join(QLatin1Char('\n'))));
+    QCOMPARE(list.currentText(), QStringLiteral("127.0.0.2"));
 }
 
 void TestEventChannel::refusedKeys()
