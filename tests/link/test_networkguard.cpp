@@ -19,6 +19,8 @@ private slots:
     void initTestCase();
     void allowHost_data();
     void allowHost();
+    void hostWithPortTakenWhole_data();
+    void hostWithPortTakenWhole();
     void httpRefusedBeforeConnecting_data();
     void httpRefusedBeforeConnecting();
     void redirectToOutsideRefused();
@@ -93,6 +95,27 @@ void TestNetworkGuard::allowHost()
     QCOMPARE(NetworkGuard::allowHost(host, &why), allowed);
     QCOMPARE(NetworkGuard::refusalCount(), before + (allowed ? 0 : 1));
     QCOMPARE(why.isEmpty(), allowed);
+}
+
+void TestNetworkGuard::hostWithPortTakenWhole_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("named"); // empty: allowed
+    QTest::newRow("v4 with port") << "127.0.0.1:8080" << QString();
+    QTest::newRow("v6 loopback with port") << "[::1]:80" << QString();
+    QTest::newRow("v6 with port") << "[2001:db8::1]:80" << "refused connection to [2001:db8::1] (";
+    QTest::newRow("bare v6") << "2001:db8::7" << "refused connection to [2001:db8::7] (";
+    QTest::newRow("LAN with port") << "192.168.1.50:8080" << "refused connection to 192.168.1.50 (";
+}
+
+// The refusal names the destination whole: an IPv6 address is not cut at its first colon.
+void TestNetworkGuard::hostWithPortTakenWhole()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, named);
+    QString why;
+    QCOMPARE(NetworkGuard::allowHost(host, &why), named.isEmpty());
+    QVERIFY2(why.contains(named), qPrintable(why));
 }
 
 void TestNetworkGuard::httpRefusedBeforeConnecting_data()
