@@ -30,6 +30,7 @@ struct RefusingStore : CredentialStore
     bool write(const QString &, const QString &) override { return false; }
     std::optional<QString> read(const QString &) const override { return std::nullopt; }
     bool remove(const QString &) override { return false; }
+    bool persistent() const override { return true; } // a keyring that refuses
 };
 
 const QString kKey = QStringLiteral("21112b53ebba0c2d72262aae9fc6aca189e12f3d6f0042bce15a93cbcfdb1922"); // 12345678 / HomeNet
