@@ -440,7 +440,7 @@ void TestSetup::oldSecretsMoved()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(ini + "Login Pass=zugang99\r\nLogging Password=logpw\r\n[Cloud]\r\nPassword=wolke1234\r\nLogin=haususer1\r\n");
     file.close();
-    MemoryCredentialStore store;
+    MemoryCredentialStore store(true); // stands in for a keyring: secrets move into it
     IniFile settings(iniPath());
     QStringList refused;
     const SetupFields f = LoadSetupFields(settings, store, &refused);

@@ -112,7 +112,7 @@ void TestSetupWindow::init()
     m_dir = new QTemporaryDir;
     QVERIFY(m_dir->isValid());
     AppPaths::setSettingsFolderForTesting(m_dir->path());
-    m_store = new MemoryCredentialStore;
+    m_store = new MemoryCredentialStore(true); // stands in for a keyring
     CredentialStore::setInstanceForTesting(m_store);
     Messages::clearHistory();
     Messages::clearAnswers();
