@@ -356,8 +356,11 @@ void TestGatewayClient::overallDeadline()
     QVERIFY(server.bytesDripped() > 5);
     const QStringList shown = shownMessages();
     QCOMPARE(shown.size(), 1);
+    HttpAnswer timedOut;
+    timedOut.kind = HttpAnswer::Timeout;
+    timedOut.error = QStringLiteral("Read timed out.");
     QCOMPARE(shown.first(), Translate(QStringLiteral("Verbindung zum Domora fehlgeschlagen!")) + QStringLiteral("\r\n\r\n")
-                                + Translate(QStringLiteral("Read timed out.")));
+                                + NetworkFailureText(timedOut));
 }
 
 void TestGatewayClient::commandCap()
