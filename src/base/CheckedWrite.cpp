@@ -53,6 +53,18 @@ bool WriteChecked(QFileDevice &file, const QByteArray &bytes, QString *reason)
     return true;
 }
 
+bool WriteOrRemove(QFile &file, const QByteArray &bytes, QString *message)
+{
+    QString reason;
+    if (WriteChecked(file, bytes, &reason))
+        return true;
+    file.close();
+    QFile::remove(file.fileName());
+    if (message)
+        *message = WriteFailureMessage(file.fileName(), reason);
+    return false;
+}
+
 bool WriteFileWhole(const QString &path, const QByteArray &bytes, QString *reason)
 {
     QSaveFile f(path);

@@ -6,11 +6,17 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
 class QFileDevice;
 
 // Writes bytes to a file opened for writing (QFile or QSaveFile) that nothing else writes
 // to; false with the system's reason.
 bool WriteChecked(QFileDevice &file, const QByteArray &bytes, QString *reason);
+
+// For files written in place (working copies rebuilt on every run): writes bytes to the
+// open file; on failure the cut file is closed and removed, and *message is the user's
+// message (WriteFailureMessage).
+bool WriteOrRemove(QFile &file, const QByteArray &bytes, QString *message);
 
 // The whole file through QSaveFile: afterwards it holds exactly the bytes, or the previous
 // file stays as it was and *reason says why.

@@ -3,13 +3,13 @@
 #include "generate/ConfigXml.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include <cmath>
 #include <optional>
 
 #include "actuators/CommandEncoding.h"
 #include "actuators/MakeTable.h"
+#include "base/CheckedWrite.h"
 #include "base/Cp1252.h"
 #include "base/Translate.h"
 #include "generate/AstroInc.h"
@@ -199,13 +199,12 @@ void actuatorElement(Xml &x, const TTreeDataAktor &a, const DeviceSettings &s, C
 
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), f.errorString());
-        return false;
-    }
-    return true;
+    QString reason;
+    if (WriteFileWhole(path, bytes, &reason))
+        return true;
+    if (error)
+        *error = WriteFailureMessage(path, reason);
+    return false;
 }
 
 } // namespace

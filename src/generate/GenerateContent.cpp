@@ -1,6 +1,7 @@
 #include "generate/GenerateContent.h"
 
 #include "base/AppPaths.h"
+#include "base/CheckedWrite.h"
 #include "base/Clock.h"
 #include "generate/AstroInc.h"
 #include "generate/CodesInc.h"
@@ -49,11 +50,7 @@ bool copyOver(const QString &src, const QString &dst, QString *error)
             return false;
         }
     }
-    if (out.write(bytes) != bytes.size() || !out.flush()) {
-        *error = QStringLiteral("Cannot write \"%1\". %2").arg(native(dst), out.errorString());
-        return false;
-    }
-    return true;
+    return WriteOrRemove(out, bytes, error);
 }
 
 // The whole contents of a folder, subfolders included (linked folders are not followed).
@@ -99,11 +96,11 @@ bool recreateFolder(const QString &path, QString *error)
 bool writeWorkFile(const QString &path, const QByteArray &bytes, QString *error)
 {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush()) {
-        *error = QStringLiteral("Cannot write \"%1\". %2").arg(native(path), f.errorString());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *error = WriteFailureMessage(path, f.errorString());
         return false;
     }
-    return true;
+    return WriteOrRemove(f, bytes, error);
 }
 
 // config.xml, scenes.inc, codes.inc and astro.inc, in this order; stops at the first

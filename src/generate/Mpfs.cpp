@@ -1,5 +1,6 @@
 #include "generate/Mpfs.h"
 
+#include "base/CheckedWrite.h"
 #include "base/Clock.h"
 #include "base/Cp1252.h"
 #include "base/Inflate.h"
@@ -443,14 +444,15 @@ MpfsBuildResult BuildMpfsImage(const QString &sourceFolder, const QList<QByteArr
     image.append(data);
 
     if (!imagePath.isEmpty()) {
-        // Created or truncated; a failed write leaves a partial image that the next build
-        // overwrites (the caller reports the error and sends nothing).
+        // Created or truncated; a failed write removes the cut image (the caller reports the
+        // error and sends nothing).
         QFile out(imagePath);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(image) != image.size() || !out.flush()) {
-            result.error = QStringLiteral("Cannot write \"%1\". %2")
-                               .arg(QDir::toNativeSeparators(imagePath), out.errorString());
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            result.error = WriteFailureMessage(imagePath, out.errorString());
             return result;
         }
+        if (!WriteOrRemove(out, image, &result.error))
+            return result;
     }
     result.image = std::move(image);
     result.ok = true;

@@ -4,6 +4,7 @@
 
 #include "actuators/MakeTable.h"
 #include "base/AppPaths.h"
+#include "base/CheckedWrite.h"
 #include "base/Cp1252.h"
 #include "base/Translate.h"
 #include "generate/CommandSets.h"
@@ -91,7 +92,8 @@ void copyPicture(const QString &src, const QString &dst)
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return;
     }
-    out.write(bytes);
+    // A copy cut by a full disk goes, as a missing picture would be.
+    WriteOrRemove(out, bytes, nullptr);
 }
 
 QString noUiSliderLine(const QString &id, int start, int min, int max)
@@ -879,9 +881,9 @@ bool FillPageTemplate(const QString &path, int theme, const Configuration &cfg,
     f.close();
     const QByteArray page = FillPageText(templ, theme, cfg, in, state);
     // A working copy: rewritten in place (the template it came from stays in the theme).
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(page) != page.size() || !f.flush()) {
-        *error = QStringLiteral("Cannot write \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *error = WriteFailureMessage(path, f.errorString());
         return false;
     }
-    return true;
+    return WriteOrRemove(f, page, error);
 }

@@ -1,12 +1,13 @@
 #include "generate/ZonePictures.h"
 
+#include "base/CheckedWrite.h"
 #include "model/Configuration.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -23,9 +24,15 @@ bool saveScaled(const QImage &src, int width, const QString &path, QString *erro
         *error = QStringLiteral("Cannot create folder \"%1\"").arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
         return false;
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || !scaled.save(&out, "JPG", kPictureQuality) || !out.commit()) {
-        *error = QStringLiteral("Cannot write \"%1\". %2").arg(QDir::toNativeSeparators(path), out.errorString());
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    QString reason;
+    if (!buffer.open(QIODevice::WriteOnly) || !scaled.save(&buffer, "JPG", kPictureQuality)) {
+        *error = WriteFailureMessage(path, QStringLiteral("The picture could not be encoded as JPEG."));
+        return false;
+    }
+    if (!WriteFileWhole(path, jpeg, &reason)) {
+        *error = WriteFailureMessage(path, reason);
         return false;
     }
     return true;

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <csignal>
 #include <sys/resource.h>
 
 namespace {
@@ -235,6 +237,39 @@ private slots:
         const Run r3 = runCli({QStringLiteral("mpfs-list"), damaged});
         QCOMPARE(r3.exitCode, 1);
         QVERIFY(r3.err.contains("hash"));
+    }
+
+    // A full disk (here a file-size limit, beyond which writes fail as on a full disk) at
+    // several points of the export: it stops with a message that names the file and the
+    // system's reason, exits 1, and leaves no file cut at the limit behind.
+    void fullDisk_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::newRow("4 KiB") << 4096;
+        QTest::newRow("12 KiB") << 12288;
+        QTest::newRow("image") << 30000; // every page fits, the image does not
+    }
+    void fullDisk()
+    {
+        QFETCH(int, limit);
+        const QString out = m_dir.filePath(QStringLiteral("full-%1").arg(limit));
+        CliSetup setup;
+        setup.childSetup = [limit] {
+            signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the program
+            const rlimit l{rlim_t(limit), rlim_t(limit)};
+            setrlimit(RLIMIT_FSIZE, &l);
+        };
+        const Run r = runCli({QStringLiteral("export"), m_file, out}, {}, setup);
+        QCOMPARE(r.exitCode, 1);
+        const QString err = QString::fromUtf8(r.err);
+        const QString prefix = QStringLiteral("Die Datei konnte nicht geschrieben werden: ") + QDir::toNativeSeparators(out);
+        QVERIFY2(err.contains(prefix) && err.contains(QStringLiteral("\r\n\r\n") + qt_error_string(EFBIG)), qPrintable(err));
+        QVERIFY(r.out.isEmpty());
+        QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            QVERIFY2(QFileInfo(f).size() != limit, qPrintable(f + QStringLiteral(" is cut")));
+        }
     }
 
     // A device reports no size and never ends: it is read to the bound and refused with

@@ -19,6 +19,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 QMap<QString, QByteArray> filesUnder(const QString &root)
@@ -293,6 +296,27 @@ private slots:
         for (const QString &m : message)
             QVERIFY2(err.contains(m), qPrintable(err));
         QVERIFY(!run.out.contains("Upload:"));
+    }
+
+    // Generation on a full disk (a file-size limit: writes beyond it fail as on a full
+    // disk): nothing is sent to the gateway from a folder whose writing failed.
+    void fullDiskSendsNothing()
+    {
+        GatewaySim sim;
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        CliSetup setup;
+        setup.childSetup = [] {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{rlim_t(30000), rlim_t(30000)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        };
+        const CliRun run = RunHarbixCli({QStringLiteral("transfer"), m_config, sim.hostWithPort()},
+                                        appData(QStringLiteral("full")), setup);
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(QString::fromUtf8(run.err).contains(QStringLiteral("Die Datei konnte nicht geschrieben werden: ")),
+                 run.err.constData());
+        QVERIFY(httpRecords(sim, QStringLiteral("/mpfsupload")).isEmpty());
     }
 
     void downloadFailures()
