@@ -61,6 +61,7 @@ public:
     bool write(const QString &, const QString &) override { return false; }
     std::optional<QString> read(const QString &) const override { return std::nullopt; }
     bool remove(const QString &) override { return false; }
+    bool persistent() const override { return true; } // a keyring that refuses
 };
 
 const QByteArray kLights = "{\n"
