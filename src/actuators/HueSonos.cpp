@@ -232,10 +232,12 @@ QString ReadHueUser(const IniFile &ini, const CredentialStore &store, const QStr
 
 void StoreHueUser(IniFile &ini, CredentialStore &store, const QString &address, const QString &user)
 {
-    if (store.write(HueStoreKey(address), user))
+    // Where no store keeps it past the run, the settings file does (the same name travels
+    // in every imported actuator anyway).
+    if (store.write(HueStoreKey(address), user) && store.persistent())
         ini.eraseKey(kHue, address);
     else
-        ini.writeString(kHue, address, user); // the same name travels in every imported actuator anyway
+        ini.writeString(kHue, address, user);
 }
 
 void DropHueUser(IniFile &ini, CredentialStore &store, const QString &address)

@@ -177,7 +177,7 @@ SetupApplyResult ApplySetup(SetupFields &f, SetupMarks &marks, std::optional<Set
         ini.writeString(QStringLiteral("Cloud"), QStringLiteral("Login"), f.cloudLogin);
         if (f.cloudPassword.isEmpty())
             store.remove(Secrets::kCloudPassword);
-        else if (!store.write(Secrets::kCloudPassword, f.cloudPassword))
+        else if (!store.write(Secrets::kCloudPassword, f.cloudPassword) || !store.persistent())
             remember({Secrets::kCloudPassword});
         r.cloudButton = !f.cloudLogin.isEmpty() && !f.cloudPassword.isEmpty();
         return r;

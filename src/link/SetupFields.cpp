@@ -142,7 +142,7 @@ QStringList SaveSetupFields(IniFile &ini, CredentialStore &store, const SetupFie
         const QString &value = f.*s.field;
         if (value.isEmpty())
             store.remove(s.storeName);
-        else if (!store.write(s.storeName, value))
+        else if (!store.write(s.storeName, value) || !store.persistent()) // kept for this run only
             refused << s.storeName;
     }
     return refused;

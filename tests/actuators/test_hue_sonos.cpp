@@ -203,6 +203,19 @@ private slots:
         QVERIFY(ReadHueUser(ini, refusing, QStringLiteral("10.1.1.1")).isEmpty());
     }
 
+    void forgetfulStoreWritesTheSettingsFile()
+    {
+        // A store that accepts the name but forgets it at the end of the run: the name must
+        // survive in [Hue], as where no store exists at all.
+        MemoryCredentialStore forgetful;
+        QVERIFY(!forgetful.persistent());
+        IniFile ini(m_dir.filePath(QStringLiteral("forgetful.ini")));
+        StoreHueUser(ini, forgetful, QStringLiteral("10.1.1.2"), QStringLiteral("abc"));
+        QCOMPARE(ini.readString(QStringLiteral("Hue"), QStringLiteral("10.1.1.2")), QStringLiteral("abc"));
+        MemoryCredentialStore nextRun;
+        QCOMPARE(ReadHueUser(ini, nextRun, QStringLiteral("10.1.1.2")), QStringLiteral("abc"));
+    }
+
     void importsLampsScenesAndGroups()
     {
         FakeLanDevice bridge(QStringLiteral("127.0.0.47"));
@@ -322,7 +335,7 @@ private:
     }
 
     QTemporaryDir m_dir;
-    MemoryCredentialStore m_store;
+    MemoryCredentialStore m_store{true}; // stands in for a keyring
     CaptureLog m_log;
 };
 

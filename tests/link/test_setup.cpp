@@ -338,7 +338,7 @@ void TestSetup::sentToGateway()
     SetupFields f = baseFields();
     f.port = QString::number(sim.httpPort());
     body.replace(QLatin1String("HTTPPORT=80&"), QStringLiteral("HTTPPORT=%1&").arg(sim.httpPort()));
-    MemoryCredentialStore store;
+    MemoryCredentialStore store(true); // stands in for a keyring
     IniFile ini(iniPath());
     const GatewayTarget target{sim.address(), CurrentAccess::get()};
     const SetupApplyResult r = ApplySetup(f, marks, std::nullopt, baseEnv(), false, ini, store,
@@ -496,9 +496,13 @@ void TestSetup::fieldsRoundTrip()
     f.cloudPassword = QStringLiteral("wolke1234");
     f.loggingPassword = QStringLiteral("logpw");
     f.showFuel = true;
-    MemoryCredentialStore store;
+    MemoryCredentialStore store(true); // stands in for a keyring
     IniFile ini(iniPath());
     QVERIFY(SaveSetupFields(ini, store, f).isEmpty());
+    // A store that forgets at the end of the run keeps nothing: every secret is reported
+    // as not remembered.
+    MemoryCredentialStore forgetful;
+    QCOMPARE(SaveSetupFields(ini, forgetful, f).size(), 4);
     SetupFields back = LoadSetupFields(ini, store);
     back.latitude = f.latitude; // not kept here
     QCOMPARE(back.chart, f.chart);

@@ -987,8 +987,9 @@ void TestActuatorManager::huePageAuthorisesAndImports()
     QVERIFY(!shown.isEmpty());
     for (const QString &t : shown + log.lines + messageTexts())
         QVERIFY2(!t.contains(user), qPrintable(t));
-    QFile ini(IniFile::harbix().path());
-    QVERIFY(!ini.open(QIODevice::ReadOnly) || !ini.readAll().contains(user.toUtf8()));
+    // The settings file keeps the name only where no store keeps it past the run.
+    const bool kept = CredentialStore::instance().persistent();
+    QCOMPARE(IniFile::harbix().readString(QStringLiteral("Hue"), QStringLiteral("127.0.0.61")) == user, !kept);
 }
 
 void TestActuatorManager::addressListsFoundAndManual()
