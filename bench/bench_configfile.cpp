@@ -37,7 +37,7 @@ const Fixture &fixture(int scale)
         Fixture f;
         f.cfg = std::make_unique<Configuration>();
         BuildLargeConfiguration(*f.cfg, scale);
-        f.bytes = SaveConfigurationToBytes(*f.cfg);
+        f.bytes = Model::SaveConfigurationToBytes(*f.cfg);
         f.path = tempDir().filePath(QStringLiteral("large%1.hbc").arg(scale));
         QFile out(f.path);
         if (out.open(QIODevice::WriteOnly))
@@ -112,7 +112,7 @@ void BM_LoadFromBytes(benchmark::State &state)
     const Fixture &f = fixture(int(state.range(0)));
     for (auto _ : state) {
         Configuration cfg;
-        LoadConfigurationFromBytes(f.bytes, cfg, benchOptions());
+        Model::LoadConfigurationFromBytes(f.bytes, cfg, benchOptions());
         benchmark::DoNotOptimize(cfg.scenes.childCount());
     }
     state.SetBytesProcessed(state.iterations() * f.bytes.size());
@@ -122,7 +122,7 @@ void BM_SaveToBytes(benchmark::State &state)
 {
     const Fixture &f = fixture(int(state.range(0)));
     for (auto _ : state) {
-        const QByteArray b = SaveConfigurationToBytes(*f.cfg);
+        const QByteArray b = Model::SaveConfigurationToBytes(*f.cfg);
         benchmark::DoNotOptimize(b.constData());
     }
     state.SetBytesProcessed(state.iterations() * f.bytes.size());

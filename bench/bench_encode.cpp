@@ -40,7 +40,7 @@ DeviceSettings settings()
 void BM_EncodeAllActuators(benchmark::State &state)
 {
     const Configuration &cfg = large(int(state.range(0)));
-    const EncoderContext ctx = ToEncoderContext(settings());
+    const EncoderContext ctx = Generate::ToEncoderContext(settings());
     int count = 0;
     for (auto _ : state) {
         count = 0;
@@ -59,7 +59,7 @@ void BM_ScenesInc(benchmark::State &state)
     const DeviceSettings s = settings();
     qsizetype bytes = 0;
     for (auto _ : state) {
-        const QByteArray out = GenerateScenesInc(cfg, s);
+        const QByteArray out = Generate::GenerateScenesInc(cfg, s);
         bytes = out.size();
         benchmark::DoNotOptimize(out.constData());
     }
@@ -72,7 +72,7 @@ void BM_ConfigXml(benchmark::State &state)
     const DeviceSettings s = settings();
     qsizetype bytes = 0;
     for (auto _ : state) {
-        const QByteArray out = GenerateConfigXml(cfg, s);
+        const QByteArray out = Generate::GenerateConfigXml(cfg, s);
         bytes = out.size();
         benchmark::DoNotOptimize(out.constData());
     }
@@ -84,8 +84,8 @@ void BM_CodesAndAstro(benchmark::State &state)
     const Configuration &cfg = large(int(state.range(0)));
     const DeviceSettings s = settings();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(GenerateCodesInc(cfg).constData());
-        benchmark::DoNotOptimize(GenerateAstroInc(s).constData());
+        benchmark::DoNotOptimize(Generate::GenerateCodesInc(cfg).constData());
+        benchmark::DoNotOptimize(Generate::GenerateAstroInc(s).constData());
     }
 }
 
@@ -94,7 +94,7 @@ void BM_BaselineCp1252(benchmark::State &state)
 {
     const Configuration &cfg = large(int(state.range(0)));
     const DeviceSettings s = settings();
-    const QString text = Cp1252::toUnicode(GenerateScenesInc(cfg, s) + GenerateConfigXml(cfg, s));
+    const QString text = Cp1252::toUnicode(Generate::GenerateScenesInc(cfg, s) + Generate::GenerateConfigXml(cfg, s));
     for (auto _ : state)
         benchmark::DoNotOptimize(Cp1252::fromUnicode(text).constData());
     state.SetBytesProcessed(state.iterations() * text.size());

@@ -76,7 +76,7 @@ qint64 compressFolder(const QString &folder)
 {
     QList<QByteArray> files;
     const QDir dir(folder);
-    for (const QString &rel : MpfsCollectFiles(folder)) {
+    for (const QString &rel : Generate::MpfsCollectFiles(folder)) {
         QFile f(dir.filePath(rel));
         if (f.open(QIODevice::ReadOnly))
             files.append(f.readAll());
@@ -92,14 +92,14 @@ QList<QByteArray> compressedFilesOf(const QString &imagePath)
         qFatal("cannot read %s", qPrintable(imagePath));
     QList<MpfsEntry> entries;
     QString err;
-    if (!ReadMpfsImage(f.readAll(), &entries, &err))
+    if (!Generate::ReadMpfsImage(f.readAll(), &entries, &err))
         qFatal("unreadable image: %s", qPrintable(err));
     QList<QByteArray> files;
     for (const MpfsEntry &e : entries) {
         if (!(e.flags & Mpfs::FlagGzip))
             continue;
         QByteArray plain;
-        if (!MpfsGunzip(e.data, &plain, &err))
+        if (!Generate::MpfsGunzip(e.data, &plain, &err))
             qFatal("unreadable record %s: %s", e.name.constData(), qPrintable(err));
         files.append(plain);
     }
@@ -117,7 +117,7 @@ Fixture &fixture(int scale)
         f->options.baseFolder = f->base.path();
         f->options.programFolder = programFolder();
         // One generation leaves the image whose compressed records are the baseline's input.
-        const GenerateResult r = GenerateTransferContent(f->cfg, f->settings, f->options);
+        const GenerateResult r = Generate::GenerateTransferContent(f->cfg, f->settings, f->options);
         if (!r.ok)
             qFatal("generation failed: %s", qPrintable(r.error));
         f->compressedFiles = compressedFilesOf(r.imagePath);
@@ -134,7 +134,7 @@ void BM_GenerateContent(benchmark::State &state)
     for (auto _ : state) {
         wall.start();
         qint64 cpu = processCpuNs();
-        r = GenerateTransferContent(f.cfg, f.settings, f.options);
+        r = Generate::GenerateTransferContent(f.cfg, f.settings, f.options);
         benchmark::DoNotOptimize(r.imageSize);
         genWall += wall.nsecsElapsed();
         genCpu += processCpuNs() - cpu;
@@ -167,10 +167,10 @@ void BM_ImageOnly(benchmark::State &state)
     const QString work = QDir(f.base.path()).filePath(QStringLiteral("html_temp"));
     QList<QByteArray> vars;
     QString err;
-    ReadHttpPrintIdx(QDir(f.options.programFolder).filePath(QStringLiteral("MPFS/HTTPPrint.idx")), &vars, &err);
+    Generate::ReadHttpPrintIdx(QDir(f.options.programFolder).filePath(QStringLiteral("MPFS/HTTPPrint.idx")), &vars, &err);
     FixedClock clock(QDateTime(QDate(2026, 1, 1), QTime(12, 0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(BuildMpfsImage(work, vars, clock).image.size());
+        benchmark::DoNotOptimize(Generate::BuildMpfsImage(work, vars, clock).image.size());
 }
 
 // The compression alone: the bytes the image compresses, and the whole generated folder.
@@ -198,14 +198,14 @@ void BM_PagesOnly(benchmark::State &state)
     const QByteArray templ = t.readAll();
     PageInputs in;
     in.programFolder = f.options.programFolder;
-    in.encoder = ToEncoderContext(f.settings);
+    in.encoder = Generate::ToEncoderContext(f.settings);
     PageRunState pages;
     for (auto _ : state) {
         // As in a transfer: the four pages share the command sets.
         CommandSets sets(in.encoder);
         in.commandSets = &sets;
         for (int i = 0; i < 4; ++i)
-            benchmark::DoNotOptimize(FillPageText(templ, 1, f.cfg, in, pages).size());
+            benchmark::DoNotOptimize(Generate::FillPageText(templ, 1, f.cfg, in, pages).size());
     }
 }
 
@@ -213,10 +213,10 @@ void BM_DescriptionTexts(benchmark::State &state)
 {
     Fixture &f = fixture(int(state.range(0)));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(GenerateConfigXml(f.cfg, f.settings).size());
-        benchmark::DoNotOptimize(GenerateScenesInc(f.cfg, f.settings).size());
-        benchmark::DoNotOptimize(GenerateCodesInc(f.cfg).size());
-        benchmark::DoNotOptimize(GenerateAstroInc(f.settings).size());
+        benchmark::DoNotOptimize(Generate::GenerateConfigXml(f.cfg, f.settings).size());
+        benchmark::DoNotOptimize(Generate::GenerateScenesInc(f.cfg, f.settings).size());
+        benchmark::DoNotOptimize(Generate::GenerateCodesInc(f.cfg).size());
+        benchmark::DoNotOptimize(Generate::GenerateAstroInc(f.settings).size());
     }
 }
 
@@ -224,7 +224,7 @@ void BM_ConfigCopyBytes(benchmark::State &state)
 {
     Fixture &f = fixture(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(SaveConfigurationToBytes(f.cfg).size());
+        benchmark::DoNotOptimize(Model::SaveConfigurationToBytes(f.cfg).size());
 }
 
 BENCHMARK(BM_PagesOnly)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);

@@ -20,16 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     o.oregonChannel2 = 2;
     {
         Configuration cfg;
-        LoadConfigurationFromBytes(bytes, cfg, o, QStringLiteral("fuzz.hbc"));
+        Model::LoadConfigurationFromBytes(bytes, cfg, o, QStringLiteral("fuzz.hbc"));
         // Whatever was read must be writable again (the texts of every node included).
-        const QByteArray again = SaveConfigurationToBytes(cfg);
+        const QByteArray again = Model::SaveConfigurationToBytes(cfg);
         Configuration back;
-        LoadConfigurationFromBytes(again, back, o, QStringLiteral("fuzz.hbc"));
+        Model::LoadConfigurationFromBytes(again, back, o, QStringLiteral("fuzz.hbc"));
     }
     {
         Configuration cfg;
-        LoadConfigurationFromBytes(bytes, cfg, o, QStringLiteral("FUZZ.CBL"));
+        Model::LoadConfigurationFromBytes(bytes, cfg, o, QStringLiteral("FUZZ.CBL"));
     }
-    ReadZoneFileBytes(bytes);
+    Model::ReadZoneFileBytes(bytes);
     return 0;
 }

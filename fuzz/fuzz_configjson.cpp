@@ -14,19 +14,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray json(reinterpret_cast<const char *>(data), qsizetype(size));
     Configuration cfg;
     QString error;
-    if (!ConfigurationFromJson(json, cfg, &error)) {
+    if (!Model::ConfigurationFromJson(json, cfg, &error)) {
         if (!error.contains(QStringLiteral(": ")))
             __builtin_trap();
         return 0;
     }
     if (!error.isEmpty())
         __builtin_trap();
-    const QByteArray bytes = SaveConfigurationToBytes(cfg);
+    const QByteArray bytes = Model::SaveConfigurationToBytes(cfg);
     Configuration back;
     LoadOptions o;
     o.silent = true;
     o.makeBackup = false;
-    if (!LoadConfigurationFromBytes(bytes, back, o).ok)
+    if (!Model::LoadConfigurationFromBytes(bytes, back, o).ok)
         __builtin_trap();
     return 0;
 }

@@ -40,6 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     channel->handleDatagram(senders[data[0] & 1], bytes);
     channel->endSearch();
     list->selectText(QStringLiteral("127.0.0.3"));
-    ParseDnsAnswer(bytes, quint16(bytes.size() >= 2 ? (quint8(bytes[0]) << 8 | quint8(bytes[1])) : 0));
+    Link::ParseDnsAnswer(bytes, quint16(bytes.size() >= 2 ? (quint8(bytes[0]) << 8 | quint8(bytes[1])) : 0));
     return 0;
 }

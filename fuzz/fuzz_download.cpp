@@ -35,7 +35,7 @@ void copy(const QByteArray &input)
     constexpr qint64 limit = 1 << 20;
     QByteArray out;
     QString error;
-    if (!GunzipConfigurationCopy(input, &out, &error, limit)) {
+    if (!Link::GunzipConfigurationCopy(input, &out, &error, limit)) {
         if (error.isEmpty() || !out.isEmpty())
             __builtin_trap();
         return;
@@ -43,7 +43,7 @@ void copy(const QByteArray &input)
     if (out.size() > limit)
         __builtin_trap();
     QByteArray again;
-    if (!GunzipConfigurationCopy(gzip(out), &again, &error, limit) || again != out)
+    if (!Link::GunzipConfigurationCopy(gzip(out), &again, &error, limit) || again != out)
         __builtin_trap();
 }
 
@@ -51,7 +51,7 @@ void firmwareAnswer(const QByteArray &input)
 {
     const QString text = QString::fromUtf8(input);
     CloudFirmwareAnswer a;
-    ParseCloudFirmwareAnswer(text, &a);
+    Transfer::ParseCloudFirmwareAnswer(text, &a);
     if (a.accessDenied != (text == QLatin1String("access denied")))
         __builtin_trap();
     if (!text.contains(QLatin1Char(',')) && !a.mac.isEmpty())

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     constexpr qint64 limit = 1 << 20;
     QByteArray out;
     QString error;
-    if (!MpfsGunzip(member, &out, &error, limit)) {
+    if (!Generate::MpfsGunzip(member, &out, &error, limit)) {
         if (error.isEmpty())
             __builtin_trap();
         return 0;
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (out.size() > limit)
         __builtin_trap();
     QByteArray again;
-    if (!MpfsGunzip(MpfsGzip(out), &again, &error, limit) || again != out)
+    if (!Generate::MpfsGunzip(Generate::MpfsGzip(out), &again, &error, limit) || again != out)
         __builtin_trap();
     return 0;
 }

@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool headRequest = data[0] & 2;
     const qint64 limit = (data[0] & 4) ? 64 : 1024 * 1024;
     const QByteArray in(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
-    HttpAnswerComplete(in, headRequest);
-    const HttpAnswer a = JudgeHttpAnswer(in, limit, wholeRequestSent);
+    Link::HttpAnswerComplete(in, headRequest);
+    const HttpAnswer a = Link::JudgeHttpAnswer(in, limit, wholeRequestSent);
     if (a.body.size() > limit)
         __builtin_trap();
     if (a.kind == HttpAnswer::Ok && (a.status < 200 || a.status >= 300))

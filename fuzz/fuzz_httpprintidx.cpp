@@ -6,7 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray text(reinterpret_cast<const char *>(data), qsizetype(size));
-    for (const QByteArray &name : ParseHttpPrintIdx(text))
+    for (const QByteArray &name : Generate::ParseHttpPrintIdx(text))
         if (name.contains('+') || name.contains('\n'))
             __builtin_trap();
     return 0;

@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
-    const ManualEntry e = ParseManualEntry(text);
+    const ManualEntry e = Link::ParseManualEntry(text);
     if (e.port) {
         bool ok = false;
         const int port = e.port->toInt(&ok);
@@ -18,12 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             __builtin_trap();
     }
     HostPort hp;
-    if (ParseHostPort(text, &hp) && !hp.port.isEmpty() && (hp.port.toInt() < 1 || hp.port.toInt() > 65535))
+    if (Link::ParseHostPort(text, &hp) && !hp.port.isEmpty() && (hp.port.toInt() < 1 || hp.port.toInt() > 65535))
         __builtin_trap();
     const QString host = DeviceHost(text, true, hp.port.isEmpty() ? QStringLiteral("80") : hp.port);
     for (QChar c : host.section(QLatin1Char(':'), 0, 0))
         if (!c.isDigit() && c != QLatin1Char('.'))
             __builtin_trap();
-    IsRefusedDeviceKey(text.isEmpty() ? QChar() : text.front());
+    Link::IsRefusedDeviceKey(text.isEmpty() ? QChar() : text.front());
     return 0;
 }

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray image(reinterpret_cast<const char *>(data), qsizetype(size));
     QList<MpfsEntry> entries;
     QString error;
-    if (!ReadMpfsImage(image, &entries, &error)) {
+    if (!Generate::ReadMpfsImage(image, &entries, &error)) {
         if (error.isEmpty())
             __builtin_trap();
         return 0;
@@ -29,12 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (e.flags & Mpfs::FlagGzip) {
             QByteArray out;
             QString err;
-            if (!MpfsGunzip(e.data, &out, &err, 1 << 20) && err.isEmpty())
+            if (!Generate::MpfsGunzip(e.data, &out, &err, 1 << 20) && err.isEmpty())
                 __builtin_trap();
             if (out.size() > (1 << 20))
                 __builtin_trap();
         }
-        MpfsNameHash(e.name);
+        Generate::MpfsNameHash(e.name);
     }
     // What the reader hands out never exceeds the image itself.
     if (total > image.size())

@@ -8,17 +8,17 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = QString::fromLatin1(reinterpret_cast<const char *>(data), qsizetype(size));
-    const WhoAmIReply r = ReadWhoAmI(text);
-    if (r.lineCount > 0 && SplitReplyLines(text).size() != r.lineCount)
+    const WhoAmIReply r = Link::ReadWhoAmI(text);
+    if (r.lineCount > 0 && Link::SplitReplyLines(text).size() != r.lineCount)
         __builtin_trap();
-    const QString masked = MaskWhoAmI(text);
+    const QString masked = Link::MaskWhoAmI(text);
     if (masked.size() != text.size())
         __builtin_trap();
-    if (const auto code = ReadSenderCode(text)) {
+    if (const auto code = Link::ReadSenderCode(text)) {
         if (code->senderText.isEmpty())
             __builtin_trap();
     }
-    JsonKeyValue(text, QStringLiteral("firmware ver"));
-    JsonKeyValue(text, text.left(4));
+    Link::JsonKeyValue(text, QStringLiteral("firmware ver"));
+    Link::JsonKeyValue(text, text.left(4));
     return 0;
 }

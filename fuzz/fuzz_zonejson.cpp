@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray json(reinterpret_cast<const char *>(data), qsizetype(size));
     int counter = 5;
     QByteArray out("stale");
-    if (!JsonZoneBlocks(json, counter, &out)) {
+    if (!Generate::JsonZoneBlocks(json, counter, &out)) {
         if (!out.isEmpty() || counter != 5)
             __builtin_trap();
         return 0;

@@ -24,7 +24,7 @@ struct RadioForm
 
     QString cmd(int acmd, int v) const
     {
-        return head + QStringLiteral(",acmd,") + num(acmd) + seq + (v < 0 ? QString() : MarkerSuffix(marker, v));
+        return head + QStringLiteral(",acmd,") + num(acmd) + seq + (v < 0 ? QString() : Actuators::MarkerSuffix(marker, v));
     }
 };
 
@@ -59,13 +59,13 @@ void encodeFs20(const TTreeDataAktor &a, TCmdSet &c)
     c[Slot::SetTimer] = f.cmd(9, 0);
     for (int n = 1; n <= 15; ++n)
         c[Slot::Level0 + n] = f.head + QStringLiteral(",aid,") + num(a.Index) + QStringLiteral(",acmd,5,lvl,")
-            + num(n) + f.seq + MarkerSuffix(a.Marker, 1);
+            + num(n) + f.seq + Actuators::MarkerSuffix(a.Marker, 1);
     c[Slot::Level0] = c[Slot::Off];
     c[Slot::Level0 + 16] = c[Slot::On];
     if (a.SwitchType == ActSwitch::Dimmer) {
         c[Slot::Brighter] = f.cmd(3, 1);
         c[Slot::Darker] = f.cmd(4, 1);
-        const QString dim = f.head + QStringLiteral(",acmd,5,lvl,0") + f.seq + MarkerSuffix(a.Marker, 1);
+        const QString dim = f.head + QStringLiteral(",acmd,5,lvl,0") + f.seq + Actuators::MarkerSuffix(a.Marker, 1);
         c[Slot::Dim] = dim;
         c[Slot::Dim2] = dim;
     }
@@ -87,7 +87,7 @@ void encodeIt(const TTreeDataAktor &a, TCmdSet &c)
     if (a.SwitchType == ActSwitch::Dimmer) {
         auto lvl = [&](int n, int level) {
             return f.head + QStringLiteral(",acmd,") + num(n) + QStringLiteral(",lvl,") + num(level) + f.seq
-                + MarkerSuffix(a.Marker, 1);
+                + Actuators::MarkerSuffix(a.Marker, 1);
         };
         c[Slot::Brighter] = lvl(3, 0);
         c[Slot::Darker] = lvl(4, 0);
@@ -119,7 +119,7 @@ void encodeGira(const TTreeDataAktor &a, TCmdSet &c)
         c[Slot::Off] = f.cmd(0, 0);
         c[Slot::Brighter] = f.cmd(21, 1);
         c[Slot::Darker] = f.cmd(22, 1);
-        const QString dim = f.head + QStringLiteral(",acmd,19,lvl,0") + f.seq + MarkerSuffix(a.Marker, 1);
+        const QString dim = f.head + QStringLiteral(",acmd,19,lvl,0") + f.seq + Actuators::MarkerSuffix(a.Marker, 1);
         c[Slot::Dim] = dim;
         c[Slot::Dim2] = dim;
         break;
@@ -163,7 +163,7 @@ void encodeRomotec(const TTreeDataAktor &a, TCmdSet &c)
 void encodeSiro(const TTreeDataAktor &a, TCmdSet &c)
 {
     auto cmd = [&](const QString &code, int v) {
-        return QStringLiteral("typ,sir,did,") + code + QStringLiteral(",seq,8") + MarkerSuffix(a.Marker, v);
+        return QStringLiteral("typ,sir,did,") + code + QStringLiteral(",seq,8") + Actuators::MarkerSuffix(a.Marker, v);
     };
     putUpDown(c, cmd(a.Code1, 1), cmd(a.Code2, 0));
     c[Slot::BlindStop] = cmd(a.Code3, 0);
@@ -174,7 +174,7 @@ void encodeSomfy(const TTreeDataAktor &a, TCmdSet &c)
     const QString head = QStringLiteral("typ,som,did,") + HexMin(a.DeviceId) + QStringLiteral(",aid,") + num(a.Index);
     auto cmd = [&](int acmd, int seq, int v) {
         return head + QStringLiteral(",acmd,") + num(acmd) + QStringLiteral(",seq,") + num(seq)
-            + (v < 0 ? QString() : MarkerSuffix(a.Marker, v));
+            + (v < 0 ? QString() : Actuators::MarkerSuffix(a.Marker, v));
     };
     putUpDown(c, cmd(1, 3, 1), cmd(0, 3, 0));
     c[Slot::Toggle] = cmd(2, 3, 0);
@@ -205,7 +205,7 @@ void encodeSonos(const TTreeDataAktor &a, TCmdSet &c)
 {
     const QString tail = QStringLiteral(",ip,") + a.SonosIP + QStringLiteral(",aid,") + num(a.Index);
     auto cmd = [&](const QString &word, int v) {
-        return QStringLiteral("typ,son,cmd,") + word + tail + MarkerSuffix(a.Marker, v);
+        return QStringLiteral("typ,son,cmd,") + word + tail + Actuators::MarkerSuffix(a.Marker, v);
     };
     c[Slot::Play] = cmd(QStringLiteral("play"), 1);
     c[Slot::Stop] = cmd(QStringLiteral("pause"), 0);
@@ -216,7 +216,7 @@ void encodeSonos(const TTreeDataAktor &a, TCmdSet &c)
     c[Slot::Louder] = cmd(QStringLiteral("volup,lvl,0"), 1);
     c[Slot::Quieter] = cmd(QStringLiteral("voldn,lvl,0"), 1);
     for (int n = 0; n <= 100; ++n)
-        c[Slot::Level0 + n] = QStringLiteral("typ,son,cmd,vol,lvl,") + num(n) + tail + MarkerSuffix(a.Marker, 1);
+        c[Slot::Level0 + n] = QStringLiteral("typ,son,cmd,vol,lvl,") + num(n) + tail + Actuators::MarkerSuffix(a.Marker, 1);
 }
 
 void encodeLearned(const TTreeDataAktor &a, TCmdSet &c)
@@ -228,7 +228,7 @@ void encodeLearned(const TTreeDataAktor &a, TCmdSet &c)
     default: word = QStringLiteral("rf8"); break;
     }
     auto cmd = [&](const QString &code, int v) {
-        return QStringLiteral("typ,") + word + MarkerSuffix(a.Marker, v) + QStringLiteral(",seq,") + num(a.Repeats)
+        return QStringLiteral("typ,") + word + Actuators::MarkerSuffix(a.Marker, v) + QStringLiteral(",seq,") + num(a.Repeats)
             + QStringLiteral(",dta,") + code.left(kMaxCodeChars);
     };
     c[Slot::On] = cmd(a.Code1, 1);
@@ -240,7 +240,7 @@ void encodeHomematic(const TTreeDataAktor &a, TCmdSet &c)
     // Battery-driven actuators: "bat" followed by an empty field.
     const QString head = a.ExtraLong ? QStringLiteral("typ,rfh,bat,") : QStringLiteral("typ,rfh");
     auto cmd = [&](const QString &code, int v) {
-        return head + MarkerSuffix(a.Marker, v) + QStringLiteral(",dta,") + code.left(kMaxCodeChars);
+        return head + Actuators::MarkerSuffix(a.Marker, v) + QStringLiteral(",dta,") + code.left(kMaxCodeChars);
     };
     c[Slot::On] = cmd(a.Code1, 1);
     c[Slot::Off] = cmd(a.Code2, 0);
@@ -280,15 +280,15 @@ QString lanCommand(qint32 method, const QString &url, const QString &data, bool 
 
 void encodeLan(const TTreeDataAktor &a, TCmdSet &c)
 {
-    c[Slot::On] = lanCommand(a.Method1, a.Url1, a.Data1, a.NoEncode1, MarkerSuffix(a.Marker, 1));
-    c[Slot::Off] = lanCommand(a.Method2, a.Url2, a.Data2, a.NoEncode2, MarkerSuffix(a.Marker, 0));
+    c[Slot::On] = lanCommand(a.Method1, a.Url1, a.Data1, a.NoEncode1, Actuators::MarkerSuffix(a.Marker, 1));
+    c[Slot::Off] = lanCommand(a.Method2, a.Url2, a.Data2, a.NoEncode2, Actuators::MarkerSuffix(a.Marker, 0));
 }
 
 void encodePc(const TTreeDataAktor &a, TCmdSet &c)
 {
     const QString head = QStringLiteral("typ,pc,aid,") + num(a.Index);
-    c[Slot::On] = head + QStringLiteral(",acmd,1") + MarkerSuffix(a.Marker, 1);
-    c[Slot::Off] = head + QStringLiteral(",acmd,0") + MarkerSuffix(a.Marker, 0);
+    c[Slot::On] = head + QStringLiteral(",acmd,1") + Actuators::MarkerSuffix(a.Marker, 1);
+    c[Slot::Off] = head + QStringLiteral(",acmd,0") + Actuators::MarkerSuffix(a.Marker, 0);
 }
 
 // n x 2.54 rounded to the nearest integer (halves up), computed exactly.
@@ -306,7 +306,7 @@ void encodeHue(const TTreeDataAktor &a, const CommandParams &p, const EncoderCon
     const QString tail = p.transitionTime > 0 ? QStringLiteral(", \"transitiontime\": ") + num(p.transitionTime) : QString();
     auto put = [&](int slot, int v, auto body) {
         if (only < 0 || only == slot)
-            c[slot] = QStringLiteral("typ,put") + MarkerSuffix(a.Marker, v) + QStringLiteral(",uri,") + target
+            c[slot] = QStringLiteral("typ,put") + Actuators::MarkerSuffix(a.Marker, v) + QStringLiteral(",uri,") + target
                 + QStringLiteral(",dta,") + PercentEncode(body());
     };
     if (a.SwitchType == ActSwitch::Pulse)
@@ -350,7 +350,7 @@ QString EncoderContext::extenderRoute(qint32 n) const
     return ip;
 }
 
-EncoderContext LoadEncoderContext(const IniFile &ini, const QString &selectedHost)
+EncoderContext Actuators::LoadEncoderContext(const IniFile &ini, const QString &selectedHost)
 {
     EncoderContext ctx;
     for (int n = 1; n <= 8; ++n)
@@ -363,7 +363,7 @@ EncoderContext LoadEncoderContext(const IniFile &ini, const QString &selectedHos
 
 QString HexMin(qint64 value)
 {
-    return HexMinText(value);
+    return Base::HexMinText(value);
 }
 
 QString HueXY(qint32 color)
@@ -399,20 +399,20 @@ QString FlattenPayload(const QString &text)
     return t.mid(b, e - b);
 }
 
-QString MarkerSuffix(qint32 marker, int v)
+QString Actuators::MarkerSuffix(qint32 marker, int v)
 {
     if (marker < 1)
         return {};
     return QStringLiteral(",smk,") + num(marker - 1) + QLatin1Char(',') + num(v);
 }
 
-QString ExtenderPrefix(const TTreeDataAktor &a, const EncoderContext &ctx)
+QString Actuators::ExtenderPrefix(const TTreeDataAktor &a, const EncoderContext &ctx)
 {
     const QString ip = ctx.extenderRoute(a.Extender);
     return ip.isEmpty() ? QString() : QStringLiteral("ext,") + ip + QLatin1Char(',');
 }
 
-bool SlotTakesExtenderPrefix(int slot)
+bool Actuators::SlotTakesExtenderPrefix(int slot)
 {
     return (slot >= 0 && slot <= 3) || (slot >= 6 && slot <= 26) || (slot >= 111 && slot <= 119);
 }
@@ -443,16 +443,16 @@ TCmdSet EncodeActuator(const TTreeDataAktor &a, const CommandParams &params, con
     case ActProto::Hue: encodeHue(a, params, ctx, c); break;
     default: break; // IKEA, virtual actuators, IP cameras: no commands
     }
-    const QString prefix = ExtenderPrefix(a, ctx);
+    const QString prefix = Actuators::ExtenderPrefix(a, ctx);
     if (!prefix.isEmpty()) {
         for (int i = 0; i < Slot::Count; ++i)
-            if (SlotTakesExtenderPrefix(i) && !c[i].isEmpty())
+            if (Actuators::SlotTakesExtenderPrefix(i) && !c[i].isEmpty())
                 c[i] = prefix + c[i];
     }
     return c;
 }
 
-QString EncodeActuatorSlot(const TTreeDataAktor &a, const CommandParams &params, const EncoderContext &ctx, int slot)
+QString Actuators::EncodeActuatorSlot(const TTreeDataAktor &a, const CommandParams &params, const EncoderContext &ctx, int slot)
 {
     if (slot < 0 || slot >= Slot::Count)
         return {};
@@ -460,8 +460,8 @@ QString EncodeActuatorSlot(const TTreeDataAktor &a, const CommandParams &params,
         return EncodeActuator(a, params, ctx).at(slot);
     TCmdSet c;
     encodeHue(a, params, ctx, c, slot);
-    const QString prefix = ExtenderPrefix(a, ctx);
-    if (!prefix.isEmpty() && SlotTakesExtenderPrefix(slot) && !c[slot].isEmpty())
+    const QString prefix = Actuators::ExtenderPrefix(a, ctx);
+    if (!prefix.isEmpty() && Actuators::SlotTakesExtenderPrefix(slot) && !c[slot].isEmpty())
         return prefix + c[slot];
     return c[slot];
 }

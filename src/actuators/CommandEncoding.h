@@ -97,9 +97,11 @@ struct EncoderContext
     QString extenderRoute(qint32 n) const;
 };
 
+namespace Actuators {
 // Reads the extender addresses, the Hue user name and the Olympia identity from the
 // settings file; selectedHost is the caller's (DeviceHost of the selected entry).
 EncoderContext LoadEncoderContext(const IniFile &ini, const QString &selectedHost);
+} // namespace Actuators
 
 // Upper-case hex, zero-padded to 2, 4, 6, 7, 8, 10, 12, 14 or 16 digits by magnitude;
 // "0" for 0; negative values as 16 digits.
@@ -111,12 +113,14 @@ QString HueXY(qint32 color);
 // Removes every CR and LF, then trims blanks at both ends.
 QString FlattenPayload(const QString &text);
 
+namespace Actuators {
 // ",smk," + (marker - 1) + "," + v when marker >= 1; empty otherwise.
 QString MarkerSuffix(qint32 marker, int v);
 // "ext," + address + "," for an actuator routed through an extender; empty otherwise.
 QString ExtenderPrefix(const TTreeDataAktor &a, const EncoderContext &ctx);
 // Whether slot i carries the extender prefix (0..3, 6..26, 111..119).
 bool SlotTakesExtenderPrefix(int slot);
+} // namespace Actuators
 
 // Fills every slot the actuator's protocol and switch type define.
 TCmdSet EncodeActuator(const TTreeDataAktor &a, const CommandParams &params,
@@ -124,7 +128,9 @@ TCmdSet EncodeActuator(const TTreeDataAktor &a, const CommandParams &params,
 // The convenience form: all-zero command parameters.
 TCmdSet EncodeActuator(const TTreeDataAktor &a, const EncoderContext &ctx);
 
+namespace Actuators {
 // The text of one slot: the same as EncodeActuator(a, params, ctx).at(slot), built without
 // the other slots where the protocol allows (Hue, whose bodies depend on the parameters).
 QString EncodeActuatorSlot(const TTreeDataAktor &a, const CommandParams &params, const EncoderContext &ctx,
                            int slot);
+} // namespace Actuators

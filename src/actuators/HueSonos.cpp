@@ -33,7 +33,7 @@ bool isHexDigit(QChar c)
 
 ActuatorNode *findHue(const ActuatorNode &root, qint64 id)
 {
-    return FindActuatorByDeviceId(root, ActProto::Hue, id);
+    return Model::FindActuatorByDeviceId(root, ActProto::Hue, id);
 }
 
 // The node of a bridge member: the existing one, or a new one in the zone.
@@ -46,7 +46,7 @@ ActuatorNode *nodeFor(ActuatorNode &root, ActuatorNode &zone, qint64 id, HueImpo
         return n;
     }
     TTreeDataAktor a;
-    a.Index = HighestActuatorIndex(root) + 1;
+    a.Index = Model::HighestActuatorIndex(root) + 1;
     ActuatorNode *n = zone.appendChild(std::move(a));
     n->state.states = nsInitialized | nsVisible;
     n->state.height = kDefaultNodeHeight;
@@ -82,7 +82,7 @@ qint32 numberOf(const QJsonValue &v)
 
 } // namespace
 
-int LastAddressNumber(const QString &address)
+int Actuators::LastAddressNumber(const QString &address)
 {
     const QStringList parts = address.split(QLatin1Char('.'));
     if (parts.size() != 4)
@@ -92,7 +92,7 @@ int LastAddressNumber(const QString &address)
     return ok && n >= 0 && n <= 255 ? n : -1;
 }
 
-QString AddressPart(const QString &text)
+QString Actuators::AddressPart(const QString &text)
 {
     QString out;
     for (QChar c : text) {
@@ -104,17 +104,17 @@ QString AddressPart(const QString &text)
     return out;
 }
 
-bool IsBridgeAnswer(const QString &text)
+bool Actuators::IsBridgeAnswer(const QString &text)
 {
     return text.contains(QLatin1String("hue-bridgeid"));
 }
 
-bool IsPlayerAnswer(const QString &text)
+bool Actuators::IsPlayerAnswer(const QString &text)
 {
     return text.contains(QLatin1String("Sonos")) && text.contains(QLatin1String("rootdevice"));
 }
 
-QString DeviceElementText(const QString &xml, const QString &name)
+QString Actuators::DeviceElementText(const QString &xml, const QString &name)
 {
     QXmlStreamReader r(xml);
     int depth = 0;
@@ -132,22 +132,22 @@ QString DeviceElementText(const QString &xml, const QString &name)
     return {};
 }
 
-QString BridgeNameFromDescription(const QString &xml, const QString &address)
+QString Actuators::BridgeNameFromDescription(const QString &xml, const QString &address)
 {
     if (!xml.contains(QLatin1String("<friendlyName>")))
         return {};
-    const QString friendly = DeviceElementText(xml, QStringLiteral("friendlyName"));
+    const QString friendly = Actuators::DeviceElementText(xml, QStringLiteral("friendlyName"));
     return friendly.left(std::max<qsizetype>(0, friendly.size() - (address.size() + 3)));
 }
 
-QString PlayerNameFromDescription(const QString &xml)
+QString Actuators::PlayerNameFromDescription(const QString &xml)
 {
     if (!xml.contains(QLatin1String("<roomName>")))
         return {};
-    return DeviceElementText(xml, QStringLiteral("roomName"));
+    return Actuators::DeviceElementText(xml, QStringLiteral("roomName"));
 }
 
-LanHttp DefaultLanHttp()
+LanHttp Actuators::DefaultLanHttp()
 {
     LanHttp h;
     h.get = [](const QString &addressAndPath, bool *failed) { return GetUrlText(addressAndPath, failed); };
@@ -158,7 +158,7 @@ LanHttp DefaultLanHttp()
         call.body = body;
         call.timeoutMs = kBridgeTimeoutMs;
         call.maxAnswerBytes = kMaxBridgeAnswer;
-        const HttpAnswer a = PerformHttp(call);
+        const HttpAnswer a = Link::PerformHttp(call);
         const bool got = a.ok() || (a.kind == HttpAnswer::GracefulClose && !a.body.isEmpty());
         if (failed)
             *failed = !got;
@@ -169,40 +169,40 @@ LanHttp DefaultLanHttp()
 
 QString LanDeviceLists::name(const QString &address) const
 {
-    const int n = LastAddressNumber(address);
+    const int n = Actuators::LastAddressNumber(address);
     return n < 0 ? QString() : m_names[size_t(n)];
 }
 
 void LanDeviceLists::setName(const QString &address, const QString &name)
 {
-    const int n = LastAddressNumber(address);
+    const int n = Actuators::LastAddressNumber(address);
     if (n >= 0)
         m_names[size_t(n)] = name;
 }
 
 bool LanDeviceLists::searchAnswer(const QString &address, const QString &text, const LanHttp &http)
 {
-    if (LastAddressNumber(address) < 0)
+    if (Actuators::LastAddressNumber(address) < 0)
         return false;
     bool added = false;
     auto addSorted = [](QStringList &list, const QString &a) {
         list.append(a);
         list.sort();
     };
-    if (IsBridgeAnswer(text) && !m_bridges.contains(address)) {
+    if (Actuators::IsBridgeAnswer(text) && !m_bridges.contains(address)) {
         bool failed = false;
         const QString xml = http.get ? http.get(address + QStringLiteral("/description.xml"), &failed) : QString();
         if (!failed && xml.contains(QLatin1String("<friendlyName>")))
-            setName(address, BridgeNameFromDescription(xml, address));
+            setName(address, Actuators::BridgeNameFromDescription(xml, address));
         addSorted(m_bridges, address);
         added = true;
     }
-    if (IsPlayerAnswer(text) && !m_players.contains(address)) {
+    if (Actuators::IsPlayerAnswer(text) && !m_players.contains(address)) {
         bool failed = false;
         const QString xml =
             http.get ? http.get(address + QStringLiteral(":1400/xml/device_description.xml"), &failed) : QString();
         if (!failed && xml.contains(QLatin1String("<roomName>")))
-            setName(address, PlayerNameFromDescription(xml));
+            setName(address, Actuators::PlayerNameFromDescription(xml));
         addSorted(m_players, address);
         added = true;
     }
@@ -216,42 +216,42 @@ void LanDeviceLists::clear()
     m_names.fill(QString());
 }
 
-QString HueStoreKey(const QString &address)
+QString Actuators::HueStoreKey(const QString &address)
 {
     return QStringLiteral("Hue User ") + address;
 }
 
-QString ReadHueUser(const IniFile &ini, const CredentialStore &store, const QString &address)
+QString Actuators::ReadHueUser(const IniFile &ini, const CredentialStore &store, const QString &address)
 {
     if (address.isEmpty())
         return {};
-    if (const auto v = store.read(HueStoreKey(address)); v && !v->isEmpty())
+    if (const auto v = store.read(Actuators::HueStoreKey(address)); v && !v->isEmpty())
         return *v;
     return ini.readString(kHue, address);
 }
 
-void StoreHueUser(IniFile &ini, CredentialStore &store, const QString &address, const QString &user)
+void Actuators::StoreHueUser(IniFile &ini, CredentialStore &store, const QString &address, const QString &user)
 {
     // Where no store keeps it past the run, the settings file does (the same name travels
     // in every imported actuator anyway).
-    if (store.write(HueStoreKey(address), user) && store.persistent())
+    if (store.write(Actuators::HueStoreKey(address), user) && store.persistent())
         ini.eraseKey(kHue, address);
     else
         ini.writeString(kHue, address, user);
 }
 
-void DropHueUser(IniFile &ini, CredentialStore &store, const QString &address)
+void Actuators::DropHueUser(IniFile &ini, CredentialStore &store, const QString &address)
 {
-    store.remove(HueStoreKey(address));
+    store.remove(Actuators::HueStoreKey(address));
     ini.eraseKey(kHue, address);
 }
 
-QByteArray AuthorisationBody()
+QByteArray Actuators::AuthorisationBody()
 {
     return QByteArrayLiteral("{\"devicetype\": \" \"}");
 }
 
-QString ParseAuthorisationAnswer(const QByteArray &answer)
+QString Actuators::ParseAuthorisationAnswer(const QByteArray &answer)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(answer);
     if (doc.isArray() && !doc.array().isEmpty()) {
@@ -265,7 +265,7 @@ QString ParseAuthorisationAnswer(const QByteArray &answer)
     return QStringLiteral("error");
 }
 
-QString HueAuthMessage(HueAuth outcome)
+QString Actuators::HueAuthMessage(HueAuth outcome)
 {
     switch (outcome) {
     case HueAuth::BadAddress: return QStringLiteral("Bitte prüfen Sie Ihre Eingaben!");
@@ -280,12 +280,12 @@ QString HueAuthMessage(HueAuth outcome)
     return {};
 }
 
-HueAuth AuthoriseAtBridge(const QString &field, const HueAuthContext &ctx)
+HueAuth Actuators::AuthoriseAtBridge(const QString &field, const HueAuthContext &ctx)
 {
     const QString address = field.trimmed();
     if (address.isEmpty())
         return HueAuth::EmptyField;
-    if (!IsDottedIPv4(address))
+    if (!Actuators::IsDottedIPv4(address))
         return HueAuth::BadAddress;
     const QString &ip = address;
     const QString stored = ctx.readUser ? ctx.readUser(ip) : QString();
@@ -302,10 +302,10 @@ HueAuth AuthoriseAtBridge(const QString &field, const HueAuthContext &ctx)
     if (ctx.requireDevice && !ctx.requireDevice())
         return HueAuth::NoDevice;
     bool failed = false;
-    const QByteArray answer = ctx.http.post(QStringLiteral("http://") + ip + QStringLiteral("/api"), AuthorisationBody(), &failed);
+    const QByteArray answer = ctx.http.post(QStringLiteral("http://") + ip + QStringLiteral("/api"), Actuators::AuthorisationBody(), &failed);
     if (failed)
         return HueAuth::ConnectionFailed;
-    const QString user = ParseAuthorisationAnswer(answer);
+    const QString user = Actuators::ParseAuthorisationAnswer(answer);
     if (user == QLatin1String("error"))
         return HueAuth::PressLinkButton;
     if (ctx.storeUser)
@@ -313,7 +313,7 @@ HueAuth AuthoriseAtBridge(const QString &field, const HueAuthContext &ctx)
     return HueAuth::Success;
 }
 
-QStringList JsonObjectKeysInOrder(const QByteArray &json)
+QStringList Actuators::JsonObjectKeysInOrder(const QByteArray &json)
 {
     QStringList keys;
     const qsizetype n = json.size();
@@ -376,7 +376,7 @@ QStringList JsonObjectKeysInOrder(const QByteArray &json)
     return keys;
 }
 
-qint64 HueLampId(const QString &uniqueId, bool *ok)
+qint64 Actuators::HueLampId(const QString &uniqueId, bool *ok)
 {
     QString s = uniqueId;
     s.remove(QLatin1Char(':')).remove(QLatin1Char('-'));
@@ -389,22 +389,22 @@ qint64 HueLampId(const QString &uniqueId, bool *ok)
     return qint64(s.left(digits).toULongLong(nullptr, 16));
 }
 
-qint64 HueDigestId(const QString &text)
+qint64 Actuators::HueDigestId(const QString &text)
 {
     const QByteArray md5 = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex().toUpper();
     return qint64(md5.right(16).toULongLong(nullptr, 16));
 }
 
-void MergeHueLights(ActuatorNode &root, ActuatorNode &zone, const QByteArray &json, const QString &bridge,
+void Actuators::MergeHueLights(ActuatorNode &root, ActuatorNode &zone, const QByteArray &json, const QString &bridge,
                     const QString &user, HueImport &out)
 {
     const QJsonObject all = objectOf(json);
-    for (const QString &k : JsonObjectKeysInOrder(json)) {
+    for (const QString &k : Actuators::JsonObjectKeysInOrder(json)) {
         const QJsonObject m = all.value(k).toObject();
         if (!m.contains(QStringLiteral("name")))
             continue;
         bool ok = false;
-        const qint64 id = HueLampId(m.value(QStringLiteral("uniqueid")).toString(), &ok);
+        const qint64 id = Actuators::HueLampId(m.value(QStringLiteral("uniqueid")).toString(), &ok);
         if (!ok)
             continue; // no identity to find it by again
         TTreeDataAktor &a = nodeFor(root, zone, id, out)->data;
@@ -416,15 +416,15 @@ void MergeHueLights(ActuatorNode &root, ActuatorNode &zone, const QByteArray &js
     }
 }
 
-void MergeHueScenes(ActuatorNode &root, ActuatorNode &zone, const QByteArray &json, const QString &bridge,
+void Actuators::MergeHueScenes(ActuatorNode &root, ActuatorNode &zone, const QByteArray &json, const QString &bridge,
                     const QString &user, HueImport &out)
 {
     const QJsonObject all = objectOf(json);
-    for (const QString &k : JsonObjectKeysInOrder(json)) {
+    for (const QString &k : Actuators::JsonObjectKeysInOrder(json)) {
         const QJsonObject m = all.value(k).toObject();
         if (!m.contains(QStringLiteral("name")) || !m.contains(QStringLiteral("group")))
             continue;
-        const qint64 id = HueDigestId(k);
+        const qint64 id = Actuators::HueDigestId(k);
         TTreeDataAktor &a = nodeFor(root, zone, id, out)->data;
         fillCommon(a, bridge, user, id, m);
         a.Address = numberOf(m.value(QStringLiteral("group")));
@@ -433,15 +433,15 @@ void MergeHueScenes(ActuatorNode &root, ActuatorNode &zone, const QByteArray &js
     }
 }
 
-void MergeHueGroups(ActuatorNode &root, ActuatorNode &zone, const QByteArray &json, const QString &bridge,
+void Actuators::MergeHueGroups(ActuatorNode &root, ActuatorNode &zone, const QByteArray &json, const QString &bridge,
                     const QString &user, HueImport &out)
 {
     const QJsonObject all = objectOf(json);
-    for (const QString &k : JsonObjectKeysInOrder(json)) {
+    for (const QString &k : Actuators::JsonObjectKeysInOrder(json)) {
         const QJsonObject m = all.value(k).toObject();
         if (!m.contains(QStringLiteral("name")))
             continue;
-        const qint64 id = HueDigestId(QStringLiteral("group") + k);
+        const qint64 id = Actuators::HueDigestId(QStringLiteral("group") + k);
         TTreeDataAktor &a = nodeFor(root, zone, id, out)->data;
         fillCommon(a, bridge, user, id, m);
         a.Address = k.toInt();
@@ -450,7 +450,7 @@ void MergeHueGroups(ActuatorNode &root, ActuatorNode &zone, const QByteArray &js
     }
 }
 
-HueImport ImportFromBridge(ActuatorNode &root, ActuatorNode &zone, const QString &bridge, const QString &user,
+HueImport Actuators::ImportFromBridge(ActuatorNode &root, ActuatorNode &zone, const QString &bridge, const QString &user,
                            const LanHttp &http)
 {
     HueImport out;
@@ -470,9 +470,9 @@ HueImport ImportFromBridge(ActuatorNode &root, ActuatorNode &zone, const QString
         out.message = QString::fromUtf8(kMsgHueAuthenticate);
         return out;
     }
-    MergeHueLights(root, zone, lights, bridge, user, out);
-    MergeHueScenes(root, zone, fetch("scenes"), bridge, user, out);
-    MergeHueGroups(root, zone, fetch("groups"), bridge, user, out);
+    Actuators::MergeHueLights(root, zone, lights, bridge, user, out);
+    Actuators::MergeHueScenes(root, zone, fetch("scenes"), bridge, user, out);
+    Actuators::MergeHueGroups(root, zone, fetch("groups"), bridge, user, out);
     if (out.added.empty())
         out.message = QString::fromUtf8(kMsgHueNothingNew);
     return out;

@@ -16,6 +16,7 @@
 class CredentialStore;
 class IniFile;
 
+namespace Actuators {
 // The last number of a dotted address (0..255); -1 when the text is not one.
 int LastAddressNumber(const QString &address);
 // DeviceHost of a list text: the digits and dots before the first blank.
@@ -31,6 +32,7 @@ QString DeviceElementText(const QString &xml, const QString &name);
 // A bridge's friendly name without its trailing " (address)".
 QString BridgeNameFromDescription(const QString &xml, const QString &address);
 QString PlayerNameFromDescription(const QString &xml);
+} // namespace Actuators
 
 // The requests the readers make; tests and the window pass the program's HTTP helpers.
 struct LanHttp
@@ -40,8 +42,10 @@ struct LanHttp
     // POST body to url without authentication; *failed when no answer came.
     std::function<QByteArray(const QString &url, const QByteArray &body, bool *failed)> post;
 };
+namespace Actuators {
 // GetUrlText and a plain POST with 5 s time-outs, answers bounded.
 LanHttp DefaultLanHttp();
+} // namespace Actuators
 
 // The two address lists and the shared name table (256 slots by last address number).
 class LanDeviceLists
@@ -61,6 +65,7 @@ private:
     std::array<QString, 256> m_names;
 };
 
+namespace Actuators {
 // The user name a bridge handed out: the credential store ("Hue User " + address) first,
 // then [Hue] address in the settings file (where a store could not keep it).
 QString HueStoreKey(const QString &address);
@@ -74,10 +79,13 @@ void DropHueUser(IniFile &ini, CredentialStore &store, const QString &address);
 QString ParseAuthorisationAnswer(const QByteArray &answer);
 // The body of the authorisation POST (19 characters).
 QByteArray AuthorisationBody();
+} // namespace Actuators
 
 enum class HueAuth { EmptyField, BadAddress, ConnectionFailed, AlreadyAuthorised, NoDevice, Success, PressLinkButton };
+namespace Actuators {
 // The German message of an outcome (empty for EmptyField and NoDevice).
 QString HueAuthMessage(HueAuth outcome);
+} // namespace Actuators
 struct HueAuthContext
 {
     LanHttp http;
@@ -86,6 +94,7 @@ struct HueAuthContext
     std::function<void(const QString &address)> dropUser;
     std::function<bool()> requireDevice;
 };
+namespace Actuators {
 HueAuth AuthoriseAtBridge(const QString &field, const HueAuthContext &ctx);
 
 // Keys of a JSON object in document order (QJsonObject sorts them). Empty for anything
@@ -97,6 +106,7 @@ QStringList JsonObjectKeysInOrder(const QByteArray &json);
 qint64 HueLampId(const QString &uniqueId, bool *ok = nullptr);
 // The last 16 hex digits of the MD5 digest of text, as a number.
 qint64 HueDigestId(const QString &text);
+} // namespace Actuators
 
 inline constexpr const char *kMsgHueAuthenticate = "Bitte authentifizieren Sie sich an der Hue Bridge!";
 inline constexpr const char *kMsgHueNothingNew = "Es wurden keine neuen HUE Lampen gefunden!";
@@ -108,6 +118,7 @@ struct HueImport
     std::vector<ActuatorNode *> updated;
     QString message;                 // German message to show, empty when none
 };
+namespace Actuators {
 // Reads lights, scenes and groups from the bridge and merges them into the registry;
 // new nodes go to zone (Index highest + 1 each).
 HueImport ImportFromBridge(ActuatorNode &root, ActuatorNode &zone, const QString &bridge, const QString &user,
@@ -119,3 +130,4 @@ void MergeHueScenes(ActuatorNode &root, ActuatorNode &zone, const QByteArray &js
                     const QString &user, HueImport &out);
 void MergeHueGroups(ActuatorNode &root, ActuatorNode &zone, const QByteArray &json, const QString &bridge,
                     const QString &user, HueImport &out);
+} // namespace Actuators

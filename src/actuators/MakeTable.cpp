@@ -41,7 +41,7 @@ const MakeRow kRows[] = {
 
 } // namespace
 
-const MakeRow &MakeRowOf(quint8 protocol)
+const MakeRow &Actuators::MakeRowOf(quint8 protocol)
 {
     static const MakeRow none;
     static const std::array<const MakeRow *, 256> byProtocol = [] {

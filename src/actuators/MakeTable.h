@@ -26,6 +26,7 @@ struct MakeRow
     quint8 xmlDimmerSteps = 0; // <steps> of a dimmer (SwitchType 1)
 };
 
+namespace Actuators {
 // The row of a protocol; a protocol without a row gets the default row.
 const MakeRow &MakeRowOf(quint8 protocol);
 
@@ -41,3 +42,4 @@ inline bool DimmerTakesLevels(const TTreeDataAktor &a)
 {
     return a.SwitchType == ActSwitch::Dimmer && (a.Protocol != ActProto::IT || a.DeviceId > 4096);
 }
+} // namespace Actuators

@@ -92,7 +92,7 @@ int fromProtocol(quint8 protocol)
 }
 }
 
-QStringList TypeListEntries(int page)
+QStringList Actuators::TypeListEntries(int page)
 {
     QStringList basic{QStringLiteral("Schalter"), QStringLiteral("Dimmer"), QStringLiteral("Jalousie L/R"),
                       QStringLiteral("Jalousie R/L")};
@@ -101,14 +101,14 @@ QStringList TypeListEntries(int page)
     return hasTypeList(page) ? basic : QStringList{};
 }
 
-quint8 SwitchTypeOfTypeIndex(int page, int typeIndex)
+quint8 Actuators::SwitchTypeOfTypeIndex(int page, int typeIndex)
 {
     if (page == ManagerPage::Trust)
         return kTrustTypes[qBound(0, typeIndex, 4)];
     return kBasicTypes[qBound(0, typeIndex, 3)];
 }
 
-int TypeIndexOfSwitchType(int page, quint8 switchType)
+int Actuators::TypeIndexOfSwitchType(int page, quint8 switchType)
 {
     const int n = page == ManagerPage::Trust ? 5 : 4;
     for (int i = 0; i < n; ++i)
@@ -117,7 +117,7 @@ int TypeIndexOfSwitchType(int page, quint8 switchType)
     return 0;
 }
 
-int PageOfProtocol(quint8 protocol)
+int Actuators::PageOfProtocol(quint8 protocol)
 {
     switch (protocol) {
     case ActProto::IT: return ManagerPage::Trust;
@@ -138,7 +138,7 @@ int PageOfProtocol(quint8 protocol)
     return IrOption::fromProtocol(protocol) >= 0 ? ManagerPage::IrRfLan : -1;
 }
 
-bool IsDottedIPv4(const QString &text)
+bool Actuators::IsDottedIPv4(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char('.'));
     if (parts.size() != 4)
@@ -155,7 +155,7 @@ bool IsDottedIPv4(const QString &text)
     return true;
 }
 
-bool AcceptAddressKey(const QString &text, QChar key)
+bool Actuators::AcceptAddressKey(const QString &text, QChar key)
 {
     if (key == QLatin1Char('.'))
         return text.count(QLatin1Char('.')) < 3;
@@ -167,32 +167,32 @@ bool AcceptAddressKey(const QString &text, QChar key)
     return run < 3;
 }
 
-bool AcceptNonZeroHexKey(QChar key)
+bool Actuators::AcceptNonZeroHexKey(QChar key)
 {
     return (key >= QLatin1Char('1') && key <= QLatin1Char('9')) || (key >= QLatin1Char('A') && key <= QLatin1Char('F'))
         || (key >= QLatin1Char('a') && key <= QLatin1Char('f'));
 }
 
-bool AcceptHexKey(QChar key)
+bool Actuators::AcceptHexKey(QChar key)
 {
-    return key == QLatin1Char('0') || AcceptNonZeroHexKey(key);
+    return key == QLatin1Char('0') || Actuators::AcceptNonZeroHexKey(key);
 }
 
-QString TrustDeviceIdText(int house, int channel, bool addressSwitch)
+QString Actuators::TrustDeviceIdText(int house, int channel, bool addressSwitch)
 {
     const int ch = channel < 0 ? 0 : channel;
-    return HexMinText(addressSwitch ? ItAddressSwitchId(house, ch) : ItSelfLearningId(house, ch));
+    return Base::HexMinText(addressSwitch ? Model::ItAddressSwitchId(house, ch) : Model::ItSelfLearningId(house, ch));
 }
 
-QString Fs20FieldText(int house, int group, int sub)
+QString Actuators::Fs20FieldText(int house, int group, int sub)
 {
-    return Fs20CodeText((qint64(house & 0xFFFF) << 8) | ((group & 0xF) << 4) | (sub & 0xF));
+    return Model::Fs20CodeText((qint64(house & 0xFFFF) << 8) | ((group & 0xF) << 4) | (sub & 0xF));
 }
 
-bool Fs20FieldParts(const QString &field, int *house, int *group, int *sub)
+bool Actuators::Fs20FieldParts(const QString &field, int *house, int *group, int *sub)
 {
     bool ok = false;
-    const qint64 code = Fs20CodeFromText(field, &ok);
+    const qint64 code = Model::Fs20CodeFromText(field, &ok);
     if (!ok)
         return false;
     *house = int((code >> 8) & 0xFFFF);
@@ -201,7 +201,7 @@ bool Fs20FieldParts(const QString &field, int *house, int *group, int *sub)
     return true;
 }
 
-PageCheck CheckPageForAdd(const PageValues &v)
+PageCheck Actuators::CheckPageForAdd(const PageValues &v)
 {
     PageCheck c;
     auto refuse = [&c](const char *german, bool focus = false) {
@@ -224,7 +224,7 @@ PageCheck CheckPageForAdd(const PageValues &v)
             refuse("Bitte einen 7-stelligen Hauscode wählen!");
         break;
     case ManagerPage::Sonos:
-        if (!IsDottedIPv4(v.sonosIp.trimmed()))
+        if (!Actuators::IsDottedIPv4(v.sonosIp.trimmed()))
             refuse(kMsgCheckInput, true);
         break;
     default: break;
@@ -232,17 +232,17 @@ PageCheck CheckPageForAdd(const PageValues &v)
     return c;
 }
 
-ActuatorNode *FindSameIdentity(const ActuatorNode &root, const PageValues &v, const ActuatorNode *except)
+ActuatorNode *Actuators::FindSameIdentity(const ActuatorNode &root, const PageValues &v, const ActuatorNode *except)
 {
     switch (v.page) {
     case ManagerPage::Trust:
-        return FindActuatorByDeviceId(root, ActProto::IT, hexValue(v.trustDeviceId), except);
+        return Model::FindActuatorByDeviceId(root, ActProto::IT, hexValue(v.trustDeviceId), except);
     case ManagerPage::FS20:
-        return FindActuatorByDeviceId(root, ActProto::FS20, Fs20CodeFromText(v.fs20Code), except);
+        return Model::FindActuatorByDeviceId(root, ActProto::FS20, Model::Fs20CodeFromText(v.fs20Code), except);
     case ManagerPage::Uniroll:
-        return FindActuatorByAddress(root, ActProto::Uniroll, v.blind, 0, except);
+        return Model::FindActuatorByAddress(root, ActProto::Uniroll, v.blind, 0, except);
     case ManagerPage::Sonos:
-        return FindActuatorBySonosIP(root, v.sonosIp.trimmed(), except);
+        return Model::FindActuatorBySonosIP(root, v.sonosIp.trimmed(), except);
     case ManagerPage::Gira: {
         const qint64 id = hexValue(v.giraId);
         return findIf(root, [&](const TTreeDataAktor &a) {
@@ -251,23 +251,23 @@ ActuatorNode *FindSameIdentity(const ActuatorNode &root, const PageValues &v, co
         }, except);
     }
     case ManagerPage::Romotec:
-        return FindActuatorByDeviceId(root, ActProto::Romotec, hexValue(v.romotecId) * 16 + v.romotecChannel, except);
+        return Model::FindActuatorByDeviceId(root, ActProto::Romotec, hexValue(v.romotecId) * 16 + v.romotecChannel, except);
     case ManagerPage::Olympia:
         if (v.olympiaRemote)
             return nullptr;
-        return FindActuatorByDeviceId(root, ActProto::OlympiaSiren, hexValue(v.sirenId), except);
+        return Model::FindActuatorByDeviceId(root, ActProto::OlympiaSiren, hexValue(v.sirenId), except);
     case ManagerPage::Siro:
-        return FindActuatorByDeviceId(root, ActProto::Siro, hexValue(v.siroUp), except);
+        return Model::FindActuatorByDeviceId(root, ActProto::Siro, hexValue(v.siroUp), except);
     case ManagerPage::Somfy:
-        return FindActuatorByDeviceId(root, ActProto::Somfy, hexValue(v.somfyId), except);
+        return Model::FindActuatorByDeviceId(root, ActProto::Somfy, hexValue(v.somfyId), except);
     default: break;
     }
     return nullptr;
 }
 
-void FillFromPage(TTreeDataAktor &a, const PageValues &v, const RandomFn &random)
+void Actuators::FillFromPage(TTreeDataAktor &a, const PageValues &v, const RandomFn &random)
 {
-    const quint8 type = SwitchTypeOfTypeIndex(v.page, v.typeIndex);
+    const quint8 type = Actuators::SwitchTypeOfTypeIndex(v.page, v.typeIndex);
     switch (v.page) {
     case ManagerPage::Trust:
         a.Protocol = ActProto::IT;
@@ -278,7 +278,7 @@ void FillFromPage(TTreeDataAktor &a, const PageValues &v, const RandomFn &random
         break;
     case ManagerPage::FS20:
         a.Protocol = ActProto::FS20;
-        a.DeviceId = Fs20CodeFromText(v.fs20Code);
+        a.DeviceId = Model::Fs20CodeFromText(v.fs20Code);
         a.ExtraLong = v.extraLong;
         a.SwitchType = type;
         a.Marker = v.marker;
@@ -380,26 +380,26 @@ void FillFromPage(TTreeDataAktor &a, const PageValues &v, const RandomFn &random
     }
 }
 
-PageValues PageFromRecord(const TTreeDataAktor &a, const PageValues &current)
+PageValues Actuators::PageFromRecord(const TTreeDataAktor &a, const PageValues &current)
 {
     PageValues v = current;
-    const int page = PageOfProtocol(a.Protocol);
+    const int page = Actuators::PageOfProtocol(a.Protocol);
     if (page < 0 || a.isZone())
         return v;
     v.page = page;
     v.marker = a.Marker;
     v.extraLong = a.ExtraLong;
     if (hasTypeList(page))
-        v.typeIndex = TypeIndexOfSwitchType(page, a.SwitchType);
+        v.typeIndex = Actuators::TypeIndexOfSwitchType(page, a.SwitchType);
     switch (page) {
     case ManagerPage::Trust:
-        v.trustDeviceId = HexMinText(a.DeviceId);
-        switch (ItDeviceIdForm(a.DeviceId)) {
+        v.trustDeviceId = Base::HexMinText(a.DeviceId);
+        switch (Model::ItDeviceIdForm(a.DeviceId)) {
         case ItForm::SelfLearning:
         case ItForm::AddressSwitches:
-            v.trustHouse = ItHouseCode(a.DeviceId);
-            v.trustChannel = ItChannel(a.DeviceId);
-            v.trustAddressSwitch = ItDeviceIdForm(a.DeviceId) == ItForm::AddressSwitches;
+            v.trustHouse = Model::ItHouseCode(a.DeviceId);
+            v.trustChannel = Model::ItChannel(a.DeviceId);
+            v.trustAddressSwitch = Model::ItDeviceIdForm(a.DeviceId) == ItForm::AddressSwitches;
             break;
         case ItForm::Free:
             v.trustHouse = 16;
@@ -409,18 +409,18 @@ PageValues PageFromRecord(const TTreeDataAktor &a, const PageValues &current)
         }
         break;
     case ManagerPage::FS20:
-        v.fs20Code = Fs20CodeText(a.DeviceId);
-        Fs20FieldParts(v.fs20Code, &v.fs20House, &v.fs20Group, &v.fs20Sub);
+        v.fs20Code = Model::Fs20CodeText(a.DeviceId);
+        Actuators::Fs20FieldParts(v.fs20Code, &v.fs20House, &v.fs20Group, &v.fs20Sub);
         break;
     case ManagerPage::Uniroll: v.blind = qBound(0, a.Address, 99); break;
     case ManagerPage::Sonos: v.sonosIp = a.SonosIP; break;
     case ManagerPage::Gira:
-        v.giraId = HexMinText(a.DeviceId);
+        v.giraId = Base::HexMinText(a.DeviceId);
         v.giraGroup = qBound(0, a.Address, 2);
         v.giraChannel = qBound(0, int(a.SubAddress), 7);
         break;
     case ManagerPage::Romotec:
-        v.romotecId = HexMinText(a.DeviceId / 16);
+        v.romotecId = Base::HexMinText(a.DeviceId / 16);
         v.romotecChannel = int(a.DeviceId % 16);
         v.hideLong = a.HideLongCommands;
         v.hideCenter = a.HideCenterCommand;
@@ -430,10 +430,10 @@ PageValues PageFromRecord(const TTreeDataAktor &a, const PageValues &current)
         v.siroStop = a.Code3;
         v.siroDown = a.Code2;
         break;
-    case ManagerPage::Somfy: v.somfyId = HexMinText(a.DeviceId); break;
+    case ManagerPage::Somfy: v.somfyId = Base::HexMinText(a.DeviceId); break;
     case ManagerPage::Olympia:
         v.olympiaRemote = a.Protocol == ActProto::OlympiaRemote;
-        v.sirenId = v.olympiaRemote ? QString() : HexMinText(a.DeviceId);
+        v.sirenId = v.olympiaRemote ? QString() : Base::HexMinText(a.DeviceId);
         break;
     case ManagerPage::Camera: v.cameraUrl = a.Code1; break;
     case ManagerPage::IrRfLan: {
@@ -453,7 +453,7 @@ PageValues PageFromRecord(const TTreeDataAktor &a, const PageValues &current)
     return v;
 }
 
-ActuatorNode *TargetParentForAdd(ActuatorNode &root, const std::vector<ActuatorNode *> &selected)
+ActuatorNode *Actuators::TargetParentForAdd(ActuatorNode &root, const std::vector<ActuatorNode *> &selected)
 {
     if (!selected.empty() && selected.front()) {
         ActuatorNode *first = selected.front();
@@ -465,11 +465,11 @@ ActuatorNode *TargetParentForAdd(ActuatorNode &root, const std::vector<ActuatorN
     return root.firstChild() ? root.firstChild() : &root;
 }
 
-ActuatorNode *AppendNewActuator(ActuatorNode &root, ActuatorNode &parent)
+ActuatorNode *Actuators::AppendNewActuator(ActuatorNode &root, ActuatorNode &parent)
 {
     TTreeDataAktor a;
-    a.Index = HighestActuatorIndex(root) + 1;
-    a.Name = NextActuatorPlaceholderName(root);
+    a.Index = Model::HighestActuatorIndex(root) + 1;
+    a.Name = Model::NextActuatorPlaceholderName(root);
     ActuatorNode *n = parent.appendChild(std::move(a));
     n->state.states = nsInitialized | nsVisible;
     n->state.height = kDefaultNodeHeight;
@@ -478,11 +478,11 @@ ActuatorNode *AppendNewActuator(ActuatorNode &root, ActuatorNode &parent)
     return n;
 }
 
-AddOutcome AddFromPage(Configuration &cfg, const PageValues &v, const std::vector<ActuatorNode *> &selected,
+AddOutcome Actuators::AddFromPage(Configuration &cfg, const PageValues &v, const std::vector<ActuatorNode *> &selected,
                        ActuatorNode *updateNode, const RandomFn &random)
 {
     AddOutcome out;
-    const PageCheck check = CheckPageForAdd(v);
+    const PageCheck check = Actuators::CheckPageForAdd(v);
     if (!check.ok) {
         out.message = check.message;
         out.focusField = check.focusField;
@@ -490,7 +490,7 @@ AddOutcome AddFromPage(Configuration &cfg, const PageValues &v, const std::vecto
     }
     if (v.page == ManagerPage::Hue)
         return out; // the bridge import replaces the add
-    ActuatorNode *existing = FindSameIdentity(cfg.actuators, v);
+    ActuatorNode *existing = Actuators::FindSameIdentity(cfg.actuators, v);
     ActuatorNode *node = nullptr;
     if (!updateNode) {
         if (existing) {
@@ -499,7 +499,7 @@ AddOutcome AddFromPage(Configuration &cfg, const PageValues &v, const std::vecto
             out.message = QString::fromUtf8(kMsgExistsAlready);
             return out;
         }
-        node = AppendNewActuator(cfg.actuators, *TargetParentForAdd(cfg.actuators, selected));
+        node = Actuators::AppendNewActuator(cfg.actuators, *Actuators::TargetParentForAdd(cfg.actuators, selected));
         out.kind = AddOutcome::Added;
     } else {
         if (existing && existing != updateNode) {
@@ -511,14 +511,14 @@ AddOutcome AddFromPage(Configuration &cfg, const PageValues &v, const std::vecto
         node = updateNode;
         out.kind = AddOutcome::Updated;
     }
-    FillFromPage(node->data, v, random);
+    Actuators::FillFromPage(node->data, v, random);
     out.node = node;
     if (node->data.Marker >= 1)
-        out.markersChanged = ApplyActuatorMarkerName(cfg, node->data);
+        out.markersChanged = Model::ApplyActuatorMarkerName(cfg, node->data);
     return out;
 }
 
-DeleteOutcome DeleteRegistryNodes(Configuration &cfg, const std::vector<ActuatorNode *> &selected)
+DeleteOutcome Actuators::DeleteRegistryNodes(Configuration &cfg, const std::vector<ActuatorNode *> &selected)
 {
     DeleteOutcome out;
     for (ActuatorNode *n : selected) {
@@ -529,7 +529,7 @@ DeleteOutcome DeleteRegistryNodes(Configuration &cfg, const std::vector<Actuator
                 out.message = QString::fromUtf8(kMsgZoneNotEmpty);
                 break;
             }
-            if (ZoneCount(cfg.actuators) <= 1) {
+            if (Model::ZoneCount(cfg.actuators) <= 1) {
                 out.message = QString::fromUtf8(kMsgLastZone);
                 break;
             }
@@ -549,26 +549,26 @@ DeleteOutcome DeleteRegistryNodes(Configuration &cfg, const std::vector<Actuator
     return out;
 }
 
-QString CleanCellText(const QString &typed)
+QString Actuators::CleanCellText(const QString &typed)
 {
     QString s = typed;
     s.remove(QLatin1Char('"'));
     return s.trimmed();
 }
 
-RenameOutcome CommitNodeName(Configuration &cfg, ActuatorNode &node, const QString &typed, const QString &remembered)
+RenameOutcome Actuators::CommitNodeName(Configuration &cfg, ActuatorNode &node, const QString &typed, const QString &remembered)
 {
     RenameOutcome out;
-    const QString text = CleanCellText(typed);
+    const QString text = Actuators::CleanCellText(typed);
     TTreeDataAktor probe = node.data;
     probe.Name = remembered;
-    const QString rememberedShown = NodeDisplayName(probe);
+    const QString rememberedShown = Model::NodeDisplayName(probe);
     if (text.isEmpty()) {
         node.data.Name = remembered;
         return out;
     }
     probe.Name = text;
-    const QString shown = NodeDisplayName(probe);
+    const QString shown = Model::NodeDisplayName(probe);
     bool taken = false;
     if (node.data.isZone()) {
         for (const auto &z : cfg.actuators.children())
@@ -586,11 +586,11 @@ RenameOutcome CommitNodeName(Configuration &cfg, ActuatorNode &node, const QStri
     }
     node.data.Name = text;
     out.accepted = true;
-    out.markersChanged = ApplyActuatorMarkerName(cfg, node.data);
+    out.markersChanged = Model::ApplyActuatorMarkerName(cfg, node.data);
     return out;
 }
 
-bool IsCellEditable(const TTreeDataAktor &a, int column)
+bool Actuators::IsCellEditable(const TTreeDataAktor &a, int column)
 {
     if (column == 0 || column == 5)
         return true;
@@ -606,9 +606,9 @@ bool IsCellEditable(const TTreeDataAktor &a, int column)
     }
 }
 
-void CommitCellText(TTreeDataAktor &a, int column, const QString &typed)
+void Actuators::CommitCellText(TTreeDataAktor &a, int column, const QString &typed)
 {
-    const QString text = CleanCellText(typed);
+    const QString text = Actuators::CleanCellText(typed);
     const bool lan = a.Protocol == ActProto::Lan;
     switch (column) {
     case 0: a.Name = text; break;
@@ -619,7 +619,7 @@ void CommitCellText(TTreeDataAktor &a, int column, const QString &typed)
     }
 }
 
-bool MoveRegistryNode(ActuatorNode &root, ActuatorNode &dragged, ActuatorNode &target, RegistryDrop pos)
+bool Actuators::MoveRegistryNode(ActuatorNode &root, ActuatorNode &dragged, ActuatorNode &target, RegistryDrop pos)
 {
     if (&dragged == &target || dragged.isAncestorOf(&target) || dragged.isRoot() || target.isRoot())
         return false;
@@ -659,12 +659,12 @@ bool MoveRegistryNode(ActuatorNode &root, ActuatorNode &dragged, ActuatorNode &t
     return true;
 }
 
-ActuatorNode *AppendNewZone(ActuatorNode &root)
+ActuatorNode *Actuators::AppendNewZone(ActuatorNode &root)
 {
-    return root.appendChild(NewZoneNode(HighestActuatorIndex(root) + 1, NextZonePlaceholderName(root)));
+    return root.appendChild(Model::NewZoneNode(Model::HighestActuatorIndex(root) + 1, Model::NextZonePlaceholderName(root)));
 }
 
-TeachInEntries TeachInMenuState(const TTreeDataAktor &a)
+TeachInEntries Actuators::TeachInMenuState(const TTreeDataAktor &a)
 {
     if (a.isZone())
         return {};
@@ -683,7 +683,7 @@ TeachInEntries TeachInMenuState(const TTreeDataAktor &a)
     }
 }
 
-bool ProtocolTakesExtender(quint8 p)
+bool Actuators::ProtocolTakesExtender(quint8 p)
 {
     switch (p) {
     case ActProto::FS20:
@@ -701,18 +701,18 @@ bool ProtocolTakesExtender(quint8 p)
     }
 }
 
-int ApplyReceivedCode(PageValues &v, const QString &word, quint64 value, QString *foundMessage)
+int Actuators::ApplyReceivedCode(PageValues &v, const QString &word, quint64 value, QString *foundMessage)
 {
     if (word == QLatin1String("rfit")) {
         if (value < 4096) {
             const qint64 id = qint64(value & 0xFFE);
-            v.trustDeviceId = HexMinText(id);
+            v.trustDeviceId = Base::HexMinText(id);
             v.trustAddressSwitch = true;
             const quint8 hc = NibbleReverse(quint8(id >> 4));
             v.trustHouse = hc >> 4;
             v.trustChannel = hc & 0xF;
         } else {
-            v.trustDeviceId = HexMinText(qint64(value & ~quint64(0x10)));
+            v.trustDeviceId = Base::HexMinText(qint64(value & ~quint64(0x10)));
             v.trustAddressSwitch = false;
             v.trustHouse = 16;
             v.trustChannel = -1;
@@ -720,12 +720,12 @@ int ApplyReceivedCode(PageValues &v, const QString &word, quint64 value, QString
         return ManagerPage::Trust;
     }
     if (word == QLatin1String("rffs")) {
-        v.fs20Code = Fs20CodeText(qint64((value >> 8) & 0xFFFFFF));
-        Fs20FieldParts(v.fs20Code, &v.fs20House, &v.fs20Group, &v.fs20Sub);
+        v.fs20Code = Model::Fs20CodeText(qint64((value >> 8) & 0xFFFFFF));
+        Actuators::Fs20FieldParts(v.fs20Code, &v.fs20House, &v.fs20Group, &v.fs20Sub);
         return ManagerPage::FS20;
     }
     if (word == QLatin1String("rfin")) {
-        v.giraId = HexMinText(qint64(value >> 8));
+        v.giraId = Base::HexMinText(qint64(value >> 8));
         v.giraChannel = int(((value >> 5) & 1) << 2 | ((value >> 6) & 1) << 1 | ((value >> 7) & 1));
         const int group = int(((value >> 3) & 1) << 1 | ((value >> 4) & 1));
         if (group < 3)
@@ -734,12 +734,12 @@ int ApplyReceivedCode(PageValues &v, const QString &word, quint64 value, QString
         return ManagerPage::Gira;
     }
     if (word == QLatin1String("rfro")) {
-        v.romotecId = HexMinText(qint64(value >> 12));
+        v.romotecId = Base::HexMinText(qint64(value >> 12));
         v.romotecChannel = int((value >> 8) & 0xF);
         return ManagerPage::Romotec;
     }
     if (word == QLatin1String("rfsi")) {
-        const QString hex = HexMinText(qint64(value));
+        const QString hex = Base::HexMinText(qint64(value));
         if (v.siroUp.isEmpty())
             v.siroUp = hex;
         else if (v.siroStop.isEmpty()) {
@@ -752,7 +752,7 @@ int ApplyReceivedCode(PageValues &v, const QString &word, quint64 value, QString
         return ManagerPage::Siro;
     }
     if (word == QLatin1String("rfsr")) {
-        v.sirenId = HexMinText(qint64(value));
+        v.sirenId = Base::HexMinText(qint64(value));
         if (foundMessage)
             *foundMessage = Translate(QStringLiteral("Gerät gefunden!")) + QStringLiteral(" [") + v.sirenId
                 + QLatin1Char(']');
@@ -761,41 +761,41 @@ int ApplyReceivedCode(PageValues &v, const QString &word, quint64 value, QString
     return -1;
 }
 
-bool SiroCodesComplete(const PageValues &v)
+bool Actuators::SiroCodesComplete(const PageValues &v)
 {
     return !v.siroUp.isEmpty() && !v.siroStop.isEmpty() && !v.siroDown.isEmpty();
 }
 
-QString ActuatorSnapshotPath(const QString &folder)
+QString Actuators::ActuatorSnapshotPath(const QString &folder)
 {
     return QDir(folder).filePath(QStringLiteral("~actuators.tmp"));
 }
 
-QString SceneSnapshotPath(const QString &folder)
+QString Actuators::SceneSnapshotPath(const QString &folder)
 {
     return QDir(folder).filePath(QStringLiteral("~config.tmp"));
 }
 
-bool SaveManagerSnapshot(const Configuration &cfg, const QString &folder)
+bool Actuators::SaveManagerSnapshot(const Configuration &cfg, const QString &folder)
 {
     ByteWriter scenes;
     TreeStream::WriteHooks<TTreeData> sh;
-    sh.writeUser = [](const SceneNode &n, ByteWriter &w) { WriteSceneRecord(w, n.data); };
-    const auto byIndex = ActuatorsByIndex(cfg.actuators);
-    sh.caption = [&cfg, &byIndex](const SceneNode &n) { return SceneColumnText(cfg, n, 0, &byIndex); };
+    sh.writeUser = [](const SceneNode &n, ByteWriter &w) { Model::WriteSceneRecord(w, n.data); };
+    const auto byIndex = Model::ActuatorsByIndex(cfg.actuators);
+    sh.caption = [&cfg, &byIndex](const SceneNode &n) { return Model::SceneColumnText(cfg, n, 0, &byIndex); };
     TreeStream::writeTree(scenes, cfg.scenes, sh);
     ByteWriter acts;
     TreeStream::WriteHooks<TTreeDataAktor> ah;
-    ah.writeUser = [](const ActuatorNode &n, ByteWriter &w) { WriteActuatorRecord(w, n.data); };
-    ah.caption = [&cfg](const ActuatorNode &n) { return ActuatorColumnText(cfg, n, 0); };
+    ah.writeUser = [](const ActuatorNode &n, ByteWriter &w) { Model::WriteActuatorRecord(w, n.data); };
+    ah.caption = [&cfg](const ActuatorNode &n) { return Model::ActuatorColumnText(cfg, n, 0); };
     TreeStream::writeTree(acts, cfg.actuators, ah);
-    return writeFile(ActuatorSnapshotPath(folder), acts.bytes()) && writeFile(SceneSnapshotPath(folder), scenes.bytes());
+    return writeFile(Actuators::ActuatorSnapshotPath(folder), acts.bytes()) && writeFile(Actuators::SceneSnapshotPath(folder), scenes.bytes());
 }
 
-bool RestoreManagerSnapshot(Configuration &cfg, const QString &folder)
+bool Actuators::RestoreManagerSnapshot(Configuration &cfg, const QString &folder)
 {
     QByteArray sb, ab;
-    if (!readFile(SceneSnapshotPath(folder), sb) || !readFile(ActuatorSnapshotPath(folder), ab))
+    if (!readFile(Actuators::SceneSnapshotPath(folder), sb) || !readFile(Actuators::ActuatorSnapshotPath(folder), ab))
         return false;
     // Our own files: the current record layouts whatever the opened file's version was.
     RecordReadContext ctx;
@@ -803,11 +803,11 @@ bool RestoreManagerSnapshot(Configuration &cfg, const QString &folder)
     SceneNode scenes;
     ByteReader sr(sb);
     TreeStream::ReadHooks<TTreeData> sh;
-    sh.readUser = [&ctx](SceneNode &node, ByteReader &r) { ReadSceneRecord(r, node.data, ctx); };
+    sh.readUser = [&ctx](SceneNode &node, ByteReader &r) { Model::ReadSceneRecord(r, node.data, ctx); };
     ActuatorNode acts;
     ByteReader ar(ab);
     TreeStream::ReadHooks<TTreeDataAktor> ah;
-    ah.readUser = [&ctx](ActuatorNode &node, ByteReader &r) { ReadActuatorRecord(r, node.data, ctx); };
+    ah.readUser = [&ctx](ActuatorNode &node, ByteReader &r) { Model::ReadActuatorRecord(r, node.data, ctx); };
     if (!TreeStream::readTree(sr, scenes, sh) || !TreeStream::readTree(ar, acts, ah))
         return false;
     cfg.scenes.swapChildren(scenes);
@@ -815,7 +815,7 @@ bool RestoreManagerSnapshot(Configuration &cfg, const QString &folder)
     return true;
 }
 
-QString CompatibleBrandsNote(const QString &supportMail)
+QString Actuators::CompatibleBrandsNote(const QString &supportMail)
 {
     return Translate(QStringLiteral("Eine Listung bedeutet nicht automatisch, dass alle Produkte dieses Herstellers "
                                     "kompatibel sind. Bitte im Einzelfall prüfen!"))

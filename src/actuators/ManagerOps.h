@@ -91,6 +91,7 @@ struct PageValues
     bool operator==(const PageValues &) const = default;
 };
 
+namespace Actuators {
 // The "Typ:" lists: "Trust" has five entries, FS20, GIRA and Somfy the four basic ones.
 QStringList TypeListEntries(int page);
 quint8 SwitchTypeOfTypeIndex(int page, int typeIndex);
@@ -116,6 +117,7 @@ QString TrustDeviceIdText(int house, int channel, bool addressSwitch);
 // (false when the field is not complete).
 QString Fs20FieldText(int house, int group, int sub);
 bool Fs20FieldParts(const QString &field, int *house, int *group, int *sub);
+} // namespace Actuators
 
 // Step 1 of "Hinzufügen".
 struct PageCheck
@@ -124,15 +126,18 @@ struct PageCheck
     QString message;            // German; empty with ok false: refused silently
     bool focusField = false;    // the Sonos field gets the focus
 };
+namespace Actuators {
 PageCheck CheckPageForAdd(const PageValues &v);
 
 // The actuator with the same identity as the page would create (nullptr: none, or the
 // page has no identity check). `except` is skipped.
 ActuatorNode *FindSameIdentity(const ActuatorNode &root, const PageValues &v, const ActuatorNode *except = nullptr);
+} // namespace Actuators
 
 // Step 6: the record written from the page. random(bound) gives 0..bound-1 (the Olympia
 // remote's identity). Hue is not filled here (the import replaces the node).
 using RandomFn = std::function<quint32(quint32 bound)>;
+namespace Actuators {
 void FillFromPage(TTreeDataAktor &a, const PageValues &v, const RandomFn &random);
 // Focus change: the page and the values of its controls for a record (the inverse).
 PageValues PageFromRecord(const TTreeDataAktor &a, const PageValues &current = {});
@@ -143,6 +148,7 @@ PageValues PageFromRecord(const TTreeDataAktor &a, const PageValues &current = {
 ActuatorNode *TargetParentForAdd(ActuatorNode &root, const std::vector<ActuatorNode *> &selected);
 // A new actuator node under parent: Index highest + 1, Name "%actuator%" + first free number.
 ActuatorNode *AppendNewActuator(ActuatorNode &root, ActuatorNode &parent);
+} // namespace Actuators
 
 inline constexpr const char *kMsgExistsAlready = "Dieser Aktor existiert bereits in der Liste!";
 inline constexpr const char *kMsgCheckInput = "Bitte prüfen Sie Ihre Eingaben!";
@@ -162,8 +168,10 @@ struct AddOutcome
     bool focusField = false;
     bool markersChanged = false;
 };
+namespace Actuators {
 AddOutcome AddFromPage(Configuration &cfg, const PageValues &v, const std::vector<ActuatorNode *> &selected,
                        ActuatorNode *updateNode, const RandomFn &random);
+} // namespace Actuators
 
 // "Löschen": in the given order; stops at the first refused node (nodes deleted before
 // it stay deleted). `focus` is the node after the last deleted one (or the one before).
@@ -173,7 +181,9 @@ struct DeleteOutcome
     QString message;          // German warning of the stop, empty when none
     ActuatorNode *focus = nullptr;
 };
+namespace Actuators {
 DeleteOutcome DeleteRegistryNodes(Configuration &cfg, const std::vector<ActuatorNode *> &selected);
+} // namespace Actuators
 
 // A committed column-0 edit. Returns the name the node keeps; *refused tells whether
 // "Dieser Name ist bereits vergeben!" is shown.
@@ -183,20 +193,24 @@ struct RenameOutcome
     bool showTaken = false;   // show kMsgNameTaken
     bool markersChanged = false;
 };
+namespace Actuators {
 RenameOutcome CommitNodeName(Configuration &cfg, ActuatorNode &node, const QString &typed, const QString &remembered);
 // Double quotes removed, blanks at both ends trimmed.
 QString CleanCellText(const QString &typed);
 // Cell edits of columns 5 (note), 6 and 7 (Code1/Code2, LAN Url1/Url2).
 bool IsCellEditable(const TTreeDataAktor &a, int column);
 void CommitCellText(TTreeDataAktor &a, int column, const QString &typed);
+} // namespace Actuators
 
 // Drag and drop within the tree.
 enum class RegistryDrop { Above, On, Below };
+namespace Actuators {
 // Moves dragged by the table of the drop rules; false when nothing moved.
 bool MoveRegistryNode(ActuatorNode &root, ActuatorNode &dragged, ActuatorNode &target, RegistryDrop pos);
 
 // "Neue Zone": a top-level zone "%zone%" + first free number, Index highest + 1.
 ActuatorNode *AppendNewZone(ActuatorNode &root);
+} // namespace Actuators
 
 // Teach-in entries of the context menu for a node.
 struct TeachInEntries
@@ -207,6 +221,7 @@ struct TeachInEntries
     bool toggleOn = false;     // "Toggeln 10x"
     bool operator==(const TeachInEntries &) const = default;
 };
+namespace Actuators {
 TeachInEntries TeachInMenuState(const TTreeDataAktor &a);
 // "Extender zuweisen" is offered for these protocols.
 bool ProtocolTakesExtender(quint8 protocol);
@@ -228,3 +243,4 @@ bool RestoreManagerSnapshot(Configuration &cfg, const QString &folder);
 
 // "?" beside "Kompatible Marken".
 QString CompatibleBrandsNote(const QString &supportMail);
+} // namespace Actuators

@@ -5,18 +5,18 @@
 #include <QEventLoop>
 #include <QTimer>
 
-QString GiraTeachText(const TTreeDataAktor &a, int acmd)
+QString Actuators::GiraTeachText(const TTreeDataAktor &a, int acmd)
 {
-    return QStringLiteral("cmd=typ,in,did,") + HexMinText(a.DeviceId) + QStringLiteral(",aid,")
+    return QStringLiteral("cmd=typ,in,did,") + Base::HexMinText(a.DeviceId) + QStringLiteral(",aid,")
         + QString::number(a.Index) + QStringLiteral(",hc,") + QString::number(a.Address) + QStringLiteral(",ch,")
         + QString::number(a.SubAddress) + QStringLiteral(",acmd,") + QString::number(acmd)
         + QStringLiteral(",seq,10");
 }
 
-TeachInPlan PlanTeachIn(const TTreeDataAktor &a, TeachKind kind)
+TeachInPlan Actuators::PlanTeachIn(const TTreeDataAktor &a, TeachKind kind)
 {
     TeachInPlan p;
-    const QString did = HexMinText(a.DeviceId);
+    const QString did = Base::HexMinText(a.DeviceId);
     const QString aid = QString::number(a.Index);
     auto none = [] {
         TeachInPlan n;
@@ -49,7 +49,7 @@ TeachInPlan PlanTeachIn(const TTreeDataAktor &a, TeachKind kind)
     case ActProto::Gira:
         if (kind == TeachKind::ClearMemory)
             return none();
-        p.text = GiraTeachText(a, 3);
+        p.text = Actuators::GiraTeachText(a, 3);
         p.passes = 5;
         return p;
     case ActProto::Somfy:
@@ -77,16 +77,16 @@ TeachInPlan PlanTeachIn(const TTreeDataAktor &a, TeachKind kind)
     return none();
 }
 
-QString LearnSirenText(qint32 olympiaId)
+QString Actuators::LearnSirenText(qint32 olympiaId)
 {
-    return QStringLiteral("learnsiren=") + HexMinText(olympiaId);
+    return QStringLiteral("learnsiren=") + Base::HexMinText(olympiaId);
 }
-QString EndSirenLearningText() { return QStringLiteral("learnsiren=0"); }
-QString SiroReceiverOffText() { return QStringLiteral("recinsta=0"); }
-QString SiroReceiverRestoreText() { return QStringLiteral("recinsta=1"); }
-QString StopCodeLearningText() { return QStringLiteral("stoplearn"); }
+QString Actuators::EndSirenLearningText() { return QStringLiteral("learnsiren=0"); }
+QString Actuators::SiroReceiverOffText() { return QStringLiteral("recinsta=0"); }
+QString Actuators::SiroReceiverRestoreText() { return QStringLiteral("recinsta=1"); }
+QString Actuators::StopCodeLearningText() { return QStringLiteral("stoplearn"); }
 
-int RunTeachInPasses(const TeachInPlan &plan, const SendFn &send, const std::atomic<bool> &cancel)
+int Actuators::RunTeachInPasses(const TeachInPlan &plan, const SendFn &send, const std::atomic<bool> &cancel)
 {
     if (plan.text.isEmpty() || !send)
         return 0;

@@ -24,7 +24,7 @@ qint64 writeSome(int fd, const char *data, qint64 size)
 }
 }
 
-bool WriteChecked(QFileDevice &file, const QByteArray &bytes, QString *reason)
+bool Base::WriteChecked(QFileDevice &file, const QByteArray &bytes, QString *reason)
 {
     // Whatever Qt still buffers goes first, so the order stays.
     if (!file.flush()) {
@@ -53,19 +53,19 @@ bool WriteChecked(QFileDevice &file, const QByteArray &bytes, QString *reason)
     return true;
 }
 
-bool WriteOrRemove(QFile &file, const QByteArray &bytes, QString *message)
+bool Base::WriteOrRemove(QFile &file, const QByteArray &bytes, QString *message)
 {
     QString reason;
-    if (WriteChecked(file, bytes, &reason))
+    if (Base::WriteChecked(file, bytes, &reason))
         return true;
     file.close();
     QFile::remove(file.fileName());
     if (message)
-        *message = WriteFailureMessage(file.fileName(), reason);
+        *message = Base::WriteFailureMessage(file.fileName(), reason);
     return false;
 }
 
-bool WriteFileWhole(const QString &path, const QByteArray &bytes, QString *reason)
+bool Base::WriteFileWhole(const QString &path, const QByteArray &bytes, QString *reason)
 {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
@@ -73,7 +73,7 @@ bool WriteFileWhole(const QString &path, const QByteArray &bytes, QString *reaso
             *reason = f.errorString();
         return false;
     }
-    if (!WriteChecked(f, bytes, reason)) {
+    if (!Base::WriteChecked(f, bytes, reason)) {
         f.cancelWriting();
         return false;
     }
@@ -85,7 +85,7 @@ bool WriteFileWhole(const QString &path, const QByteArray &bytes, QString *reaso
     return true;
 }
 
-QString WriteFailureMessage(const QString &path, const QString &reason)
+QString Base::WriteFailureMessage(const QString &path, const QString &reason)
 {
     return Translate(QStringLiteral("Die Datei konnte nicht geschrieben werden:")) + QLatin1Char(' ')
         + QDir::toNativeSeparators(path) + QStringLiteral("\r\n\r\n") + reason;

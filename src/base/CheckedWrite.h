@@ -9,6 +9,7 @@
 class QFile;
 class QFileDevice;
 
+namespace Base {
 // Writes bytes to a file opened for writing (QFile or QSaveFile) that nothing else writes
 // to; false with the system's reason.
 bool WriteChecked(QFileDevice &file, const QByteArray &bytes, QString *reason);
@@ -25,3 +26,4 @@ bool WriteFileWhole(const QString &path, const QByteArray &bytes, QString *reaso
 // The user's message for a failed write: the translated "Die Datei konnte nicht
 // geschrieben werden:", the file (native separators), then the system's reason.
 QString WriteFailureMessage(const QString &path, const QString &reason);
+} // namespace Base

@@ -1,6 +1,6 @@
 #include "base/HexText.h"
 
-QString HexMinText(qint64 value)
+QString Base::HexMinText(qint64 value)
 {
     if (value == 0)
         return QStringLiteral("0");

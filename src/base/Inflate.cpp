@@ -2,7 +2,7 @@
 
 #include <zlib.h>
 
-InflateResult InflateBounded(const char *data, qsizetype size, int windowBits, qint64 maxOut, QByteArray *out)
+InflateResult Base::InflateBounded(const char *data, qsizetype size, int windowBits, qint64 maxOut, QByteArray *out)
 {
     InflateResult result;
     out->clear();

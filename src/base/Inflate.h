@@ -12,6 +12,8 @@ struct InflateResult
     bool ok() const { return status == InflateStatus::Ok; }
 };
 
+namespace Base {
 // windowBits as for inflateInit2: -15 raw deflate, 15 + 16 gzip with header and CRC check.
 // On failure *out holds what was inflated so far.
 InflateResult InflateBounded(const char *data, qsizetype size, int windowBits, qint64 maxOut, QByteArray *out);
+} // namespace Base

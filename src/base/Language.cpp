@@ -134,12 +134,12 @@ void Language::load(const QString &name)
         if (section.compare(name, Qt::CaseInsensitive) == 0)
             m_current = section;
     if (isGerman()) {
-        setCurrentLanguageTable(nullptr);
+        Base::setCurrentLanguageTable(nullptr);
         return;
     }
     LanguageTable table = LanguageFile::readSection(filePath(), name);
     table.setName(m_current);
-    setCurrentLanguageTable(std::make_shared<const LanguageTable>(std::move(table)));
+    Base::setCurrentLanguageTable(std::make_shared<const LanguageTable>(std::move(table)));
 }
 
 void Language::setCurrent(const QString &name, IniFile &settings)

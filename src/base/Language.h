@@ -59,7 +59,7 @@ public:
     QString shortcutText(const QKeySequence &keys) const { return shortcutText(keys, isGerman()); }
 
     // The table in use (null with German).
-    std::shared_ptr<const LanguageTable> table() const { return currentLanguageTable(); }
+    std::shared_ptr<const LanguageTable> table() const { return Base::currentLanguageTable(); }
 
     QString filePath() const;
     void setFilePathForTesting(const QString &path) { m_pathOverride = path; }

@@ -8,13 +8,13 @@ QMutex g_tableMutex;
 std::shared_ptr<const LanguageTable> g_table;
 } // namespace
 
-std::shared_ptr<const LanguageTable> currentLanguageTable()
+std::shared_ptr<const LanguageTable> Base::currentLanguageTable()
 {
     QMutexLocker lock(&g_tableMutex);
     return g_table;
 }
 
-void setCurrentLanguageTable(std::shared_ptr<const LanguageTable> table)
+void Base::setCurrentLanguageTable(std::shared_ptr<const LanguageTable> table)
 {
     QMutexLocker lock(&g_tableMutex);
     g_table = std::move(table);

@@ -55,6 +55,8 @@ private:
     QHash<QString, qsizetype> m_backward; // case-folded translation -> first entry with a German text
 };
 
+namespace Base {
 // The table Translate uses (null while German is in use). Safe to call from any thread.
 std::shared_ptr<const LanguageTable> currentLanguageTable();
 void setCurrentLanguageTable(std::shared_ptr<const LanguageTable> table);
+} // namespace Base

@@ -131,7 +131,7 @@ void ShowMessageBoxTimed(const QString &german, ShowMessages::Number number)
     Messages::show(r);
 }
 
-void ShowTranslatedMessage(const QString &text)
+void Base::ShowTranslatedMessage(const QString &text)
 {
     Messages::Request r;
     r.text = text;
@@ -144,7 +144,7 @@ void ShowMemoryFull()
     ShowMessageBox(QStringLiteral("Der Speicher ist voll!"));
 }
 
-bool AskOkCancel(const QString &german)
+bool Base::AskOkCancel(const QString &german)
 {
     Messages::Request r;
     r.text = german;
@@ -154,7 +154,7 @@ bool AskOkCancel(const QString &german)
     return Messages::show(r) == Messages::Answer::Ok;
 }
 
-Messages::Answer AskYesNoCancel(const QString &german, Messages::Kind kind)
+Messages::Answer Base::AskYesNoCancel(const QString &german, Messages::Kind kind)
 {
     Messages::Request r;
     r.text = german;

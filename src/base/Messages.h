@@ -57,10 +57,14 @@ void clearHistory();
 void ShowMessageBox(const QString &german, ShowMessages::Number number = ShowMessages::AlwaysShown);
 // The same, closing by itself after 3 seconds.
 void ShowMessageBoxTimed(const QString &german, ShowMessages::Number number = ShowMessages::AlwaysShown);
+namespace Base {
 // A text already translated (link errors with their system text, file paths).
 void ShowTranslatedMessage(const QString &text);
+} // namespace Base
 void ShowMemoryFull();
+namespace Base {
 // OK/Cancel question; true for OK. Without a presenter the answer is Cancel.
 bool AskOkCancel(const QString &german);
 // Yes/No/Cancel question (the save question); without a presenter the answer is Cancel.
 Messages::Answer AskYesNoCancel(const QString &german, Messages::Kind kind = Messages::Kind::Warning);
+} // namespace Base

@@ -30,12 +30,12 @@ TextLog &textLog()
 
 QString Translate(const QString &german)
 {
-    RecordTranslatedText(german, false);
-    const auto table = currentLanguageTable();
+    Base::RecordTranslatedText(german, false);
+    const auto table = Base::currentLanguageTable();
     return table ? table->translate(german) : german;
 }
 
-void RecordTranslatedText(const QString &german, bool windowText)
+void Base::RecordTranslatedText(const QString &german, bool windowText)
 {
     static const QString folder = qEnvironmentVariable("HARBIX_TRANSLATION_LOG");
     if (folder.isEmpty() || german.trimmed().isEmpty())
@@ -46,7 +46,7 @@ void RecordTranslatedText(const QString &german, bool windowText)
     line.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\r'), QLatin1String("\\r"));
     line.replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\t'), QLatin1String("\\t"));
     // The language in use when the text was looked up ("Deutsch" without a table).
-    const auto table = currentLanguageTable();
+    const auto table = Base::currentLanguageTable();
     line.prepend((windowText ? QStringLiteral("W\t") : QStringLiteral("T\t"))
                  + (table ? table->name() : QStringLiteral("Deutsch")) + QLatin1Char('\t'));
     if (log.seen.contains(line))

@@ -17,13 +17,13 @@ bool loadAnyConfiguration(const QString &path, Configuration &cfg)
         return false;
     }
     QByteArray bytes;
-    if (!ReadFileBounded(f, bytes)) {
+    if (!Model::ReadFileBounded(f, bytes)) {
         printError(path + QStringLiteral(": ") + f.errorString());
         return false;
     }
     if (bytes.trimmed().startsWith('{')) {
         QString error;
-        if (ConfigurationFromJson(bytes, cfg, &error))
+        if (Model::ConfigurationFromJson(bytes, cfg, &error))
             return true;
         printError(path + QStringLiteral(": ") + error);
         return false;

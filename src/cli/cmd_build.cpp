@@ -16,17 +16,17 @@ int build(const QStringList &args)
         return cli::usageError("build FILE.json OUT.hbc");
     QFile in(args[0]);
     QByteArray json;
-    if (!in.open(QIODevice::ReadOnly) || !ReadFileBounded(in, json)) {
+    if (!in.open(QIODevice::ReadOnly) || !Model::ReadFileBounded(in, json)) {
         cli::printError(args[0] + QStringLiteral(": ") + in.errorString());
         return 1;
     }
     Configuration cfg;
     QString error;
-    if (!ConfigurationFromJson(json, cfg, &error)) {
+    if (!Model::ConfigurationFromJson(json, cfg, &error)) {
         cli::printError(args[0] + QStringLiteral(": ") + error);
         return 1;
     }
-    if (!WriteFileSafely(args[1], SaveConfigurationToBytes(cfg), &error)) {
+    if (!Model::WriteFileSafely(args[1], Model::SaveConfigurationToBytes(cfg), &error)) {
         cli::printError(args[1] + QStringLiteral(": ") + error);
         return 1;
     }

@@ -18,7 +18,7 @@ int convert(const QStringList &args)
     cfg.fileName = args.at(1);
     QString error;
     if (!SaveConfiguration(args.at(1), cfg, &error)) {
-        cli::printError(WriteFailureMessage(args.at(1), error));
+        cli::printError(Base::WriteFailureMessage(args.at(1), error));
         return 1;
     }
     return 0;

@@ -30,8 +30,8 @@ int day(const QStringList &args)
     Configuration cfg;
     if (!cli::loadAnyConfiguration(args[0], cfg))
         return 1;
-    const DeviceSettings s = LoadDeviceSettings(IniFile::harbix());
-    cli::printOut(DayPreviewText(DayPreview(cfg, date, AstroSettings{s.sunriseMove, s.sunsetMove, s.gmt})));
+    const DeviceSettings s = Generate::LoadDeviceSettings(IniFile::harbix());
+    cli::printOut(Editor::DayPreviewText(Editor::DayPreview(cfg, date, AstroSettings{s.sunriseMove, s.sunsetMove, s.gmt})));
     return 0;
 }
 

@@ -33,7 +33,7 @@ int diff(const QStringList &args)
     Configuration ca, cb;
     if (!load(a, ca) || !load(b, cb))
         return 2;
-    const QStringList lines = ConfigDiffTexts(CompareConfigurations(ca, cb));
+    const QStringList lines = Model::ConfigDiffTexts(Model::CompareConfigurations(ca, cb));
     if (lines.isEmpty())
         return 0;
     if (args.size() == 7)

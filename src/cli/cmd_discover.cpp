@@ -36,7 +36,7 @@ static cli::Registrar reg("discover", "discover [--wait MS]", [](const QStringLi
     QSet<QString> printed;
     QObject::connect(&channel, &EventChannel::datagramReceived, &channel,
                      [&printed](const QHostAddress &from, const QString &text) {
-        const WhoAmIReply r = ReadWhoAmI(text);
+        const WhoAmIReply r = Link::ReadWhoAmI(text);
         if (!r.namesDomora())
             return;
         bool ok = false;

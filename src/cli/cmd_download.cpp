@@ -16,7 +16,7 @@ static cli::Registrar reg("download", "download [--password-stdin] HOST[:PORT] O
     DownloadSource src;
     src.access = gateway.access;
     src.hostWithPort = gateway.hostWithPort();
-    const DownloadResult r = DownloadConfigurationTo(src, QDir(args[1]).absolutePath());
+    const DownloadResult r = Link::DownloadConfigurationTo(src, QDir(args[1]).absolutePath());
     if (!r.ok) {
         cli::printError(Translate(r.message));
         return 1;

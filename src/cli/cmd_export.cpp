@@ -20,12 +20,12 @@ int exportContent(const QStringList &args)
     Configuration cfg;
     if (!cli::loadConfiguration(args[0], cfg))
         return 1;
-    const DeviceSettings settings = LoadDeviceSettings(IniFile::harbix(), cfg);
+    const DeviceSettings settings = Generate::LoadDeviceSettings(IniFile::harbix(), cfg);
     GenerateOptions g;
     g.baseFolder = QDir(args[1]).absolutePath();
     g.programFolder = AppPaths::programFolder();
     g.userFolder = AppPaths::userDataFolder();
-    const GenerateResult r = GenerateTransferContent(cfg, settings, g);
+    const GenerateResult r = Generate::GenerateTransferContent(cfg, settings, g);
     for (const QString &m : r.messages)
         cli::printError(Translate(m));
     if (!r.ok) {

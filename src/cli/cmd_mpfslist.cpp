@@ -24,7 +24,7 @@ int mpfsList(const QStringList &args)
     // Read to the configuration bound, also from pipes and devices (which report no size):
     // far more than the gateway holds, so a larger input is no image of ours.
     QByteArray image;
-    if (!ReadFileBounded(f, image)) {
+    if (!Model::ReadFileBounded(f, image)) {
         cli::printError(f.error() != QFileDevice::NoError
                             ? QStringLiteral("Read error in \"%1\". %2").arg(args[0], f.errorString())
                             : QStringLiteral("%1: not an MPFS image (more than %2 bytes)").arg(args[0]).arg(kMaxConfigFileSize));
@@ -32,7 +32,7 @@ int mpfsList(const QStringList &args)
     }
     QList<MpfsEntry> entries;
     QString error;
-    if (!ReadMpfsImage(image, &entries, &error)) {
+    if (!Generate::ReadMpfsImage(image, &entries, &error)) {
         cli::printError(QStringLiteral("%1: %2").arg(args[0], error));
         return 1;
     }
@@ -47,13 +47,13 @@ int mpfsList(const QStringList &args)
                    .arg(e.length)
                    .arg(QStringLiteral("%1").arg(e.hash, 4, 16, QLatin1Char('0')).toUpper())
                    .arg(time);
-        if (e.hash != MpfsNameHash(e.name)) {
+        if (e.hash != Generate::MpfsNameHash(e.name)) {
             cli::printError(QStringLiteral("%1: the name hash does not match").arg(Cp1252::toUnicode(e.name)));
             damaged = true;
         }
         if (e.flags & Mpfs::FlagGzip) {
             QByteArray plain;
-            if (!MpfsGunzip(e.data, &plain, &error)) {
+            if (!Generate::MpfsGunzip(e.data, &plain, &error)) {
                 cli::printError(QStringLiteral("%1: %2").arg(Cp1252::toUnicode(e.name), error));
                 damaged = true;
             }

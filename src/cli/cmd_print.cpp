@@ -27,7 +27,7 @@ int print(const QStringList &args)
     // The tree's headers after a file was opened: the first scene is focused.
     o.header0 = Translate(QStringLiteral("Szene"));
     o.header1 = Translate(QStringLiteral("Beschreibung"));
-    if (!PrintSceneTree(pdf, cfg, o)) {
+    if (!Editor::PrintSceneTree(pdf, cfg, o)) {
         cli::printError(QStringLiteral("Die Datei konnte nicht geschrieben werden: ") + args.at(1));
         return 1;
     }

@@ -32,7 +32,7 @@ int run(const QStringList &argsIn)
     Configuration cfg;
     if (!cli::loadAnyConfiguration(args[0], cfg))
         return 1;
-    const SceneNode *scene = FindSceneForRun(cfg, args[1]);
+    const SceneNode *scene = Editor::FindSceneForRun(cfg, args[1]);
     if (!scene) {
         cli::printError(args[1] + QStringLiteral(": ") + QStringLiteral("Diese Szene gibt es nicht."));
         return 1;
@@ -40,8 +40,8 @@ int run(const QStringList &argsIn)
     GatewayTarget gateway;
     if (!cli::gatewayTarget(args[2], &gateway))
         return 1;
-    const EncoderContext ctx = LoadEncoderContext(IniFile::harbix(), gateway.host());
-    options.daytime = IsDaytime(cfg, Clock::system().now());
+    const EncoderContext ctx = Actuators::LoadEncoderContext(IniFile::harbix(), gateway.host());
+    options.daytime = Editor::IsDaytime(cfg, Clock::system().now());
     SceneRun r(cfg, *scene, ctx, [&gateway](const QString &command) { return SendControl(gateway, command); }, options);
     QObject::connect(&r, &SceneRun::stepReported, [](const SceneRunEvent &e) {
         QString line = e.text;

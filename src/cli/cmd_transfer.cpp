@@ -23,12 +23,12 @@ TransferSetupValues statusRead(const GatewayTarget &gateway)
     const QString text = PostDevicePath(gateway, QStringLiteral("/params.json"), QString(), false);
     if (!text.contains(QLatin1String("firmware ver")))
         return v;
-    const QString fw = JsonKeyValue(text, QStringLiteral("firmware ver"));
+    const QString fw = Link::JsonKeyValue(text, QStringLiteral("firmware ver"));
     if (fw.contains(QLatin1Char('~')))
         return v;
     if (fw.size() == 3)
         v.firmwareShown = fw;
-    v.macLabel = JsonKeyValue(text, QStringLiteral("mac addr"));
+    v.macLabel = Link::JsonKeyValue(text, QStringLiteral("mac addr"));
     return v;
 }
 
@@ -64,7 +64,7 @@ int transfer(const QStringList &argsIn)
     Configuration cfg;
     if (!cli::loadConfiguration(args[0], cfg))
         return 1;
-    TransferRequest req = BuildTransferRequest(IniFile::harbix(), cli::secrets(), cfg, gateway,
+    TransferRequest req = Transfer::BuildTransferRequest(IniFile::harbix(), cli::secrets(), cfg, gateway,
                                                AppPaths::settingsFolder(), AppPaths::programFolder(),
                                                statusRead(gateway));
     // The window waits for the gateway's ping until "Abbrechen"; a script at most --wait
@@ -76,7 +76,7 @@ int transfer(const QStringList &argsIn)
     // A device-list entry is an address alone; the port stays that of the access data.
     hooks.selectEntryContaining = [](const QString &master) {
         HostPort hp;
-        ParseHostPort(master, &hp);
+        Link::ParseHostPort(master, &hp);
         const QString entry = hp.host;
         cli::printOut(QStringLiteral("Master: %1\n").arg(entry));
         return entry;

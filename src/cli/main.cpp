@@ -106,7 +106,7 @@ bool gatewayTarget(const QString &argument, GatewayTarget *out)
     AccessData access = CurrentAccess::load(IniFile::harbix(), store);
     if (passwordForThisRun())
         access.password = *passwordForThisRun();
-    if (GatewayTargetFromArgument(argument, access, out, &error))
+    if (Link::GatewayTargetFromArgument(argument, access, out, &error))
         return true;
     printError(error);
     return false;

@@ -24,7 +24,7 @@ QString comma(QString s)
 }
 }
 
-const QList<CommandPageInfo> &CommandPages()
+const QList<CommandPageInfo> &Editor::CommandPages()
 {
     static const QList<CommandPageInfo> pages = [] {
         QList<CommandPageInfo> p;
@@ -91,10 +91,10 @@ static QString pageNameForProtocol(int protocol)
     }
 }
 
-const CommandPageInfo *CommandPageForProtocol(int protocol)
+const CommandPageInfo *Editor::CommandPageForProtocol(int protocol)
 {
     const QString name = pageNameForProtocol(protocol);
-    for (const auto &p : CommandPages())
+    for (const auto &p : Editor::CommandPages())
         if (p.name == name)
             return &p;
     return nullptr;
@@ -114,9 +114,9 @@ static int olympiaCodeForPosition(int protocol, int pos)
     return pos + 2;
 }
 
-QString DefaultCommandCaption(int protocol, int code)
+QString Editor::DefaultCommandCaption(int protocol, int code)
 {
-    const CommandPageInfo *p = CommandPageForProtocol(protocol);
+    const CommandPageInfo *p = Editor::CommandPageForProtocol(protocol);
     if (!p)
         return {};
     if (protocol == ActProto::OlympiaSiren || protocol == ActProto::OlympiaRemote)
@@ -129,10 +129,10 @@ QString DefaultCommandCaption(int protocol, int code)
     return {};
 }
 
-CommandAvailability AvailabilityFor(const TTreeDataAktor &a)
+CommandAvailability Editor::AvailabilityFor(const TTreeDataAktor &a)
 {
     CommandAvailability r;
-    const CommandPageInfo *page = CommandPageForProtocol(a.Protocol);
+    const CommandPageInfo *page = Editor::CommandPageForProtocol(a.Protocol);
     if (!page)
         return r;
     r.page = page->name;
@@ -236,7 +236,7 @@ CommandAvailability AvailabilityFor(const TTreeDataAktor &a)
     return r;
 }
 
-HueControlState HueControlsFor(int command)
+HueControlState Editor::HueControlsFor(int command)
 {
     HueControlState s;
     s.bright = command == 5;
@@ -246,7 +246,7 @@ HueControlState HueControlsFor(int command)
     return s;
 }
 
-void FillActionRecord(TTreeData &d, const ActionPageValues &v, const TTreeDataAktor *a)
+void Editor::FillActionRecord(TTreeData &d, const ActionPageValues &v, const TTreeDataAktor *a)
 {
     if (v.page == ActionPageValues::Pause) {
         d.kind = quint8(v.pauseKind == nkLongPause || v.pauseKind == nkRepeatScene ? v.pauseKind : nkShortPause);
@@ -310,7 +310,7 @@ void FillActionRecord(TTreeData &d, const ActionPageValues &v, const TTreeDataAk
     }
 }
 
-void LoadActionValues(const TTreeData &d, const TTreeDataAktor *a, ActionPageValues &v)
+void Editor::LoadActionValues(const TTreeData &d, const TTreeDataAktor *a, ActionPageValues &v)
 {
     switch (d.kind) {
     case nkShortPause: case nkLongPause: case nkRepeatScene:
@@ -380,7 +380,7 @@ void LoadActionValues(const TTreeData &d, const TTreeDataAktor *a, ActionPageVal
     v.command = cmd;
 }
 
-TestSelection TestSlotFor(const TTreeDataAktor &a, const ActionPageValues &v)
+TestSelection Editor::TestSlotFor(const TTreeDataAktor &a, const ActionPageValues &v)
 {
     TestSelection t;
     const int c = v.command;
@@ -407,7 +407,7 @@ TestSelection TestSlotFor(const TTreeDataAktor &a, const ActionPageValues &v)
             t.slot = 10 + (16 - level);
         }
         if (fs && v.fsTimer > 0 && v.fsTimer < 112)
-            t.fs20Timer = Fs20TimerByte(v.fsTimer);
+            t.fs20Timer = Model::Fs20TimerByte(v.fsTimer);
         break;
     }
     case ActProto::Uniroll:
@@ -474,7 +474,7 @@ TestSelection TestSlotFor(const TTreeDataAktor &a, const ActionPageValues &v)
     return t;
 }
 
-QString ApplyFs20Timer(const QString &slotText, int timerByte)
+QString Editor::ApplyFs20Timer(const QString &slotText, int timerByte)
 {
     if (timerByte == 0)
         return slotText;
@@ -482,9 +482,9 @@ QString ApplyFs20Timer(const QString &slotText, int timerByte)
     return s.replace(QStringLiteral("acmd"), QStringLiteral("del,") + QString::number(timerByte) + QStringLiteral(",acmd"));
 }
 
-QString TestCommandText(const TTreeDataAktor &a, const ActionPageValues &v, const EncoderContext &ctx)
+QString Editor::TestCommandText(const TTreeDataAktor &a, const ActionPageValues &v, const EncoderContext &ctx)
 {
-    const TestSelection t = TestSlotFor(a, v);
+    const TestSelection t = Editor::TestSlotFor(a, v);
     if (t.slot < 0)
         return {};
     CommandParams params;
@@ -496,46 +496,46 @@ QString TestCommandText(const TTreeDataAktor &a, const ActionPageValues &v, cons
         if (t.hueColor >= 0)
             params.color = t.hueColor;
     }
-    QString text = EncodeActuatorSlot(a, params, ctx, t.slot);
+    QString text = Actuators::EncodeActuatorSlot(a, params, ctx, t.slot);
     if (a.Protocol == ActProto::FS20)
-        text = ApplyFs20Timer(text, t.fs20Timer);
+        text = Editor::ApplyFs20Timer(text, t.fs20Timer);
     return text.isEmpty() ? QString() : QStringLiteral("cmd=") + text;
 }
 
-QString DimLevelLabel(int p)
+QString Editor::DimLevelLabel(int p)
 {
     return QString::number(qRound((16 - p) * 6.25)) + QLatin1Char('%');
 }
 
-QString IkeaLevelLabel(int p)
+QString Editor::IkeaLevelLabel(int p)
 {
     return QString::number(100 - 10 * p) + QLatin1Char('%');
 }
 
-QString HueBrightLabel(int p)
+QString Editor::HueBrightLabel(int p)
 {
     return QString::number(qRound((25400 - 100.0 * p) / 254.0)) + QStringLiteral(" %");
 }
 
-QString HueMiredLabel(int p)
+QString Editor::HueMiredLabel(int p)
 {
     return QString::number(p > 0 ? qRound(1000000.0 / p) : 0) + QStringLiteral(" K");
 }
 
-QString HueTimeLabel(int p)
+QString Editor::HueTimeLabel(int p)
 {
     return comma(QString::asprintf("%2.1f", (300 - p) / 10.0)) + QStringLiteral(" s");
 }
 
-QString PauseValueLabel(int kind, int p)
+QString Editor::PauseValueLabel(int kind, int p)
 {
     if (kind == nkShortPause)
         return comma(QString::asprintf("%3.1f", p / 10.0));
     return QStringLiteral("%1:%2").arg(p / 60, 2, 10, QLatin1Char('0')).arg(p % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString GiraSceneTeachCommand(const TTreeDataAktor &a, int scene)
+QString Editor::GiraSceneTeachCommand(const TTreeDataAktor &a, int scene)
 {
     // GIRA scene n is taught with the teach-in text of command 13 + n.
-    return GiraTeachText(a, 13 + scene);
+    return Actuators::GiraTeachText(a, 13 + scene);
 }

@@ -25,12 +25,14 @@ struct CommandPageInfo
     QString prefix;    // radio buttons are "RB_" + prefix + code
     QList<CommandInfo> commands;
 };
+namespace Editor {
 // All command pages in their order in PC_Aktoren (TS_New first).
 const QList<CommandPageInfo> &CommandPages();
 // The page for a protocol; nullptr for makes without a page.
 const CommandPageInfo *CommandPageForProtocol(int protocol);
 // The default (German) caption of command `code` of a protocol's page, or empty.
 QString DefaultCommandCaption(int protocol, int code);
+} // namespace Editor
 
 struct CommandButtonState
 {
@@ -45,11 +47,15 @@ struct CommandAvailability
     bool somfySetupVisible = false;
     int forceChoice = -1;                 // command code to check, -1 none
 };
+namespace Editor {
 CommandAvailability AvailabilityFor(const TTreeDataAktor &a);
+} // namespace Editor
 
 // Hue controls enabled for the chosen command.
 struct HueControlState { bool bright = false, mired = false, color = false, time = true; };
+namespace Editor {
 HueControlState HueControlsFor(int command);
+} // namespace Editor
 
 // The controls of the command pages as the logic sees them.
 struct ActionPageValues
@@ -75,11 +81,13 @@ struct ActionPageValues
     int markerCommand = 1;
 };
 
+namespace Editor {
 // Fills an action record from the page values ("Hinzufügen" step 5). `a` is the chosen
 // actuator for the "Aktoren" page (nullptr: nothing is written).
 void FillActionRecord(TTreeData &d, const ActionPageValues &v, const TTreeDataAktor *a);
 // Loads an action's fields into page values (the inverse used when a node gets the focus).
 void LoadActionValues(const TTreeData &d, const TTreeDataAktor *a, ActionPageValues &v);
+} // namespace Editor
 
 // "Test": which encoder slot to send; -1 nothing. Hue re-encodes with parameters.
 struct TestSelection
@@ -91,6 +99,7 @@ struct TestSelection
     qint32 hueColor = -1;    // for "Farbe"
     int fs20Timer = 0;       // timer byte for FS20 (0 none)
 };
+namespace Editor {
 TestSelection TestSlotFor(const TTreeDataAktor &a, const ActionPageValues &v);
 // Replaces every "acmd" by "del," + t + ",acmd" for a non-zero FS20 timer byte.
 QString ApplyFs20Timer(const QString &slotText, int timerByte);
@@ -109,3 +118,4 @@ QString PauseValueLabel(int kind, int position);
 
 // GIRA scene teach ("L" beside "Szene n").
 QString GiraSceneTeachCommand(const TTreeDataAktor &a, int scene);
+} // namespace Editor

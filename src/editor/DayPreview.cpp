@@ -19,15 +19,15 @@ QString hhmm(int minutes)
 
 } // namespace
 
-QList<DayPreviewEntry> DayPreview(const Configuration &cfg, const QDate &date, const AstroSettings &astro)
+QList<DayPreviewEntry> Editor::DayPreview(const Configuration &cfg, const QDate &date, const AstroSettings &astro)
 {
     QList<DayPreviewEntry> out;
     if (!date.isValid())
         return out;
     const quint8 dayBit = quint8(1u << (date.dayOfWeek() - 1));
     const bool summer = IsSummerTime(QDateTime(date, QTime(12, 0))) != 0;
-    const TwilightPair twilight = TwilightTimes(date.dayOfYear(), false, ParseCoordinate(cfg.latitude),
-                                                ParseCoordinate(cfg.longitude), astro);
+    const TwilightPair twilight = TwilightTimes(date.dayOfYear(), false, Link::ParseCoordinate(cfg.latitude),
+                                                Link::ParseCoordinate(cfg.longitude), astro);
     for (const auto &n : cfg.scenes.children()) {
         const TTreeData &d = n->data;
         if (d.kind != nkTimeTrigger || !d.active || !(d.dayMask & dayBit))
@@ -36,7 +36,7 @@ QList<DayPreviewEntry> DayPreview(const Configuration &cfg, const QDate &date, c
         if (d.hour >= kHourSunset) {
             // The same rounding as the trigger editor's "today" label.
             const double event = (d.hour & kHourSunrise) ? twilight.morning : twilight.evening;
-            int t = int(std::lround(event * 60.0 + DecodeAstroCorrection(d.minute))) + (summer ? 60 : 0);
+            int t = int(std::lround(event * 60.0 + Editor::DecodeAstroCorrection(d.minute))) + (summer ? 60 : 0);
             e.minuteOfDay = ((t % 1440) + 1440) % 1440;
         } else {
             e.minuteOfDay = qBound(0, d.hour * 60 + d.minute, 1439);
@@ -44,11 +44,11 @@ QList<DayPreviewEntry> DayPreview(const Configuration &cfg, const QDate &date, c
         e.timeText = hhmm(e.minuteOfDay);
         if (d.dayMask & kDayMaskRandom)
             e.timeText += QStringLiteral(" \u00B130 min");
-        e.triggerText = SceneColumnText(cfg, *n, 0);
-        e.description = SceneColumnText(cfg, *n, 1);
+        e.triggerText = Model::SceneColumnText(cfg, *n, 0);
+        e.description = Model::SceneColumnText(cfg, *n, 1);
         for (const auto &a : n->children()) {
-            const QString c1 = SceneColumnText(cfg, *a, 1);
-            e.actions << SceneColumnText(cfg, *a, 0) + (c1.isEmpty() ? QString() : QLatin1Char(' ') + c1);
+            const QString c1 = Model::SceneColumnText(cfg, *a, 1);
+            e.actions << Model::SceneColumnText(cfg, *a, 0) + (c1.isEmpty() ? QString() : QLatin1Char(' ') + c1);
         }
         e.scene = n.get();
         out.append(e);
@@ -58,7 +58,7 @@ QList<DayPreviewEntry> DayPreview(const Configuration &cfg, const QDate &date, c
     return out;
 }
 
-QString DayPreviewText(const QList<DayPreviewEntry> &entries)
+QString Editor::DayPreviewText(const QList<DayPreviewEntry> &entries)
 {
     QString s;
     for (const DayPreviewEntry &e : entries) {

@@ -22,8 +22,10 @@ struct DayPreviewEntry
     const SceneNode *scene = nullptr;
 };
 
+namespace Editor {
 // Only active time triggers whose weekday matches the date.
 QList<DayPreviewEntry> DayPreview(const Configuration &cfg, const QDate &date, const AstroSettings &astro);
 // The text form: one line per trigger ("HH:MM  trigger  description"), its actions below,
 // indented by four blanks.
 QString DayPreviewText(const QList<DayPreviewEntry> &entries);
+} // namespace Editor

@@ -63,7 +63,7 @@ void EditingContext::showNode(SceneNode *node, ShowSteps steps)
 void EditingContext::selectTriggersOfKinds(const QList<quint8> &kinds)
 {
     QSet<const SceneNode *> selection;
-    SelectTriggersOfKinds(m_cfg, kinds, true, selection);
+    Model::SelectTriggersOfKinds(m_cfg, kinds, true, selection);
     emit selectionRequested(selection);
 }
 
@@ -169,7 +169,7 @@ bool EditingContext::sendControl(const QString &text) const
 {
     if (m_link.sendControl)
         return m_link.sendControl(text);
-    return SendControl(CurrentGatewayTarget(), text);
+    return SendControl(Link::CurrentGatewayTarget(), text);
 }
 
 QString EditingContext::selectedHost() const

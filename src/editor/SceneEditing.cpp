@@ -17,7 +17,7 @@ std::unique_ptr<SceneNode> SceneTreeOps::take(SceneNode *node)
     return node->takeFromParent();
 }
 
-std::vector<SceneNode *> TreeOrder(SceneNode &root)
+std::vector<SceneNode *> Editor::TreeOrder(SceneNode &root)
 {
     std::vector<SceneNode *> out;
     root.forEachDescendant([&](SceneNode &n) {
@@ -27,7 +27,7 @@ std::vector<SceneNode *> TreeOrder(SceneNode &root)
     return out;
 }
 
-void SortInTreeOrder(SceneNode &root, std::vector<SceneNode *> &nodes)
+void Editor::SortInTreeOrder(SceneNode &root, std::vector<SceneNode *> &nodes)
 {
     std::unordered_map<const SceneNode *, int> pos;
     int i = 0;
@@ -40,7 +40,7 @@ void SortInTreeOrder(SceneNode &root, std::vector<SceneNode *> &nodes)
     nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
 }
 
-bool IsTriggerNode(const SceneNode *node)
+bool Editor::IsTriggerNode(const SceneNode *node)
 {
     return node && node->parent() && node->parent()->isRoot();
 }
@@ -91,7 +91,7 @@ std::vector<SceneNode *> withoutDescendants(const std::vector<SceneNode *> &node
 }
 }
 
-PasteResult PasteNodes(Configuration &cfg, SceneTreeOps &ops, const SceneClipboard &clip,
+PasteResult Editor::PasteNodes(Configuration &cfg, SceneTreeOps &ops, const SceneClipboard &clip,
                        const std::vector<SceneNode *> &selected, const std::function<void()> &saveUndo)
 {
     PasteResult r;
@@ -101,7 +101,7 @@ PasteResult PasteNodes(Configuration &cfg, SceneTreeOps &ops, const SceneClipboa
         return r;
     SceneNode *first = selected.front();
     const int s = int(selected.size());
-    const SceneNode *holder = IsTriggerNode(first) ? first : first->parent();
+    const SceneNode *holder = Editor::IsTriggerNode(first) ? first : first->parent();
     const int c = holder ? holder->childCount() : 0;
     if (s >= kMaxActionsPerTrigger + 1 || c > kMaxActionsPerTrigger - s)
         return r;
@@ -140,7 +140,7 @@ PasteResult PasteNodes(Configuration &cfg, SceneTreeOps &ops, const SceneClipboa
         return r;
     r.pasted = true;
     for (SceneNode *n : r.selected)
-        if (IsTriggerNode(n) && n->data.kind == nkManual) {
+        if (Editor::IsTriggerNode(n) && n->data.kind == nkManual) {
             n->data.sceneNumber = quint8(EditorOps::nextSceneNumber(cfg));
             ops.changed(n);
         }
@@ -149,7 +149,7 @@ PasteResult PasteNodes(Configuration &cfg, SceneTreeOps &ops, const SceneClipboa
     return r;
 }
 
-TreeDeleteResult DeleteSelectedNodes(Configuration &cfg, SceneTreeOps &ops, const std::vector<SceneNode *> &selectedIn,
+TreeDeleteResult Editor::DeleteSelectedNodes(Configuration &cfg, SceneTreeOps &ops, const std::vector<SceneNode *> &selectedIn,
                          const std::function<bool(const SceneNode *)> &isVisible,
                          const std::function<void()> &saveUndo, SceneClipboard *clip)
 {
@@ -157,7 +157,7 @@ TreeDeleteResult DeleteSelectedNodes(Configuration &cfg, SceneTreeOps &ops, cons
     if (selectedIn.empty())
         return r;
     std::vector<SceneNode *> selected = selectedIn;
-    SortInTreeOrder(cfg.scenes, selected);
+    Editor::SortInTreeOrder(cfg.scenes, selected);
     if (selected.empty())
         return r;
     const std::unordered_set<const SceneNode *> doomed(selected.begin(), selected.end());
@@ -179,7 +179,7 @@ TreeDeleteResult DeleteSelectedNodes(Configuration &cfg, SceneTreeOps &ops, cons
             break;
         }
     if (!focus) {
-        const auto order = TreeOrder(cfg.scenes);
+        const auto order = Editor::TreeOrder(cfg.scenes);
         auto it = std::find(order.begin(), order.end(), selected.back());
         while (it != order.begin()) {
             --it;
@@ -205,7 +205,7 @@ TreeDeleteResult DeleteSelectedNodes(Configuration &cfg, SceneTreeOps &ops, cons
             undoSaved = true;
         }
         if (n->level() == 0 && n->data.kind == nkManual) {
-            ClearRolesOfDeletedScene(cfg, n->data);
+            Model::ClearRolesOfDeletedScene(cfg, n->data);
         }
         if (clip)
             clip->forget(n);
@@ -218,7 +218,7 @@ TreeDeleteResult DeleteSelectedNodes(Configuration &cfg, SceneTreeOps &ops, cons
     return r;
 }
 
-bool DropAccepted(const SceneNode *dragged, const SceneNode *target, DropPosition pos)
+bool Editor::DropAccepted(const SceneNode *dragged, const SceneNode *target, DropPosition pos)
 {
     if (!dragged || !target || dragged == target || dragged->isAncestorOf(target))
         return false;
@@ -234,16 +234,16 @@ bool DropAccepted(const SceneNode *dragged, const SceneNode *target, DropPositio
     return false;
 }
 
-std::vector<SceneNode *> DropNodes(Configuration &cfg, SceneTreeOps &ops, const std::vector<SceneNode *> &draggedIn,
+std::vector<SceneNode *> Editor::DropNodes(Configuration &cfg, SceneTreeOps &ops, const std::vector<SceneNode *> &draggedIn,
                                    SceneNode *target, DropPosition pos, bool copy)
 {
     std::vector<SceneNode *> dragged = draggedIn;
-    SortInTreeOrder(cfg.scenes, dragged);
+    Editor::SortInTreeOrder(cfg.scenes, dragged);
     dragged = withoutDescendants(dragged);
     if (dragged.empty() || !target)
         return {};
     for (SceneNode *d : dragged)
-        if (!DropAccepted(d, target, pos))
+        if (!Editor::DropAccepted(d, target, pos))
             return {};
     SceneNode *newParent = nullptr;
     if (pos == DropPosition::On || (pos == DropPosition::Below && target->level() < dragged.front()->level()))
@@ -282,7 +282,7 @@ std::vector<SceneNode *> DropNodes(Configuration &cfg, SceneTreeOps &ops, const 
     return out;
 }
 
-void SortScenesByNumber(SceneNode &root)
+void Editor::SortScenesByNumber(SceneNode &root)
 {
     std::vector<std::unique_ptr<SceneNode>> kids;
     while (root.childCount() > 0)
@@ -292,11 +292,11 @@ void SortScenesByNumber(SceneNode &root)
                      [](const auto &a, const auto &b) { return a->data.sceneNumber < b->data.sceneNumber; });
     for (auto &k : kids) {
         SceneNode *n = root.appendChild(std::move(k));
-        SortScenesByNumber(*n);
+        Editor::SortScenesByNumber(*n);
     }
 }
 
-TreeMenuState ComputeTreeMenuState(const Configuration &cfg, const SceneNode *focused,
+TreeMenuState Editor::ComputeTreeMenuState(const Configuration &cfg, const SceneNode *focused,
                                    const std::vector<SceneNode *> &selected)
 {
     TreeMenuState m;
@@ -304,7 +304,7 @@ TreeMenuState ComputeTreeMenuState(const Configuration &cfg, const SceneNode *fo
         return m;
     m.copy.enabled = m.paste.enabled = m.del.enabled = m.extraTriggers.enabled = true;
     const TTreeData &d = focused->data;
-    const bool trigger = IsTriggerNode(focused);
+    const bool trigger = Editor::IsTriggerNode(focused);
     auto email = [&] {
         m.emailStandard = {true, bool(d.emailFlags & kEmailStandard)};
         m.emailAlarm = {true, bool(d.emailFlags & kEmailAlarm)};
@@ -336,11 +336,11 @@ TreeMenuState ComputeTreeMenuState(const Configuration &cfg, const SceneNode *fo
     return m;
 }
 
-bool ToggleRole(Configuration &cfg, const SceneNode *scene, SceneRole role)
+bool Editor::ToggleRole(Configuration &cfg, const SceneNode *scene, SceneRole role)
 {
-    if (!IsTriggerNode(scene) || scene->data.kind != nkManual)
+    if (!Editor::IsTriggerNode(scene) || scene->data.kind != nkManual)
         return false;
-    ToggleSceneRole(cfg, role, scene->data.sceneNumber);
+    Model::ToggleSceneRole(cfg, role, scene->data.sceneNumber);
     return true;
 }
 
@@ -353,24 +353,24 @@ static bool flagKind(const SceneNode *node)
 // "Nur abends" and "Nur tagsüber" exclude each other.
 static bool toggleTimeOfDay(SceneNode *node, bool TTreeData::*flag, bool TTreeData::*other)
 {
-    if (!node || IsTriggerNode(node) || !flagKind(node))
+    if (!node || Editor::IsTriggerNode(node) || !flagKind(node))
         return false;
     node->data.*flag = !(node->data.*flag);
     node->data.*other = false;
     return true;
 }
 
-bool ToggleOnlyEvening(SceneNode *node)
+bool Editor::ToggleOnlyEvening(SceneNode *node)
 {
     return toggleTimeOfDay(node, &TTreeData::onlyEvening, &TTreeData::onlyDaytime);
 }
 
-bool ToggleOnlyDaytime(SceneNode *node)
+bool Editor::ToggleOnlyDaytime(SceneNode *node)
 {
     return toggleTimeOfDay(node, &TTreeData::onlyDaytime, &TTreeData::onlyEvening);
 }
 
-bool SetEmailFlags(SceneNode *node, bool standard, bool alarm)
+bool Editor::SetEmailFlags(SceneNode *node, bool standard, bool alarm)
 {
     if (!node || node->data.kind == nkActuatorCommand)
         return false;
@@ -379,9 +379,9 @@ bool SetEmailFlags(SceneNode *node, bool standard, bool alarm)
     return true;
 }
 
-bool ToggleGroup(Configuration &cfg, SceneNode *scene, SceneNode *next)
+bool Editor::ToggleGroup(Configuration &cfg, SceneNode *scene, SceneNode *next)
 {
-    if (!IsTriggerNode(scene) || scene->data.kind != nkManual)
+    if (!Editor::IsTriggerNode(scene) || scene->data.kind != nkManual)
         return false;
     if (scene->data.groupPartner > 0) {
         SceneNode *partner = FindSceneByNumber(cfg, scene->data.groupPartner, nullptr);
@@ -390,7 +390,7 @@ bool ToggleGroup(Configuration &cfg, SceneNode *scene, SceneNode *next)
             partner->data.groupPartner = 0;
         return true;
     }
-    if (!IsTriggerNode(next) || next == scene || next->data.kind != nkManual || next->data.sceneNumber == 0
+    if (!Editor::IsTriggerNode(next) || next == scene || next->data.kind != nkManual || next->data.sceneNumber == 0
         || scene->data.sceneNumber == 0)
         return false;
     scene->data.groupPartner = next->data.sceneNumber;
@@ -398,16 +398,16 @@ bool ToggleGroup(Configuration &cfg, SceneNode *scene, SceneNode *next)
     return true;
 }
 
-void SetHideWeb(const std::vector<SceneNode *> &selected, bool on)
+void Editor::SetHideWeb(const std::vector<SceneNode *> &selected, bool on)
 {
     for (SceneNode *n : selected)
-        if (IsTriggerNode(n) && n->data.kind == nkManual)
+        if (Editor::IsTriggerNode(n) && n->data.kind == nkManual)
             n->data.hideWeb = on;
 }
 
-bool ToggleFastRepeat(SceneNode *node)
+bool Editor::ToggleFastRepeat(SceneNode *node)
 {
-    if (!IsTriggerNode(node) || node->data.kind != nkSenderTrigger)
+    if (!Editor::IsTriggerNode(node) || node->data.kind != nkSenderTrigger)
         return false;
     node->data.fastRepeat = !node->data.fastRepeat;
     return true;

@@ -23,6 +23,7 @@ public:
     virtual void changed(SceneNode *node) { (void)node; }
 };
 
+namespace Editor {
 // All nodes of the tree in tree order (parents before children).
 std::vector<SceneNode *> TreeOrder(SceneNode &root);
 // Sorts a selection into tree order.
@@ -30,6 +31,7 @@ void SortInTreeOrder(SceneNode &root, std::vector<SceneNode *> &nodes);
 
 // Whether a node is a trigger (top-level kinds).
 bool IsTriggerNode(const SceneNode *node);
+} // namespace Editor
 
 // The remembered "Kopieren" nodes (live references; pasting copies them as they are then).
 class SceneClipboard
@@ -48,17 +50,22 @@ private:
 // "Einfügen": returns the nodes to select (the copies and their children); empty when
 // nothing was pasted. `saveUndo` is called first.
 struct PasteResult { bool pasted = false; std::vector<SceneNode *> selected; SceneNode *expand = nullptr; };
+namespace Editor {
 PasteResult PasteNodes(Configuration &cfg, SceneTreeOps &ops, const SceneClipboard &clip,
                        const std::vector<SceneNode *> &selected, const std::function<void()> &saveUndo);
+} // namespace Editor
 
 // "Löschen": `isVisible` tells whether a node is shown (its parents expanded).
 struct TreeDeleteResult { bool deletedAny = false; SceneNode *focus = nullptr; QString message; };
+namespace Editor {
 TreeDeleteResult DeleteSelectedNodes(Configuration &cfg, SceneTreeOps &ops, const std::vector<SceneNode *> &selected,
                          const std::function<bool(const SceneNode *)> &isVisible,
                          const std::function<void()> &saveUndo, SceneClipboard *clip = nullptr);
+} // namespace Editor
 
 // Drag and drop.
 enum class DropPosition { Above, On, Below };
+namespace Editor {
 bool DropAccepted(const SceneNode *dragged, const SceneNode *target, DropPosition pos);
 // Moves (or copies) the dragged nodes; returns the dropped nodes (empty: refused).
 std::vector<SceneNode *> DropNodes(Configuration &cfg, SceneTreeOps &ops, const std::vector<SceneNode *> &dragged,
@@ -66,6 +73,7 @@ std::vector<SceneNode *> DropNodes(Configuration &cfg, SceneTreeOps &ops, const 
 
 // Header click: all levels by sceneNumber, stably.
 void SortScenesByNumber(SceneNode &root);
+} // namespace Editor
 
 // Context menu states.
 struct MenuItemState { bool enabled = false; bool checked = false; };
@@ -77,6 +85,7 @@ struct TreeMenuState
     MenuItemState emailStandard, emailAlarm;
     MenuItemState group, hideWeb, hideAlexa, fastRepeat;
 };
+namespace Editor {
 TreeMenuState ComputeTreeMenuState(const Configuration &cfg, const SceneNode *focused,
                                    const std::vector<SceneNode *> &selected);
 
@@ -91,3 +100,4 @@ bool SetEmailFlags(SceneNode *node, bool standard, bool alarm);
 bool ToggleGroup(Configuration &cfg, SceneNode *scene, SceneNode *next);
 void SetHideWeb(const std::vector<SceneNode *> &selected, bool on);
 bool ToggleFastRepeat(SceneNode *node);
+} // namespace Editor

@@ -30,7 +30,7 @@ class Pages
 {
 public:
     Pages(QPagedPaintDevice &device, QPainter &p, const Configuration &cfg, const ScenePrintOptions &o)
-        : m_device(device), m_p(p), m_cfg(cfg), m_o(o), m_byIndex(ActuatorsByIndex(cfg.actuators))
+        : m_device(device), m_p(p), m_cfg(cfg), m_o(o), m_byIndex(Model::ActuatorsByIndex(cfg.actuators))
     {
         const QRect page = p.viewport();
         const qreal scale = page.width() / kWidth;
@@ -81,8 +81,8 @@ private:
         }
         const QFont &f0 = trigger ? m_trigger : n.data.kind == nkActuatorCommand ? m_small : m_normal;
         const QFont &f1 = trigger ? m_trigger : m_normal;
-        text(f0, kPad + depth * kIndent, kColumn1 - kPad, h, SceneColumnText(m_cfg, n, 0, &m_byIndex));
-        text(f1, kColumn1 + kPad, kWidth - kPad, h, SceneColumnText(m_cfg, n, 1, &m_byIndex));
+        text(f0, kPad + depth * kIndent, kColumn1 - kPad, h, Model::SceneColumnText(m_cfg, n, 0, &m_byIndex));
+        text(f1, kColumn1 + kPad, kWidth - kPad, h, Model::SceneColumnText(m_cfg, n, 1, &m_byIndex));
         m_y += h;
         for (const auto &c : n.children())
             node(*c, depth + 1);
@@ -99,7 +99,7 @@ private:
 };
 }
 
-bool PrintSceneTree(QPagedPaintDevice &device, const Configuration &cfg, const ScenePrintOptions &options)
+bool Editor::PrintSceneTree(QPagedPaintDevice &device, const Configuration &cfg, const ScenePrintOptions &options)
 {
     QPainter p;
     if (!p.begin(&device))

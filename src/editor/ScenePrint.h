@@ -13,7 +13,9 @@ struct ScenePrintOptions
     QString fontFamily; // empty: the application's font
 };
 
+namespace Editor {
 // The page is laid out 800 units wide (the tree's print width), so text and row sizes
 // follow the page and not the device's resolution. False when the device cannot be
 // painted on.
 bool PrintSceneTree(QPagedPaintDevice &device, const Configuration &cfg, const ScenePrintOptions &options);
+} // namespace Editor

@@ -25,12 +25,12 @@ QString SceneRun::commandText(const Configuration &cfg, const TTreeData &d, cons
             + QString::number(d.command);
     if (d.kind != nkActuatorCommand)
         return {};
-    const ActuatorNode *a = FindActuatorByIndex(cfg, d.target);
+    const ActuatorNode *a = Model::FindActuatorByIndex(cfg, d.target);
     if (!a || a->data.isZone())
         return {};
     ActionPageValues v;
-    LoadActionValues(d, &a->data, v);
-    return TestCommandText(a->data, v, ctx);
+    Editor::LoadActionValues(d, &a->data, v);
+    return Editor::TestCommandText(a->data, v, ctx);
 }
 
 bool SceneRun::markerConditionHolds(const TTreeData &d, const std::array<bool, 64> &markers)
@@ -72,8 +72,8 @@ QString SceneRun::label(int index) const
 {
     const SceneNode &n = *m_scene.child(index);
     QString s = Translate(QStringLiteral("Aktion")) + QLatin1Char(' ') + QString::number(index + 1) + QStringLiteral(" '")
-        + SceneColumnText(m_cfg, n, 0) + QLatin1Char('\'');
-    const QString c1 = SceneColumnText(m_cfg, n, 1);
+        + Model::SceneColumnText(m_cfg, n, 0) + QLatin1Char('\'');
+    const QString c1 = Model::SceneColumnText(m_cfg, n, 1);
     if (!c1.isEmpty())
         s += QLatin1Char(' ') + c1;
     return s;
@@ -81,7 +81,7 @@ QString SceneRun::label(int index) const
 
 bool SceneRun::run()
 {
-    const QString scene = SceneColumnText(m_cfg, m_scene, 0);
+    const QString scene = Model::SceneColumnText(m_cfg, m_scene, 0);
     if (!markerConditionHolds(m_scene.data, m_options.markers)) {
         report({SceneRunEvent::Skipped, -1,
                 scene + QLatin1Char(' ') + Translate(QStringLiteral("übersprungen (Markerbedingung nicht erfüllt)")), {}});
@@ -165,7 +165,7 @@ bool SceneRun::run()
     return ok;
 }
 
-const SceneNode *FindSceneForRun(const Configuration &cfg, const QString &which)
+const SceneNode *Editor::FindSceneForRun(const Configuration &cfg, const QString &which)
 {
     QString w = which.trimmed();
     // "Szene 4" names manual scene 4 as the tree shows it (without its codes).
@@ -177,16 +177,16 @@ const SceneNode *FindSceneForRun(const Configuration &cfg, const QString &which)
     for (const auto &n : cfg.scenes.children()) {
         if (isNumber && n->data.kind == nkManual && n->data.sceneNumber == number)
             return n.get();
-        if (!isNumber && (SceneColumnText(cfg, *n, 0) == w || (!n->data.text.isEmpty() && n->data.text == w)))
+        if (!isNumber && (Model::SceneColumnText(cfg, *n, 0) == w || (!n->data.text.isEmpty() && n->data.text == w)))
             return n.get();
     }
     return nullptr;
 }
 
-bool IsDaytime(const Configuration &cfg, const QDateTime &localNow)
+bool Editor::IsDaytime(const Configuration &cfg, const QDateTime &localNow)
 {
-    const TwilightPair t = TwilightTimes(localNow.date().dayOfYear(), false, ParseCoordinate(cfg.latitude),
-                                         ParseCoordinate(cfg.longitude), AstroSettings{});
+    const TwilightPair t = TwilightTimes(localNow.date().dayOfYear(), false, Link::ParseCoordinate(cfg.latitude),
+                                         Link::ParseCoordinate(cfg.longitude), AstroSettings{});
     const double h = localNow.time().msecsSinceStartOfDay() / 3600000.0 - IsSummerTime(localNow);
     return h >= t.morning && h < t.evening;
 }

@@ -73,9 +73,11 @@ private:
     QList<SceneRunEvent> m_events;
 };
 
+namespace Editor {
 // The first top-level node whose column-0 text or manual scene number matches `which`
 // ("4", "Szene 4", a time trigger's text); nullptr when none.
 const SceneNode *FindSceneForRun(const Configuration &cfg, const QString &which);
 // Daytime by the configuration's coordinates: between the morning and the evening twilight
 // of that date (summer time by the program's rule).
 bool IsDaytime(const Configuration &cfg, const QDateTime &localNow);
+} // namespace Editor

@@ -6,7 +6,7 @@
 #include "model/SceneOps.h"
 #include "model/Configuration.h"
 
-quint8 TriggerKindForPage(const TriggerPageValues &v)
+quint8 Editor::TriggerKindForPage(const TriggerPageValues &v)
 {
     switch (v.page) {
     case 0: return nkManual;
@@ -16,7 +16,7 @@ quint8 TriggerKindForPage(const TriggerPageValues &v)
     }
 }
 
-QList<quint8> TriggerKindsOfPage(int page)
+QList<quint8> Editor::TriggerKindsOfPage(int page)
 {
     switch (page) {
     case 0: return {nkManual};
@@ -26,7 +26,7 @@ QList<quint8> TriggerKindsOfPage(int page)
     }
 }
 
-bool HasWeekday(const TriggerPageValues &v)
+bool Editor::HasWeekday(const TriggerPageValues &v)
 {
     for (bool b : v.days)
         if (b)
@@ -34,7 +34,7 @@ bool HasWeekday(const TriggerPageValues &v)
     return false;
 }
 
-quint8 DayMaskFor(const TriggerPageValues &v)
+quint8 Editor::DayMaskFor(const TriggerPageValues &v)
 {
     quint8 m = 0;
     for (int i = 0; i < 7; ++i)
@@ -45,44 +45,44 @@ quint8 DayMaskFor(const TriggerPageValues &v)
     return m;
 }
 
-quint8 EncodeAstroCorrection(int c)
+quint8 Editor::EncodeAstroCorrection(int c)
 {
     c = std::clamp(c, -120, 120);
     return c >= 0 ? quint8(c) : quint8(-c + 128);
 }
 
-int DecodeAstroCorrection(quint8 minute)
+int Editor::DecodeAstroCorrection(quint8 minute)
 {
     const int mag = minute & 0x7F;
     return (minute & kMinuteNegative) ? -mag : mag;
 }
 
-void ApplyTimeValues(TTreeData &d, const TriggerPageValues &v)
+void Editor::ApplyTimeValues(TTreeData &d, const TriggerPageValues &v)
 {
     switch (v.timeMode) {
     case TriggerPageValues::Sunrise:
         d.hour = kHourSunrise;
-        d.minute = EncodeAstroCorrection(v.adjust);
+        d.minute = Editor::EncodeAstroCorrection(v.adjust);
         break;
     case TriggerPageValues::Sunset:
         d.hour = kHourSunset;
-        d.minute = EncodeAstroCorrection(v.adjust);
+        d.minute = Editor::EncodeAstroCorrection(v.adjust);
         break;
     default:
         d.hour = quint8(std::clamp(v.hour, 0, 23));
         d.minute = quint8(std::clamp(v.minute, 0, 59));
     }
-    d.dayMask = DayMaskFor(v);
+    d.dayMask = Editor::DayMaskFor(v);
 }
 
-void ApplyThermoValues(TTreeData &d, const TriggerPageValues &v)
+void Editor::ApplyThermoValues(TTreeData &d, const TriggerPageValues &v)
 {
     d.threshold = v.threshold;
     d.compare = v.fall ? kCompareBelow : kCompareAbove;
     d.sensorChannel = v.channel;
 }
 
-bool SenderTypeStoresCode(int t)
+bool Editor::SenderTypeStoresCode(int t)
 {
     switch (t) {
     case 3: case 4: case 15: case 16: case 18: case 21: case 22: case 24: case 25: case 26: case 30:
@@ -92,14 +92,14 @@ bool SenderTypeStoresCode(int t)
     }
 }
 
-void ApplySenderValues(TTreeData &d, const TriggerPageValues &v)
+void Editor::ApplySenderValues(TTreeData &d, const TriggerPageValues &v)
 {
     d.senderType = v.senderType;
-    if (SenderTypeStoresCode(v.senderType))
-        d.senderCode = SenderCodeFromText(v.senderText.trimmed(), v.senderType);
+    if (Editor::SenderTypeStoresCode(v.senderType))
+        d.senderCode = Model::SenderCodeFromText(v.senderText.trimmed(), v.senderType);
 }
 
-void LoadTriggerValues(const TTreeData &d, TriggerPageValues &v)
+void Editor::LoadTriggerValues(const TTreeData &d, TriggerPageValues &v)
 {
     switch (d.kind) {
     case nkManual:
@@ -108,7 +108,7 @@ void LoadTriggerValues(const TTreeData &d, TriggerPageValues &v)
     case nkTimeTrigger:
         if (d.hour == kHourSunrise || d.hour == kHourSunset) {
             v.timeMode = d.hour == kHourSunrise ? TriggerPageValues::Sunrise : TriggerPageValues::Sunset;
-            v.adjust = DecodeAstroCorrection(d.minute);
+            v.adjust = Editor::DecodeAstroCorrection(d.minute);
         } else {
             v.timeMode = TriggerPageValues::Manual;
             v.hour = d.hour;
@@ -127,14 +127,14 @@ void LoadTriggerValues(const TTreeData &d, TriggerPageValues &v)
         break;
     case nkSenderTrigger:
         v.senderType = d.senderType;
-        v.senderText = SenderCodeText(d.senderCode, d.senderType);
+        v.senderText = Model::SenderCodeText(d.senderCode, d.senderType);
         break;
     default:
         break;
     }
 }
 
-QString FilterSceneNumberText(const QString &text)
+QString Editor::FilterSceneNumberText(const QString &text)
 {
     QString s;
     for (QChar c : text)
@@ -145,7 +145,7 @@ QString FilterSceneNumberText(const QString &text)
     return s;
 }
 
-int NumberForNewScene(const Configuration &cfg, int requested)
+int Editor::NumberForNewScene(const Configuration &cfg, int requested)
 {
     if (requested != 0 && !FindSceneByNumber(cfg, requested))
         return requested;
@@ -159,7 +159,7 @@ static QString two(int v)
     return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
 }
 
-QString TimeLabelText(const TriggerPageValues &v)
+QString Editor::TimeLabelText(const TriggerPageValues &v)
 {
     if (v.timeMode == TriggerPageValues::Manual)
         return two(v.hour) + QLatin1Char(':') + two(v.minute);
@@ -171,14 +171,14 @@ static QString commaFixed1(double x)
     return QString::asprintf("%2.1f", x).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
-QString ThresholdLabelText(int threshold, bool humidity)
+QString Editor::ThresholdLabelText(int threshold, bool humidity)
 {
     if (humidity)
         return QString::number(threshold) + QLatin1Char('%');
     return commaFixed1(threshold / 10.0) + QStringLiteral("°C");
 }
 
-QString AstroNowText(double eventHours, int correction, bool summerTime)
+QString Editor::AstroNowText(double eventHours, int correction, bool summerTime)
 {
     int t = int(std::lround(eventHours * 60.0 + correction));
     if (summerTime)
@@ -190,12 +190,12 @@ QString AstroNowText(double eventHours, int correction, bool summerTime)
     return two(h) + QLatin1Char(':') + two(m);
 }
 
-std::vector<ChannelEntry> ChannelListEntries(const Configuration &cfg)
+std::vector<ChannelEntry> Editor::ChannelListEntries(const Configuration &cfg)
 {
     std::vector<ChannelEntry> out;
     for (int ch = 0; ch <= 11; ++ch) {
-        const QString text = SensorChannelListText(cfg, ch);
-        const QString plain = SensorChannelName(ch);
+        const QString text = Model::SensorChannelListText(cfg, ch);
+        const QString plain = Model::SensorChannelName(ch);
         QString silver;
         if (text != plain) {
             const qsizetype at = text.lastIndexOf(QStringLiteral(" ("));
@@ -207,7 +207,7 @@ std::vector<ChannelEntry> ChannelListEntries(const Configuration &cfg)
     return out;
 }
 
-QString IrTeachSequence(int n)
+QString Editor::IrTeachSequence(int n)
 {
     QStringList items{QStringLiteral("64"), QStringLiteral("64")};
     QStringList bits{QStringLiteral("14"), QStringLiteral("14"), QStringLiteral("14"), QStringLiteral("64"),
@@ -219,17 +219,17 @@ QString IrTeachSequence(int n)
     return items.join(QLatin1Char(','));
 }
 
-QString IrTeachCommand(int n)
+QString Editor::IrTeachCommand(int n)
 {
-    return QStringLiteral("cmd=typ,ir,seq,20,dta,") + IrTeachSequence(n);
+    return QStringLiteral("cmd=typ,ir,seq,20,dta,") + Editor::IrTeachSequence(n);
 }
 
-QString Mode433Command(int entry)
+QString Editor::Mode433Command(int entry)
 {
     return QStringLiteral("mode433=%1&SAVECONF").arg(entry == 0 ? 0 : 1);
 }
 
-QString Mode868Command(int entry)
+QString Editor::Mode868Command(int entry)
 {
     return QStringLiteral("mode868=%1&SAVECONF").arg(std::clamp(entry, 0, 2));
 }

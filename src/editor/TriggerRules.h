@@ -28,6 +28,7 @@ struct TriggerPageValues
     int senderType = 4;   // ED_SenderType
 };
 
+namespace Editor {
 // The trigger kind a page creates (the thermo page: 3 or 11 by the quantity).
 quint8 TriggerKindForPage(const TriggerPageValues &v);
 // The kinds a page shows (choosing the page selects them); the first names its headers.
@@ -60,9 +61,11 @@ QString TimeLabelText(const TriggerPageValues &v);       // "12:30" or "+5" / "-
 QString ThresholdLabelText(int threshold, bool humidity); // "25,0°C" / "70%"
 // Today's astro time: sunrise/sunset hours, correction, summer time.
 QString AstroNowText(double eventHours, int correction, bool summerTime);
+} // namespace Editor
 
 // The channel list entries: main text and the part drawn in silver (may be empty).
 struct ChannelEntry { QString text; QString silver; };
+namespace Editor {
 std::vector<ChannelEntry> ChannelListEntries(const Configuration &cfg);
 
 // "Anlernen": the control text for scene number n.
@@ -71,3 +74,4 @@ QString IrTeachCommand(int n);
 // The receiver mode texts.
 QString Mode433Command(int entry);
 QString Mode868Command(int entry);
+} // namespace Editor

@@ -164,14 +164,14 @@ bool UndoStore::save(const Configuration &cfg)
         const Configuration &c = point->cfg;
         ByteWriter scenes;
         TreeStream::WriteHooks<TTreeData> sh;
-        sh.writeUser = [](const SceneNode &n, ByteWriter &w) { WriteSceneRecord(w, n.data); };
+        sh.writeUser = [](const SceneNode &n, ByteWriter &w) { Model::WriteSceneRecord(w, n.data); };
         // One registry lookup table for the whole walk, not a registry search per action.
-        const auto byIndex = ActuatorsByIndex(c.actuators);
-        sh.caption = [&c, &byIndex](const SceneNode &n) { return SceneColumnText(c, n, 0, &byIndex); };
+        const auto byIndex = Model::ActuatorsByIndex(c.actuators);
+        sh.caption = [&c, &byIndex](const SceneNode &n) { return Model::SceneColumnText(c, n, 0, &byIndex); };
         TreeStream::writeTree(scenes, c.scenes, sh);
         ByteWriter acts;
         TreeStream::WriteHooks<TTreeDataAktor> ah;
-        ah.writeUser = [](const ActuatorNode &n, ByteWriter &w) { WriteActuatorRecord(w, n.data); };
+        ah.writeUser = [](const ActuatorNode &n, ByteWriter &w) { Model::WriteActuatorRecord(w, n.data); };
         TreeStream::writeTree(acts, c.actuators, ah);
         const bool ok = writeFile(scenePath, scenes.bytes()) && writeFile(actPath, acts.bytes());
         if (!ok) {
@@ -211,13 +211,13 @@ bool UndoStore::loadFiles(Configuration &cfg, int n)
     cfg.scenes.clearChildren();
     ByteReader sr(sb);
     TreeStream::ReadHooks<TTreeData> sh;
-    sh.readUser = [&ctx](SceneNode &node, ByteReader &r) { ReadSceneRecord(r, node.data, ctx); };
+    sh.readUser = [&ctx](SceneNode &node, ByteReader &r) { Model::ReadSceneRecord(r, node.data, ctx); };
     TreeStream::readTree(sr, cfg.scenes, sh);
     if (haveActs) {
         cfg.actuators.clearChildren();
         ByteReader ar(ab);
         TreeStream::ReadHooks<TTreeDataAktor> ah;
-        ah.readUser = [&ctx](ActuatorNode &node, ByteReader &r) { ReadActuatorRecord(r, node.data, ctx); };
+        ah.readUser = [&ctx](ActuatorNode &node, ByteReader &r) { Model::ReadActuatorRecord(r, node.data, ctx); };
         TreeStream::readTree(ar, cfg.actuators, ah);
     }
     return true;

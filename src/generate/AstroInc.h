@@ -5,4 +5,6 @@
 
 struct DeviceSettings;
 
+namespace Generate {
 QByteArray GenerateAstroInc(const DeviceSettings &settings);
+} // namespace Generate

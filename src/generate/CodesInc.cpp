@@ -42,26 +42,26 @@ const SenderTypeRow *senderTypeRow(qint32 senderType)
 
 } // namespace
 
-QString SenderTypeWord(qint32 senderType)
+QString Generate::SenderTypeWord(qint32 senderType)
 {
     const SenderTypeRow *r = senderTypeRow(senderType);
     return r ? QString(QLatin1String(r->word)) : QString();
 }
 
-QString SenderTriggerPrefix(qint32 senderType)
+QString Generate::SenderTriggerPrefix(qint32 senderType)
 {
     const SenderTypeRow *r = senderTypeRow(senderType);
     return r && r->sceneTrigger ? QStringLiteral("scn,") + QLatin1String(r->word) + QLatin1Char(',') : QString();
 }
 
-QByteArray GenerateCodesInc(const Configuration &cfg)
+QByteArray Generate::GenerateCodesInc(const Configuration &cfg)
 {
     QString out;
     for (const auto &trigger : cfg.scenes.children()) {
         const TTreeData &t = trigger->data;
         if (!t.active || t.kind != nkSenderTrigger)
             continue;
-        out += SenderTypeWord(t.senderType) + QLatin1Char(',') + MinimalHex(t.senderCode) + QStringLiteral("\r\n");
+        out += Generate::SenderTypeWord(t.senderType) + QLatin1Char(',') + Generate::MinimalHex(t.senderCode) + QStringLiteral("\r\n");
     }
     return Cp1252::fromUnicode(out);
 }

@@ -7,6 +7,7 @@
 
 class Configuration;
 
+namespace Generate {
 QByteArray GenerateCodesInc(const Configuration &cfg);
 
 // "rffs", "rfit", ... for a sender type; empty for a type without a word.
@@ -14,3 +15,4 @@ QString SenderTypeWord(qint32 senderType);
 // "scn,rffs,", ... that starts a sender trigger's line in the scene program; empty for a
 // type the scene program does not name (the line then has no code either).
 QString SenderTriggerPrefix(qint32 senderType);
+} // namespace Generate

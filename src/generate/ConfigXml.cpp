@@ -73,13 +73,13 @@ void addPercents(QVector<Entry> &e, const TCmdSet &c)
 QVector<Entry> commandEntries(const TTreeDataAktor &a, const TCmdSet &c)
 {
     QVector<Entry> e;
-    if (MakeRowOf(a.Protocol).xmlOnToggleOff) {
+    if (Actuators::MakeRowOf(a.Protocol).xmlOnToggleOff) {
         e.append({QStringLiteral("on"), c[Slot::On]});
         e.append({QStringLiteral("toggle"), QStringLiteral("toggle")});
         e.append({QStringLiteral("off"), c[Slot::Off]});
         return e;
     }
-    const bool blind = IsBlind(a.SwitchType);
+    const bool blind = Actuators::IsBlind(a.SwitchType);
     switch (a.Protocol) {
     case ActProto::FS20:
     case ActProto::IT:
@@ -93,7 +93,7 @@ QVector<Entry> commandEntries(const TTreeDataAktor &a, const TCmdSet &c)
         } else {
             addOnToggleOff(e, c);
         }
-        if (DimmerTakesLevels(a)) {
+        if (Actuators::DimmerTakesLevels(a)) {
             addDimUpDown(e, c);
             addLevels(e, c);
         }
@@ -163,7 +163,7 @@ QVector<Entry> commandEntries(const TTreeDataAktor &a, const TCmdSet &c)
 
 void typeLines(Xml &x, const TTreeDataAktor &a)
 {
-    const MakeRow &make = MakeRowOf(a.Protocol);
+    const MakeRow &make = Actuators::MakeRowOf(a.Protocol);
     if (!make.xmlType)
         return;
     const int steps = a.SwitchType == ActSwitch::Dimmer ? make.xmlDimmerSteps : make.xmlSteps;
@@ -174,7 +174,7 @@ void typeLines(Xml &x, const TTreeDataAktor &a)
 void actuatorElement(Xml &x, const TTreeDataAktor &a, const DeviceSettings &s, CommandSets &sets)
 {
     x.line(QStringLiteral("<actuator>"));
-    x.line(QStringLiteral("<name>") + CharRefEscape(ActuatorDisplayName(a)) + QStringLiteral("</name>"));
+    x.line(QStringLiteral("<name>") + Generate::CharRefEscape(ActuatorDisplayName(a)) + QStringLiteral("</name>"));
     typeLines(x, a);
     if (a.Protocol == ActProto::IPCamera) {
         QString address = a.Code1;
@@ -191,7 +191,7 @@ void actuatorElement(Xml &x, const TTreeDataAktor &a, const DeviceSettings &s, C
         const TCmdSet &set = sets.of(a);
         x.line(QStringLiteral("<commandlist>"));
         for (const Entry &e : commandEntries(a, set))
-            x.text += BuildCommandEntry(e.name, e.command, a, sets.context());
+            x.text += Generate::BuildCommandEntry(e.name, e.command, a, sets.context());
         x.line(QStringLiteral("</commandlist>"));
     }
     x.line(QStringLiteral("</actuator>"));
@@ -200,16 +200,16 @@ void actuatorElement(Xml &x, const TTreeDataAktor &a, const DeviceSettings &s, C
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
 {
     QString reason;
-    if (WriteFileWhole(path, bytes, &reason))
+    if (Base::WriteFileWhole(path, bytes, &reason))
         return true;
     if (error)
-        *error = WriteFailureMessage(path, reason);
+        *error = Base::WriteFailureMessage(path, reason);
     return false;
 }
 
 } // namespace
 
-QString CharRefEscape(const QString &text)
+QString Generate::CharRefEscape(const QString &text)
 {
     const QByteArray bytes = Cp1252::fromUnicode(text);
     QString out;
@@ -225,16 +225,16 @@ QString CharRefEscape(const QString &text)
     return out;
 }
 
-QString XmlEscape(const QString &text)
+QString Generate::XmlEscape(const QString &text)
 {
     static const CharEscape table[] = {
         {u'&', QLatin1String("&amp;")}, {u'"', QLatin1String("&quot;")}, {u'\'', QLatin1String("&apos;")},
         {u'<', QLatin1String("&lt;")},  {u'>', QLatin1String("&gt;")},
     };
-    return EscapeChars(text, table);
+    return Generate::EscapeChars(text, table);
 }
 
-QString BuildCommandEntry(const QString &name, const QString &command, const TTreeDataAktor &a,
+QString Generate::BuildCommandEntry(const QString &name, const QString &command, const TTreeDataAktor &a,
                           const EncoderContext &ctx)
 {
     const QString ip = ctx.extenderRoute(a.Extender);
@@ -245,19 +245,19 @@ QString BuildCommandEntry(const QString &name, const QString &command, const TTr
     const QString C = (!X.isEmpty() && command.startsWith(X)) ? command.mid(X.size()) : command;
     Xml x;
     x.line(QStringLiteral("<command>"));
-    x.line(QStringLiteral("<name>") + XmlEscape(name) + QStringLiteral("</name>"));
+    x.line(QStringLiteral("<name>") + Generate::XmlEscape(name) + QStringLiteral("</name>"));
     x.line(QStringLiteral("<param>")
-           + XmlEscape(QStringLiteral("cmd=") + X + P + QLatin1Char(',') + C + QStringLiteral("&id=")
+           + Generate::XmlEscape(QStringLiteral("cmd=") + X + P + QLatin1Char(',') + C + QStringLiteral("&id=")
                        + QString::number(a.Index))
            + QStringLiteral("</param>"));
     x.line(QStringLiteral("</command>"));
     return x.text;
 }
 
-QByteArray GenerateConfigXml(const Configuration &cfg, const DeviceSettings &settings, CommandSets *given)
+QByteArray Generate::GenerateConfigXml(const Configuration &cfg, const DeviceSettings &settings, CommandSets *given)
 {
     std::optional<CommandSets> own;
-    CommandSets &sets = given ? *given : own.emplace(ToEncoderContext(settings));
+    CommandSets &sets = given ? *given : own.emplace(Generate::ToEncoderContext(settings));
     Xml x;
     // About what an actuator's element takes, so that the text is not copied as it grows.
     x.text.reserve(4096 + qsizetype(cfg.actuators.totalCount()) * 1200);
@@ -273,7 +273,7 @@ QByteArray GenerateConfigXml(const Configuration &cfg, const DeviceSettings &set
             x.line(QStringLiteral("<name>") + Translate(QStringLiteral("Szene")) + QLatin1Char(' ')
                    + QString::number(d.sceneNumber) + QStringLiteral("</name>"));
         else
-            x.line(QStringLiteral("<name>") + CharRefEscape(d.text) + QStringLiteral("</name>"));
+            x.line(QStringLiteral("<name>") + Generate::CharRefEscape(d.text) + QStringLiteral("</name>"));
         x.line(QStringLiteral("<param>scene=") + QString::number(d.sceneNumber) + QStringLiteral("</param>"));
         x.line(QStringLiteral("</scene>"));
     }
@@ -287,7 +287,7 @@ QByteArray GenerateConfigXml(const Configuration &cfg, const DeviceSettings &set
         if (!node->hasChildren())
             continue;
         x.line(QStringLiteral("<zone>"));
-        x.line(QStringLiteral("<zonename>") + CharRefEscape(ZoneDisplayName(a)) + QStringLiteral("</zonename>"));
+        x.line(QStringLiteral("<zonename>") + Generate::CharRefEscape(ZoneDisplayName(a)) + QStringLiteral("</zonename>"));
         x.line(QStringLiteral("<actuators>"));
         for (const auto &child : node->children())
             actuatorElement(x, child->data, settings, sets);
@@ -298,7 +298,7 @@ QByteArray GenerateConfigXml(const Configuration &cfg, const DeviceSettings &set
     return Cp1252::fromUnicode(x.text);
 }
 
-bool WriteDescriptionFiles(const QString &folder, const Configuration &cfg, const DeviceSettings &settings,
+bool Generate::WriteDescriptionFiles(const QString &folder, const Configuration &cfg, const DeviceSettings &settings,
                            QString *error)
 {
     if (!QDir().mkpath(folder)) {
@@ -307,8 +307,8 @@ bool WriteDescriptionFiles(const QString &folder, const Configuration &cfg, cons
         return false;
     }
     const QDir dir(folder);
-    return writeFile(dir.filePath(QStringLiteral("config.xml")), GenerateConfigXml(cfg, settings), error)
-        && writeFile(dir.filePath(QStringLiteral("scenes.inc")), GenerateScenesInc(cfg, settings), error)
-        && writeFile(dir.filePath(QStringLiteral("codes.inc")), GenerateCodesInc(cfg), error)
-        && writeFile(dir.filePath(QStringLiteral("astro.inc")), GenerateAstroInc(settings), error);
+    return writeFile(dir.filePath(QStringLiteral("config.xml")), Generate::GenerateConfigXml(cfg, settings), error)
+        && writeFile(dir.filePath(QStringLiteral("scenes.inc")), Generate::GenerateScenesInc(cfg, settings), error)
+        && writeFile(dir.filePath(QStringLiteral("codes.inc")), Generate::GenerateCodesInc(cfg), error)
+        && writeFile(dir.filePath(QStringLiteral("astro.inc")), Generate::GenerateAstroInc(settings), error);
 }

@@ -10,6 +10,7 @@ struct TTreeDataAktor;
 struct EncoderContext;
 class CommandSets;
 
+namespace Generate {
 // sets: the command sets of this generation run (built here when not given).
 QByteArray GenerateConfigXml(const Configuration &cfg, const DeviceSettings &settings,
                              CommandSets *sets = nullptr);
@@ -30,3 +31,4 @@ QString BuildCommandEntry(const QString &name, const QString &command, const TTr
 // false with a message in *error.
 bool WriteDescriptionFiles(const QString &folder, const Configuration &cfg, const DeviceSettings &settings,
                            QString *error = nullptr);
+} // namespace Generate

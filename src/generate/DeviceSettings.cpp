@@ -23,10 +23,10 @@ int DeviceSettings::chartMask() const
 
 QString DeviceSettings::extenderRoute(int n) const
 {
-    return ToEncoderContext(*this).extenderRoute(n);
+    return Generate::ToEncoderContext(*this).extenderRoute(n);
 }
 
-DeviceSettings LoadDeviceSettings(const IniFile &ini, const CredentialStore *secrets)
+DeviceSettings Generate::LoadDeviceSettings(const IniFile &ini, const CredentialStore *secrets)
 {
     const QString wifi = QStringLiteral("Wifi");
     const QString config = QStringLiteral("Config");
@@ -80,16 +80,16 @@ DeviceSettings LoadDeviceSettings(const IniFile &ini, const CredentialStore *sec
     return s;
 }
 
-DeviceSettings LoadDeviceSettings(const IniFile &ini, const Configuration &cfg,
+DeviceSettings Generate::LoadDeviceSettings(const IniFile &ini, const Configuration &cfg,
                                   const CredentialStore *secrets)
 {
-    DeviceSettings s = LoadDeviceSettings(ini, secrets);
+    DeviceSettings s = Generate::LoadDeviceSettings(ini, secrets);
     s.latitude = cfg.latitude;
     s.longitude = cfg.longitude;
     return s;
 }
 
-EncoderContext ToEncoderContext(const DeviceSettings &s)
+EncoderContext Generate::ToEncoderContext(const DeviceSettings &s)
 {
     EncoderContext ctx;
     ctx.extenderIP = s.extenderIP;

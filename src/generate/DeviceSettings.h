@@ -101,6 +101,7 @@ struct DeviceSettings
     bool operator==(const DeviceSettings &) const = default;
 };
 
+namespace Generate {
 // Reads every field above from Harbix.ini (keys as listed); the cloud password comes from
 // `secrets` when given. Missing keys give the defaults above.
 DeviceSettings LoadDeviceSettings(const IniFile &ini, const CredentialStore *secrets = nullptr);
@@ -111,3 +112,4 @@ DeviceSettings LoadDeviceSettings(const IniFile &ini, const Configuration &cfg,
 // What the command encoder needs from these settings (extenders, selected gateway, Hue
 // user, Olympia identity).
 EncoderContext ToEncoderContext(const DeviceSettings &s);
+} // namespace Generate

@@ -50,7 +50,7 @@ bool copyOver(const QString &src, const QString &dst, QString *error)
             return false;
         }
     }
-    return WriteOrRemove(out, bytes, error);
+    return Base::WriteOrRemove(out, bytes, error);
 }
 
 // The whole contents of a folder, subfolders included (linked folders are not followed).
@@ -97,10 +97,10 @@ bool writeWorkFile(const QString &path, const QByteArray &bytes, QString *error)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *error = WriteFailureMessage(path, f.errorString());
+        *error = Base::WriteFailureMessage(path, f.errorString());
         return false;
     }
-    return WriteOrRemove(f, bytes, error);
+    return Base::WriteOrRemove(f, bytes, error);
 }
 
 // config.xml, scenes.inc, codes.inc and astro.inc, in this order; stops at the first
@@ -108,15 +108,15 @@ bool writeWorkFile(const QString &path, const QByteArray &bytes, QString *error)
 bool writeDescriptionFiles(const QDir &work, const Configuration &cfg, const DeviceSettings &settings,
                            CommandSets &sets, std::future<QByteArray> &scenesInc, QString *error)
 {
-    return writeWorkFile(work.filePath(QStringLiteral("config.xml")), GenerateConfigXml(cfg, settings, &sets), error)
+    return writeWorkFile(work.filePath(QStringLiteral("config.xml")), Generate::GenerateConfigXml(cfg, settings, &sets), error)
         && writeWorkFile(work.filePath(QStringLiteral("scenes.inc")), scenesInc.get(), error)
-        && writeWorkFile(work.filePath(QStringLiteral("codes.inc")), GenerateCodesInc(cfg), error)
-        && writeWorkFile(work.filePath(QStringLiteral("astro.inc")), GenerateAstroInc(settings), error);
+        && writeWorkFile(work.filePath(QStringLiteral("codes.inc")), Generate::GenerateCodesInc(cfg), error)
+        && writeWorkFile(work.filePath(QStringLiteral("astro.inc")), Generate::GenerateAstroInc(settings), error);
 }
 
 } // namespace
 
-GenerateResult GenerateTransferContent(const Configuration &cfg, const DeviceSettings &settings,
+GenerateResult Generate::GenerateTransferContent(const Configuration &cfg, const DeviceSettings &settings,
                                        const GenerateOptions &options)
 {
     GenerateResult r;
@@ -141,10 +141,10 @@ GenerateResult GenerateTransferContent(const Configuration &cfg, const DeviceSet
 
     // Every actuator is encoded once, for the pages and the description files alike, and
     // the configuration copy is built, both while the theme's files are copied.
-    CommandSets sets(ToEncoderContext(settings));
+    CommandSets sets(Generate::ToEncoderContext(settings));
     std::future<void> prepared = std::async(std::launch::async, [&] { sets.prepare(cfg.actuators); });
     std::future<QByteArray> configCopy =
-        std::async(std::launch::async, [&] { return SaveConfigurationToBytes(cfg); });
+        std::async(std::launch::async, [&] { return Model::SaveConfigurationToBytes(cfg); });
 
     // Working folder with the theme's files.
     if (!recreateFolder(r.workFolder, &r.error) || !copyTree(themeFolder, r.workFolder, &r.error))
@@ -170,7 +170,7 @@ GenerateResult GenerateTransferContent(const Configuration &cfg, const DeviceSet
     // configuration and the prepared command sets.
     prepared.get();
     std::future<QByteArray> scenesInc =
-        std::async(std::launch::async, [&] { return GenerateScenesInc(cfg, settings, &sets); });
+        std::async(std::launch::async, [&] { return Generate::GenerateScenesInc(cfg, settings, &sets); });
     QString sideError;
     std::thread side([&] { writeDescriptionFiles(work, cfg, settings, sets, scenesInc, &sideError); });
     struct Join
@@ -205,9 +205,9 @@ GenerateResult GenerateTransferContent(const Configuration &cfg, const DeviceSet
     in.encoder = sets.context();
     in.commandSets = &sets;
     for (const char *page : {"index.htm", "marker.htm", "chart.htm"})
-        if (!FillPageTemplate(work.filePath(QLatin1String(page)), settings.theme, cfg, in, pages, &r.error))
+        if (!Generate::FillPageTemplate(work.filePath(QLatin1String(page)), settings.theme, cfg, in, pages, &r.error))
             return r;
-    if (!FillPageTemplate(QDir(r.cloudFolder).filePath(QStringLiteral("index.htm")), 2, cfg, in, pages, &r.error))
+    if (!Generate::FillPageTemplate(QDir(r.cloudFolder).filePath(QStringLiteral("index.htm")), 2, cfg, in, pages, &r.error))
         return r;
     r.messages = pages.messages;
 
@@ -222,10 +222,10 @@ GenerateResult GenerateTransferContent(const Configuration &cfg, const DeviceSet
 
     // The image.
     QList<QByteArray> variables;
-    if (!ReadHttpPrintIdx(idxCopy, &variables, &r.error))
+    if (!Generate::ReadHttpPrintIdx(idxCopy, &variables, &r.error))
         return r;
     const Clock &clock = options.clock ? *options.clock : Clock::system();
-    MpfsBuildResult image = BuildMpfsImage(r.workFolder, variables, clock, r.imagePath);
+    MpfsBuildResult image = Generate::BuildMpfsImage(r.workFolder, variables, clock, r.imagePath);
     if (!image.ok) {
         r.error = image.error;
         return r;

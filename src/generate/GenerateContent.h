@@ -47,6 +47,7 @@ struct GenerateResult
     bool canTransfer() const { return ok && !tooLarge; }
 };
 
+namespace Generate {
 // Runs the generation steps in order: recreate html_temp and copy the theme
 // (settings.theme) into it; back.jpg, fuel.jpg and HTTPPrint.idx; config.xml, scenes.inc,
 // codes.inc, astro.inc; remove *.bak; recreate the cloud folder with cloud/index.htm;
@@ -55,3 +56,4 @@ struct GenerateResult
 // error ends the run with ok false; files written before stay.
 GenerateResult GenerateTransferContent(const Configuration &cfg, const DeviceSettings &settings,
                                        const GenerateOptions &options);
+} // namespace Generate

@@ -188,7 +188,7 @@ QByteArray gzipMember(const std::vector<GzipPiece> &pieces, qsizetype total)
 
 } // namespace
 
-quint16 MpfsNameHash(const QByteArray &name)
+quint16 Generate::MpfsNameHash(const QByteArray &name)
 {
     if (name.isEmpty())
         return 0xFFFF;
@@ -198,7 +198,7 @@ quint16 MpfsNameHash(const QByteArray &name)
     return quint16(hash);
 }
 
-QByteArray MpfsGzip(const QByteArray &data)
+QByteArray Generate::MpfsGzip(const QByteArray &data)
 {
     GzipPiece piece = deflatePiece(data, 0, data.size(), true);
     if (!piece.ok)
@@ -206,10 +206,10 @@ QByteArray MpfsGzip(const QByteArray &data)
     return gzipMember({piece}, data.size());
 }
 
-bool MpfsGunzip(const QByteArray &member, QByteArray *out, QString *error, qint64 maxSize)
+bool Generate::MpfsGunzip(const QByteArray &member, QByteArray *out, QString *error, qint64 maxSize)
 {
     // 15 + 16: expect a gzip header and trailer and check the CRC.
-    const InflateResult r = InflateBounded(member.constData(), member.size(), 15 + 16, maxSize, out);
+    const InflateResult r = Base::InflateBounded(member.constData(), member.size(), 15 + 16, maxSize, out);
     switch (r.status) {
     case InflateStatus::Ok:
         return true;
@@ -229,7 +229,7 @@ bool MpfsGunzip(const QByteArray &member, QByteArray *out, QString *error, qint6
     return false;
 }
 
-QList<QByteArray> ParseHttpPrintIdx(const QByteArray &text)
+QList<QByteArray> Generate::ParseHttpPrintIdx(const QByteArray &text)
 {
     QList<QByteArray> names;
     qsizetype pos = 0;
@@ -249,18 +249,18 @@ QList<QByteArray> ParseHttpPrintIdx(const QByteArray &text)
     return names;
 }
 
-bool ReadHttpPrintIdx(const QString &path, QList<QByteArray> *names, QString *error)
+bool Generate::ReadHttpPrintIdx(const QString &path, QList<QByteArray> *names, QString *error)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString());
         return false;
     }
-    *names = ParseHttpPrintIdx(f.readAll());
+    *names = Generate::ParseHttpPrintIdx(f.readAll());
     return true;
 }
 
-QByteArray MpfsVariableIndex(const QByteArray &data, const QList<QByteArray> &names)
+QByteArray Generate::MpfsVariableIndex(const QByteArray &data, const QList<QByteArray> &names)
 {
     QByteArray index;
     const char *d = data.constData();
@@ -282,14 +282,14 @@ QByteArray MpfsVariableIndex(const QByteArray &data, const QList<QByteArray> &na
     return index;
 }
 
-QStringList MpfsCollectFiles(const QString &sourceFolder)
+QStringList Generate::MpfsCollectFiles(const QString &sourceFolder)
 {
     QStringList files;
     collect(sourceFolder, QString(), files);
     return files;
 }
 
-MpfsBuildResult BuildMpfsImage(const QString &sourceFolder, const QList<QByteArray> &variables,
+MpfsBuildResult Generate::BuildMpfsImage(const QString &sourceFolder, const QList<QByteArray> &variables,
                                const Clock &clock, const QString &imagePath)
 {
     MpfsBuildResult result;
@@ -306,7 +306,7 @@ MpfsBuildResult BuildMpfsImage(const QString &sourceFolder, const QList<QByteArr
     QByteArray names;
     QByteArray data;
 
-    const QStringList files = MpfsCollectFiles(sourceFolder);
+    const QStringList files = Generate::MpfsCollectFiles(sourceFolder);
     const QDir src(sourceFolder);
 
     // Files are loaded and scanned in order; the compression then runs on a few threads in
@@ -346,7 +346,7 @@ MpfsBuildResult BuildMpfsImage(const QString &sourceFolder, const QList<QByteArr
         }
         const QString ext = QFileInfo(rel).suffix().toLower();
         if (ext == QLatin1String("htm") || ext == QLatin1String("json"))
-            p.varIndex = MpfsVariableIndex(p.bytes, variables);
+            p.varIndex = Generate::MpfsVariableIndex(p.bytes, variables);
         if (!p.varIndex.isEmpty())
             p.flags |= Mpfs::FlagHasIndex;
         if (isCompressible(rel, p.bytes.size(), !p.varIndex.isEmpty())) {
@@ -431,7 +431,7 @@ MpfsBuildResult BuildMpfsImage(const QString &sourceFolder, const QList<QByteArr
     image.append(char(1));
     putU16(image, n);
     for (const Rec &r : recs)
-        putU16(image, MpfsNameHash(r.name));
+        putU16(image, Generate::MpfsNameHash(r.name));
     for (const Rec &r : recs) {
         putU32(image, h + r.namePos);
         putU32(image, h + s + r.dataPos);
@@ -448,10 +448,10 @@ MpfsBuildResult BuildMpfsImage(const QString &sourceFolder, const QList<QByteArr
         // error and sends nothing).
         QFile out(imagePath);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            result.error = WriteFailureMessage(imagePath, out.errorString());
+            result.error = Base::WriteFailureMessage(imagePath, out.errorString());
             return result;
         }
-        if (!WriteOrRemove(out, image, &result.error))
+        if (!Base::WriteOrRemove(out, image, &result.error))
             return result;
     }
     result.image = std::move(image);
@@ -459,7 +459,7 @@ MpfsBuildResult BuildMpfsImage(const QString &sourceFolder, const QList<QByteArr
     return result;
 }
 
-bool ReadMpfsImage(const QByteArray &image, QList<MpfsEntry> *entries, QString *error)
+bool Generate::ReadMpfsImage(const QByteArray &image, QList<MpfsEntry> *entries, QString *error)
 {
     entries->clear();
     const qsizetype size = image.size();

@@ -16,6 +16,7 @@ constexpr qint64 kMaxImageSize = 2097152;
 constexpr qint64 kMaxInflatedSize = 64 * 1024 * 1024;
 }
 
+namespace Generate {
 // 16-bit name hash the gateway uses to find a file (0xFFFF for an empty name).
 quint16 MpfsNameHash(const QByteArray &name);
 
@@ -40,6 +41,7 @@ QByteArray MpfsVariableIndex(const QByteArray &data, const QList<QByteArray> &na
 // then each subfolder not starting with "." (recursively). Paths relative to the folder,
 // "/"-separated.
 QStringList MpfsCollectFiles(const QString &sourceFolder);
+} // namespace Generate
 
 struct MpfsBuildResult
 {
@@ -49,11 +51,13 @@ struct MpfsBuildResult
     int fileCount = 0;
 };
 
+namespace Generate {
 // Packs every file of sourceFolder into one image. The time stamps are the clock's local
 // time counted as seconds since 1970-01-01 00:00. When imagePath is not empty the image
 // is written there. The size limit is the caller's business.
 MpfsBuildResult BuildMpfsImage(const QString &sourceFolder, const QList<QByteArray> &variables,
                                const Clock &clock, const QString &imagePath = {});
+} // namespace Generate
 
 struct MpfsEntry
 {
@@ -68,6 +72,8 @@ struct MpfsEntry
     QByteArray data;    // the stored bytes (still compressed)
 };
 
+namespace Generate {
 // Reads an image; every offset and length is checked against the image size. False
 // with a message for anything that is not a well-formed MPFS2 image.
 bool ReadMpfsImage(const QByteArray &image, QList<MpfsEntry> *entries, QString *error);
+} // namespace Generate

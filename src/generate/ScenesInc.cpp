@@ -29,8 +29,8 @@ QString markerPart(const TTreeData &d)
 {
     if (!d.hasMarkerCondition())
         return {};
-    return QStringLiteral(",mks,") + MarkerSetText(d.markerSelectLow, d.markerSelectHigh) + QStringLiteral(",mkm,")
-        + MarkerSetText(d.markerValueLow, d.markerValueHigh) + QStringLiteral(",mko,")
+    return QStringLiteral(",mks,") + Generate::MarkerSetText(d.markerSelectLow, d.markerSelectHigh) + QStringLiteral(",mkm,")
+        + Generate::MarkerSetText(d.markerValueLow, d.markerValueHigh) + QStringLiteral(",mko,")
         + (d.markerOr ? QLatin1Char('1') : QLatin1Char('0'));
 }
 
@@ -72,9 +72,9 @@ QString triggerLine(const Configuration &cfg, const TTreeData &d)
             + num(d.threshold) + QStringLiteral(",ch,") + num(d.sensorChannel) + M
             + ((d.compare & 1) ? QStringLiteral(",dir,rs") : QStringLiteral(",dir,fl")) + E;
     case nkSenderTrigger: {
-        const QString prefix = SenderTriggerPrefix(d.senderType);
+        const QString prefix = Generate::SenderTriggerPrefix(d.senderType);
         // Types without a prefix get neither the prefix nor the code.
-        const QString code = prefix.isEmpty() ? QString() : prefix + MinimalHex(d.senderCode);
+        const QString code = prefix.isEmpty() ? QString() : prefix + Generate::MinimalHex(d.senderCode);
         return code + M + (d.fastRepeat ? QStringLiteral(",nop") : QString()) + E;
     }
     default:
@@ -86,8 +86,8 @@ QString actionPrefix(const TTreeData &d)
 {
     QString s;
     if (d.hasMarkerCondition())
-        s = QStringLiteral("mks,") + MarkerSetText(d.markerSelectLow, d.markerSelectHigh) + QStringLiteral(",mkm,")
-            + MarkerSetText(d.markerValueLow, d.markerValueHigh) + QStringLiteral(",mko,")
+        s = QStringLiteral("mks,") + Generate::MarkerSetText(d.markerSelectLow, d.markerSelectHigh) + QStringLiteral(",mkm,")
+            + Generate::MarkerSetText(d.markerValueLow, d.markerValueHigh) + QStringLiteral(",mko,")
             + (d.markerOr ? QLatin1Char('1') : QLatin1Char('0')) + QLatin1Char(',');
     if (d.onlyEvening)
         s += QStringLiteral("tf,s,");
@@ -102,7 +102,7 @@ QString actionPrefix(const TTreeData &d)
 QString composedBody(const TTreeData &d, const TTreeDataAktor &a, const DeviceSettings &settings, bool &handled)
 {
     handled = true;
-    auto S = [&](int v) { return MarkerSuffix(a.Marker, v); };
+    auto S = [&](int v) { return Actuators::MarkerSuffix(a.Marker, v); };
     const QString did = HexMin(a.DeviceId);
     const quint8 c = d.command;
     QString v;
@@ -135,7 +135,7 @@ QString composedBody(const TTreeData &d, const TTreeDataAktor &a, const DeviceSe
         default: break;
         }
         return QStringLiteral("typ,fs,did,") + did + QStringLiteral(",acmd,") + v + QStringLiteral(",del,")
-            + num(Fs20TimerByte(d.value)) + QStringLiteral(",seq,") + (a.ExtraLong ? QStringLiteral("18") : QStringLiteral("3"));
+            + num(Model::Fs20TimerByte(d.value)) + QStringLiteral(",seq,") + (a.ExtraLong ? QStringLiteral("18") : QStringLiteral("3"));
     }
     case ActProto::Ikea:
         switch (c) {
@@ -223,7 +223,7 @@ int slotForAction(const TTreeData &d, const TTreeDataAktor &a, bool &decode)
 {
     decode = false;
     const int c = d.command;
-    if (MakeRowOf(a.Protocol).storedCommands) {
+    if (Actuators::MakeRowOf(a.Protocol).storedCommands) {
         decode = true;
         return c == 0 ? Slot::On : Slot::Off;
     }
@@ -273,7 +273,7 @@ QString actuatorBody(const TTreeData &d, const TTreeDataAktor &a, const DeviceSe
                      const EncoderContext &ctx, CommandSets &sets)
 {
     QString X;
-    if (MakeRowOf(a.Protocol).sceneExtenderPrefix) {
+    if (Actuators::MakeRowOf(a.Protocol).sceneExtenderPrefix) {
         const QString ip = ctx.extenderRoute(a.Extender);
         if (!ip.isEmpty())
             X = QStringLiteral("ext,") + ip + QLatin1Char(',');
@@ -293,7 +293,7 @@ QString actuatorBody(const TTreeData &d, const TTreeDataAktor &a, const DeviceSe
             p.brightness = d.hueBrightness;
             p.color = d.hueColor;
             p.colorTemp = d.hueMired;
-            text = EncodeActuatorSlot(a, p, ctx, slot);
+            text = Actuators::EncodeActuatorSlot(a, p, ctx, slot);
         } else {
             text = sets.of(a).at(slot);
         }
@@ -301,7 +301,7 @@ QString actuatorBody(const TTreeData &d, const TTreeDataAktor &a, const DeviceSe
     // The slot may carry the extender prefix already: never write it twice.
     if (!X.isEmpty() && text.startsWith(X))
         X.clear();
-    return X + (decode ? PercentDecodeSlot(text) : text);
+    return X + (decode ? Generate::PercentDecodeSlot(text) : text);
 }
 
 int hexValue(QChar ch)
@@ -315,19 +315,19 @@ int hexValue(QChar ch)
 
 } // namespace
 
-QString MinimalHex(qint64 value)
+QString Generate::MinimalHex(qint64 value)
 {
     return QString::number(quint64(value), 16).toUpper();
 }
 
-QString MarkerSetText(quint32 low, quint32 high)
+QString Generate::MarkerSetText(quint32 low, quint32 high)
 {
     if (high != 0)
-        return MinimalHex(high) + QString::number(low, 16).toUpper().rightJustified(8, QLatin1Char('0'));
-    return MinimalHex(low);
+        return Generate::MinimalHex(high) + QString::number(low, 16).toUpper().rightJustified(8, QLatin1Char('0'));
+    return Generate::MinimalHex(low);
 }
 
-QString PercentDecodeSlot(const QString &text)
+QString Generate::PercentDecodeSlot(const QString &text)
 {
     if (!text.contains(QLatin1Char('%')))
         return text;
@@ -372,12 +372,12 @@ QString PercentDecodeSlot(const QString &text)
     return QString::fromUtf8(bytes);
 }
 
-QByteArray GenerateScenesInc(const Configuration &cfg, const DeviceSettings &settings, CommandSets *given)
+QByteArray Generate::GenerateScenesInc(const Configuration &cfg, const DeviceSettings &settings, CommandSets *given)
 {
     std::optional<CommandSets> own;
-    CommandSets &sets = given ? *given : own.emplace(ToEncoderContext(settings));
+    CommandSets &sets = given ? *given : own.emplace(Generate::ToEncoderContext(settings));
     const EncoderContext &ctx = sets.context();
-    const QHash<qint32, ActuatorNode *> byIndex = ActuatorsByIndex(cfg.actuators);
+    const QHash<qint32, ActuatorNode *> byIndex = Model::ActuatorsByIndex(cfg.actuators);
     QString out;
     // About a line's length per node, so that the text is not copied as it grows.
     out.reserve(qsizetype(cfg.scenes.totalCount()) * 64);

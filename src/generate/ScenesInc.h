@@ -9,6 +9,7 @@ class Configuration;
 struct DeviceSettings;
 class CommandSets;
 
+namespace Generate {
 // The whole scenes.inc text. sets: the command sets of this generation run (built here
 // when not given).
 QByteArray GenerateScenesInc(const Configuration &cfg, const DeviceSettings &settings,
@@ -22,3 +23,4 @@ QString MinimalHex(qint64 value);
 // Replaces %XX and %uXXXX escapes by the characters they stand for (the bytes taken as
 // UTF-8). A "%" that starts no escape is kept.
 QString PercentDecodeSlot(const QString &text);
+} // namespace Generate

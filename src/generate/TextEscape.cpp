@@ -40,7 +40,7 @@ const CharEscape *find(char16_t c, std::span<const CharEscape> table)
 
 } // namespace
 
-QString EscapeChars(const QString &text, std::span<const CharEscape> table)
+QString Generate::EscapeChars(const QString &text, std::span<const CharEscape> table)
 {
     const CharSet set(table);
     const QChar *d = text.constData();

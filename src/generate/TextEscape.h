@@ -11,6 +11,8 @@ struct CharEscape
     QLatin1String text;
 };
 
+namespace Generate {
 // Every character found in the table replaced by its text, in one pass (a replacement is
 // never escaped again).
 QString EscapeChars(const QString &text, std::span<const CharEscape> table);
+} // namespace Generate

@@ -42,12 +42,12 @@ const QString kNext = QStringLiteral("&#9655;&#9655;");
 QString num(qint64 v) { return QString::number(v); }
 
 // A command inside onclick="request('...')": a JS string first, then an attribute value.
-QString attrCommand(const QString &cmd) { return HtmlEscape(JsStringEscape(cmd)); }
+QString attrCommand(const QString &cmd) { return Generate::HtmlEscape(Generate::JsStringEscape(cmd)); }
 
 // A command inside a <script> block.
 QString scriptCommand(const QString &cmd)
 {
-    QString s = JsStringEscape(cmd);
+    QString s = Generate::JsStringEscape(cmd);
     s.replace(QLatin1String("</"), QLatin1String("<\\/"));
     return s;
 }
@@ -57,7 +57,7 @@ QString scriptCommand(const QString &cmd)
 struct Caption
 {
     QString html;
-    static Caption text(const QString &t) { return {HtmlEscape(t)}; }
+    static Caption text(const QString &t) { return {Generate::HtmlEscape(t)}; }
     static Caption raw(const QString &r) { return {r}; }
 };
 
@@ -93,7 +93,7 @@ void copyPicture(const QString &src, const QString &dst)
             return;
     }
     // A copy cut by a full disk goes, as a missing picture would be.
-    WriteOrRemove(out, bytes, nullptr);
+    Base::WriteOrRemove(out, bytes, nullptr);
 }
 
 QString noUiSliderLine(const QString &id, int start, int min, int max)
@@ -162,7 +162,7 @@ void sonosSlider(QString &o, const QString &s, const TTreeDataAktor &a)
 {
     const QString v = QStringLiteral("typ,son,cmd,vol,lvl,' + Math.round($('#") + s
         + QStringLiteral("').val()) + ',aid,") + num(a.Index) + QStringLiteral(",ip,")
-        + scriptCommand(a.SonosIP) + scriptCommand(MarkerSuffix(a.Marker, 1));
+        + scriptCommand(a.SonosIP) + scriptCommand(Actuators::MarkerSuffix(a.Marker, 1));
     o += QStringLiteral("<div class=\"myslider volslider\"><div id=\"") + s + QStringLiteral("\"></div></div><script>") + kCrLf;
     o += QStringLiteral("var ") + s + QStringLiteral("last;") + kCrLf;
     o += QStringLiteral("$(function()\t{") + kCrLf;
@@ -195,8 +195,8 @@ struct ZoneWriter
         if (a.Marker < 1 || a.Marker > kMarkerCount)
             return {};
         const MarkerInfo &m = cfg.markers[size_t(a.Marker - 1)];
-        const QString on = HtmlColor(m.markerOnColor);
-        const QString off = HtmlColor(m.markerOffColor);
+        const QString on = Generate::HtmlColor(m.markerOnColor);
+        const QString off = Generate::HtmlColor(m.markerOffColor);
         QString s = QStringLiteral(" id=\"tdm") + num(a.Marker - 1) + QLatin1Char('"');
         if (theme == 1) {
             const QString tail = QStringLiteral(" 0%,#dcdcdc 50%,#c8c8c8 100%\"");
@@ -211,7 +211,7 @@ struct ZoneWriter
 
     void camera(const ActuatorNode &node, const QString &attrs, const QString &label)
     {
-        const QString link = QStringLiteral("<a href=\"http://") + HtmlEscape(node.data.Code1)
+        const QString link = QStringLiteral("<a href=\"http://") + Generate::HtmlEscape(node.data.Code1)
             + QStringLiteral("\" data-lightbox=\"ipcam\"><img class=\"ipcam\"></a></td>") + kCrLf;
         if (!in.cameraTiles) {
             out += QStringLiteral("<table><tr>") + kCrLf;
@@ -247,7 +247,7 @@ struct ZoneWriter
         const TTreeDataAktor &a = node.data;
         std::optional<TCmdSet> own;
         const TCmdSet &set = in.commandSets ? in.commandSets->of(a) : own.emplace(EncodeActuator(a, in.encoder));
-        const QString label = HtmlEscape(ActuatorDisplayName(a));
+        const QString label = Generate::HtmlEscape(ActuatorDisplayName(a));
         const QString attrs = statusAttributes(a);
         const quint8 st = a.SwitchType;
         if (a.Protocol == ActProto::IPCamera) {
@@ -261,7 +261,7 @@ struct ZoneWriter
         const Caption &off = offCaption;
         auto dbl = [&](const Caption &c, int slot) { appendButton(out, c, set[slot], true); };
         auto single = [&](const Caption &c, int slot) { appendButton(out, c, set[slot], false); };
-        if (MakeRowOf(a.Protocol).storedCommands) {
+        if (Actuators::MakeRowOf(a.Protocol).storedCommands) {
             if (!a.Button2.isEmpty()) {
                 dbl(Caption::text(a.Button1), Slot::On);
                 dbl(Caption::text(a.Button2), Slot::Off);
@@ -273,25 +273,25 @@ struct ZoneWriter
         }
         switch (a.Protocol) {
         case ActProto::FS20:
-            dbl(IsBlind(st) ? Caption::raw(kUp) : on, Slot::On);
-            dbl(IsBlind(st) ? Caption::raw(kDown) : off, Slot::Off);
+            dbl(Actuators::IsBlind(st) ? Caption::raw(kUp) : on, Slot::On);
+            dbl(Actuators::IsBlind(st) ? Caption::raw(kDown) : off, Slot::Off);
             out += kClose;
-            if (DimmerTakesLevels(a))
+            if (Actuators::DimmerTakesLevels(a))
                 levelSlider(out, nextSlider(), set, DimForm::Fs20);
             break;
         case ActProto::IT:
-            if (IsBlind(st))
+            if (Actuators::IsBlind(st))
                 dbl(Caption::raw(kUp), Slot::On);
             else if (st == ActSwitch::Pulse)
                 single(Caption::raw(QString()), Slot::On);
             else
                 dbl(on, Slot::On);
-            if (IsBlind(st))
+            if (Actuators::IsBlind(st))
                 dbl(Caption::raw(kDown), Slot::Off);
             else if (st != ActSwitch::Pulse)
                 dbl(off, Slot::Off);
             out += kClose;
-            if (DimmerTakesLevels(a))
+            if (Actuators::DimmerTakesLevels(a))
                 levelSlider(out, nextSlider(), set, DimForm::Trust);
             break;
         case ActProto::Uniroll:
@@ -302,7 +302,7 @@ struct ZoneWriter
             out += kClose;
             break;
         case ActProto::Gira:
-            if (IsBlind(st)) {
+            if (Actuators::IsBlind(st)) {
                 dbl(Caption::raw(kUp), Slot::Up);
                 dbl(Caption::raw(kDown), Slot::Down);
             } else {
@@ -310,7 +310,7 @@ struct ZoneWriter
                 dbl(off, Slot::Off);
             }
             out += QStringLiteral("<br>");
-            if (IsBlind(st)) {
+            if (Actuators::IsBlind(st)) {
                 dbl(Caption::raw(kUpOutline), Slot::Brighter);
                 dbl(Caption::raw(kDownOutline), Slot::Darker);
                 out += QStringLiteral("</td></tr>") + kCrLf;
@@ -393,7 +393,7 @@ struct ZoneWriter
         ++counter;
         out += QStringLiteral("<div class=\"zoneHead\" id=\"") + num(counter) + QStringLiteral("\" ");
         if (!d.Background.isEmpty()) {
-            out += QStringLiteral(" data-pic=\"") + HtmlEscape(d.Background) + QLatin1Char('"');
+            out += QStringLiteral(" data-pic=\"") + Generate::HtmlEscape(d.Background) + QLatin1Char('"');
             // The name comes from the configuration: only a plain file name is copied, so
             // the copy never leaves the picture folder or the working folder.
             if (isPlainFileName(d.Background) && !in.workFolder.isEmpty()) {
@@ -402,7 +402,7 @@ struct ZoneWriter
                 copyPicture(src, dst);
             }
         }
-        out += QStringLiteral("><div></div><div class=\"zoneTitle\">") + HtmlEscape(ZoneDisplayName(d))
+        out += QStringLiteral("><div></div><div class=\"zoneTitle\">") + Generate::HtmlEscape(ZoneDisplayName(d))
             + QStringLiteral("</div><img><div class=\"ztemp\" data-ch=\"") + num(d.SubAddress)
             + QStringLiteral("\"></div></div>") + kCrLf;
         out += QStringLiteral("<div class=\"zoneBlock\">") + kCrLf;
@@ -602,7 +602,7 @@ QString jsonIrSlider(int n, const QString &up, const QString &down)
 
 } // namespace
 
-QString HtmlColor(qint32 color)
+QString Generate::HtmlColor(qint32 color)
 {
     const quint32 c = quint32(color);
     return QStringLiteral("#%1%2%3")
@@ -612,7 +612,7 @@ QString HtmlColor(qint32 color)
         .toUpper();
 }
 
-QString HtmlEscape(const QString &text)
+QString Generate::HtmlEscape(const QString &text)
 {
     static const CharEscape table[] = {
         {u'&', QLatin1String("&amp;")}, {u'<', QLatin1String("&lt;")}, {u'>', QLatin1String("&gt;")},
@@ -620,20 +620,20 @@ QString HtmlEscape(const QString &text)
         // The gateway fills "~name~" with live values when it serves a page.
         {u'~', QLatin1String("&#126;")},
     };
-    return EscapeChars(text, table);
+    return Generate::EscapeChars(text, table);
 }
 
-QString JsStringEscape(const QString &text)
+QString Generate::JsStringEscape(const QString &text)
 {
     static const CharEscape table[] = {
         {u'\\', QLatin1String("\\\\")}, {u'\'', QLatin1String("\\'")}, {u'"', QLatin1String("\\\"")},
         {u'\r', QLatin1String("\\r")},  {u'\n', QLatin1String("\\n")},
         {u'~', QLatin1String("\\x7E")}, // see HtmlEscape
     };
-    return EscapeChars(text, table);
+    return Generate::EscapeChars(text, table);
 }
 
-QByteArray SceneButtonTable(const Configuration &cfg)
+QByteArray Generate::SceneButtonTable(const Configuration &cfg)
 {
     const auto &top = cfg.scenes.children();
     auto sceneText = [](const TTreeData &d) -> QString {
@@ -644,7 +644,7 @@ QByteArray SceneButtonTable(const Configuration &cfg)
     auto groupButton = [&](const TTreeData &d) -> QString {
         const QString t = d.text.trimmed();
         const QString word = t.mid(lastBlank(d.text) + 1);
-        return QStringLiteral("<input class=\"scn_btn\" type=\"submit\" value=\"") + HtmlEscape(word)
+        return QStringLiteral("<input class=\"scn_btn\" type=\"submit\" value=\"") + Generate::HtmlEscape(word)
             + QStringLiteral("\" onclick=\"request('man,") + num(d.sceneNumber) + QStringLiteral("')\">");
     };
 
@@ -672,10 +672,10 @@ QByteArray SceneButtonTable(const Configuration &cfg)
                 const QString t = d.text.trimmed();
                 label = t.left(lastBlank(d.text) + 1);
             }
-            o += QStringLiteral("<tr><td>") + HtmlEscape(label) + QStringLiteral("</td><td>") + groupButton(d)
+            o += QStringLiteral("<tr><td>") + Generate::HtmlEscape(label) + QStringLiteral("</td><td>") + groupButton(d)
                 + groupButton(second) + QStringLiteral("</td></tr>") + kCrLf;
         } else {
-            o += QStringLiteral("<tr><td>") + HtmlEscape(sceneText(d)) + QStringLiteral("</td>")
+            o += QStringLiteral("<tr><td>") + Generate::HtmlEscape(sceneText(d)) + QStringLiteral("</td>")
                 + QStringLiteral("<td><input type=\"submit\" value=\"\" onclick=\"request('man,")
                 + num(d.sceneNumber) + QStringLiteral("')\">") + QStringLiteral("</td></tr>") + kCrLf;
         }
@@ -684,7 +684,7 @@ QByteArray SceneButtonTable(const Configuration &cfg)
     return o.toUtf8();
 }
 
-QByteArray RegistryZoneBlocks(const Configuration &cfg, int theme, const PageInputs &in, int &zoneCounter)
+QByteArray Generate::RegistryZoneBlocks(const Configuration &cfg, int theme, const PageInputs &in, int &zoneCounter)
 {
     ZoneWriter w{cfg, theme, in, zoneCounter, 0, 0, {}};
     // About what one control group takes, so that the page text is not copied as it grows.
@@ -697,7 +697,7 @@ QByteArray RegistryZoneBlocks(const Configuration &cfg, int theme, const PageInp
     return w.out.toUtf8();
 }
 
-bool JsonZoneBlocks(const QByteArray &json, int &zoneCounter, QByteArray *out)
+bool Generate::JsonZoneBlocks(const QByteArray &json, int &zoneCounter, QByteArray *out)
 {
     out->clear();
     QJsonParseError err{};
@@ -724,7 +724,7 @@ bool JsonZoneBlocks(const QByteArray &json, int &zoneCounter, QByteArray *out)
             o += QStringLiteral("<div class=\"zoneHeadsub\">");
         }
         o += QStringLiteral("<div></div>") + QStringLiteral("<div class=\"zoneTitle\">")
-            + HtmlEscape(jsonText(z.value(QLatin1String("zone")))) + QStringLiteral("</div><img>")
+            + Generate::HtmlEscape(jsonText(z.value(QLatin1String("zone")))) + QStringLiteral("</div><img>")
             + QStringLiteral("</div>");
         o += main ? QStringLiteral("<div class=\"zoneBlock\">") : QStringLiteral("<div class=\"zoneBlocksub\">");
         const QJsonArray lines = z.value(QLatin1String("linelist")).toArray();
@@ -732,7 +732,7 @@ bool JsonZoneBlocks(const QByteArray &json, int &zoneCounter, QByteArray *out)
             const QJsonObject line = lv.toObject();
             const QString lineText = jsonText(line.value(QLatin1String("line")));
             const QJsonArray cmds = line.value(QLatin1String("cmdlist")).toArray();
-            o += QStringLiteral("<table>") + QStringLiteral("<tr><td>") + HtmlEscape(lineText) + QStringLiteral("</td>")
+            o += QStringLiteral("<table>") + QStringLiteral("<tr><td>") + Generate::HtmlEscape(lineText) + QStringLiteral("</td>")
                 + QStringLiteral("<td>");
             QString lastCmdline;
             QString down;
@@ -741,7 +741,7 @@ bool JsonZoneBlocks(const QByteArray &json, int &zoneCounter, QByteArray *out)
                 const QString cap = jsonText(c.value(QLatin1String("cmd")));
                 const QString cmdline = jsonText(c.value(QLatin1String("cmdline")));
                 o += QStringLiteral("<input ") + (cmds.size() >= 2 ? QStringLiteral("class=\"dblbtn\" ") : QString())
-                    + QStringLiteral("type=\"submit\" value=\"") + HtmlEscape(cap)
+                    + QStringLiteral("type=\"submit\" value=\"") + Generate::HtmlEscape(cap)
                     + QStringLiteral("\" onclick=\"request('") + attrCommand(cmdline) + QStringLiteral("');\">");
                 lastCmdline = cmdline;
                 if (cap.contains(QLatin1String("---")) && cmdline.contains(QLatin1String("ir,")))
@@ -766,7 +766,7 @@ bool JsonZoneBlocks(const QByteArray &json, int &zoneCounter, QByteArray *out)
     return true;
 }
 
-QByteArray AllJsonZoneBlocks(const QString &programFolder, int &zoneCounter, QStringList *messages)
+QByteArray Generate::AllJsonZoneBlocks(const QString &programFolder, int &zoneCounter, QStringList *messages)
 {
     QByteArray all;
     if (programFolder.isEmpty())
@@ -778,7 +778,7 @@ QByteArray AllJsonZoneBlocks(const QString &programFolder, int &zoneCounter, QSt
         QByteArray blocks;
         bool ok = f.open(QIODevice::ReadOnly) && f.size() <= kMaxJsonFileSize;
         if (ok)
-            ok = JsonZoneBlocks(f.readAll(), zoneCounter, &blocks);
+            ok = Generate::JsonZoneBlocks(f.readAll(), zoneCounter, &blocks);
         if (!ok) {
             if (messages && !messages->contains(QString::fromUtf8(kInvalidJsonMessage)))
                 messages->append(QString::fromUtf8(kInvalidJsonMessage));
@@ -789,7 +789,7 @@ QByteArray AllJsonZoneBlocks(const QString &programFolder, int &zoneCounter, QSt
     return all;
 }
 
-QByteArray MarkerTable(const Configuration &cfg)
+QByteArray Generate::MarkerTable(const Configuration &cfg)
 {
     QString o = QStringLiteral("<table>");
     int shown = 0;
@@ -802,8 +802,8 @@ QByteArray MarkerTable(const Configuration &cfg)
         ++shown;
         QString attrs;
         if (m.markerOnColor != MarkerInfo{}.markerOnColor || m.markerOffColor != MarkerInfo{}.markerOffColor)
-            attrs = QStringLiteral("data-con=\"") + HtmlColor(m.markerOnColor) + QStringLiteral("\" data-coff=\"")
-                + HtmlColor(m.markerOffColor) + QLatin1Char('"');
+            attrs = QStringLiteral("data-con=\"") + Generate::HtmlColor(m.markerOnColor) + QStringLiteral("\" data-coff=\"")
+                + Generate::HtmlColor(m.markerOffColor) + QLatin1Char('"');
         if (m.markerTouchToggle)
             attrs += QStringLiteral(" data-touch=\"1\"");
         QString caption;
@@ -813,7 +813,7 @@ QByteArray MarkerTable(const Configuration &cfg)
             caption = m.markerName;
             caption.replace(QLatin1String("%actuator%"), Translate(QStringLiteral("Aktor")) + QLatin1Char(' '));
         }
-        o += QStringLiteral("<td id=") + num(i) + QLatin1Char(' ') + attrs + QLatin1Char('>') + HtmlEscape(caption);
+        o += QStringLiteral("<td id=") + num(i) + QLatin1Char(' ') + attrs + QLatin1Char('>') + Generate::HtmlEscape(caption);
         if (i != kMarkerCount - 1)
             o += kCrLf;
     }
@@ -821,7 +821,7 @@ QByteArray MarkerTable(const Configuration &cfg)
     return o.toUtf8();
 }
 
-QString ChannelLabel(const Configuration &cfg, int channel)
+QString Generate::ChannelLabel(const Configuration &cfg, int channel)
 {
     const int sub = channel == 0 ? ZoneSensor::Internal : channel == 11 ? ZoneSensor::Weather : channel;
     for (const auto &z : cfg.actuators.children())
@@ -834,40 +834,40 @@ QString ChannelLabel(const Configuration &cfg, int channel)
     return Translate(QStringLiteral("Kanal")) + QLatin1Char(' ') + num(channel);
 }
 
-QByteArray FillPageText(const QByteArray &templ, int theme, const Configuration &cfg,
+QByteArray Generate::FillPageText(const QByteArray &templ, int theme, const Configuration &cfg,
                         const PageInputs &in, PageRunState &state)
 {
     // The generators run for every page, whether or not it uses them.
-    const QByteArray scenes = SceneButtonTable(cfg);
-    const QByteArray json = AllJsonZoneBlocks(in.programFolder, state.zoneCounter, &state.messages);
-    QByteArray zones = RegistryZoneBlocks(cfg, theme, in, state.zoneCounter);
-    const QByteArray markers = MarkerTable(cfg);
+    const QByteArray scenes = Generate::SceneButtonTable(cfg);
+    const QByteArray json = Generate::AllJsonZoneBlocks(in.programFolder, state.zoneCounter, &state.messages);
+    QByteArray zones = Generate::RegistryZoneBlocks(cfg, theme, in, state.zoneCounter);
+    const QByteArray markers = Generate::MarkerTable(cfg);
     // A camera address starting with "myip" is shown through the gateway's dynamic-DNS
     // address. Names are escaped, so this text only ever starts a camera link.
-    replaceAllCI(zones, "<a href=\"http://myip", "<a href=\"" + HtmlEscape(in.dynDnsAddress).toUtf8());
+    replaceAllCI(zones, "<a href=\"http://myip", "<a href=\"" + Generate::HtmlEscape(in.dynDnsAddress).toUtf8());
 
     QString title = QFileInfo(cfg.fileName).fileName();
     title.chop(4);
 
     std::vector<Placeholder> list{
-        {"Szenen_label", HtmlEscape(Translate(QStringLiteral("Szenen"))).toUtf8()},
-        {"[title]", HtmlEscape(title).toUtf8()},
+        {"Szenen_label", Generate::HtmlEscape(Translate(QStringLiteral("Szenen"))).toUtf8()},
+        {"[title]", Generate::HtmlEscape(title).toUtf8()},
         {"[scenes]", scenes},
         {"[json]", json},
         {"[zones]", zones},
-        {"http://myip", HtmlEscape(in.dynDnsAddress).toUtf8()},
-        {"Marker_label", HtmlEscape(Translate(QStringLiteral("Marker"))).toUtf8()},
-        {"Sprit_label", HtmlEscape(Translate(QStringLiteral("Spritmonitor"))).toUtf8()},
+        {"http://myip", Generate::HtmlEscape(in.dynDnsAddress).toUtf8()},
+        {"Marker_label", Generate::HtmlEscape(Translate(QStringLiteral("Marker"))).toUtf8()},
+        {"Sprit_label", Generate::HtmlEscape(Translate(QStringLiteral("Spritmonitor"))).toUtf8()},
         {"[noanim]", in.noAnimations ? "1" : "0"},
         {"[showfuel]", in.showFuel ? "1" : "0"},
     };
     for (int i = 0; i < 12; ++i)
-        list.push_back({"[chlb" + QByteArray::number(i) + "]", HtmlEscape(ChannelLabel(cfg, i)).toUtf8()});
+        list.push_back({"[chlb" + QByteArray::number(i) + "]", Generate::HtmlEscape(Generate::ChannelLabel(cfg, i)).toUtf8()});
     list.push_back({"[markers]", markers, true});
     return replacePlaceholders(templ, list);
 }
 
-bool FillPageTemplate(const QString &path, int theme, const Configuration &cfg,
+bool Generate::FillPageTemplate(const QString &path, int theme, const Configuration &cfg,
                       const PageInputs &in, PageRunState &state, QString *error)
 {
     QFile f(path);
@@ -879,11 +879,11 @@ bool FillPageTemplate(const QString &path, int theme, const Configuration &cfg,
     }
     const QByteArray templ = f.readAll();
     f.close();
-    const QByteArray page = FillPageText(templ, theme, cfg, in, state);
+    const QByteArray page = Generate::FillPageText(templ, theme, cfg, in, state);
     // A working copy: rewritten in place (the template it came from stays in the theme).
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        *error = WriteFailureMessage(path, f.errorString());
+        *error = Base::WriteFailureMessage(path, f.errorString());
         return false;
     }
-    return WriteOrRemove(f, page, error);
+    return Base::WriteOrRemove(f, page, error);
 }

@@ -44,6 +44,7 @@ struct PageRunState
 // The message of an unreadable zone description file.
 inline const char *const kInvalidJsonMessage = "Die JSON Datei ist ungültig!";
 
+namespace Generate {
 // Performs every replacement on a template and returns the filled page. Every generator
 // runs whatever placeholders the template holds, so the zone counter always advances.
 // Only the template is searched for placeholders, never the texts put in.
@@ -76,3 +77,4 @@ QString HtmlColor(qint32 color);
 // break out of a request() call or become a variable ("~name~") that the gateway fills in.
 QString HtmlEscape(const QString &text);
 QString JsStringEscape(const QString &text); // inside '...' or "..." of a script
+} // namespace Generate

@@ -28,11 +28,11 @@ bool saveScaled(const QImage &src, int width, const QString &path, QString *erro
     QBuffer buffer(&jpeg);
     QString reason;
     if (!buffer.open(QIODevice::WriteOnly) || !scaled.save(&buffer, "JPG", kPictureQuality)) {
-        *error = WriteFailureMessage(path, QStringLiteral("The picture could not be encoded as JPEG."));
+        *error = Base::WriteFailureMessage(path, QStringLiteral("The picture could not be encoded as JPEG."));
         return false;
     }
-    if (!WriteFileWhole(path, jpeg, &reason)) {
-        *error = WriteFailureMessage(path, reason);
+    if (!Base::WriteFileWhole(path, jpeg, &reason)) {
+        *error = Base::WriteFailureMessage(path, reason);
         return false;
     }
     return true;
@@ -40,7 +40,7 @@ bool saveScaled(const QImage &src, int width, const QString &path, QString *erro
 
 } // namespace
 
-ZonePictureResult PrepareZonePicture(const QString &sourcePath, const QString &targetName,
+ZonePictureResult Generate::PrepareZonePicture(const QString &sourcePath, const QString &targetName,
                                      const QString &userFolder, Configuration *cfg)
 {
     ZonePictureResult r;

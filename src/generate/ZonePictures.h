@@ -18,9 +18,11 @@ struct ZonePictureResult
     QString cloudPath; // userFolder/cloud/pic/<name>
 };
 
+namespace Generate {
 // Loads sourcePath, scales it to 540 and to 1280 pixels wide (height by the aspect ratio,
 // rounded; smooth scaling) and saves both as JPEG of quality 60 under targetName (the
 // source's file name when empty). targetName must be a plain file name. On success the
 // configuration, when given, is marked changed.
 ZonePictureResult PrepareZonePicture(const QString &sourcePath, const QString &targetName,
                                      const QString &userFolder, Configuration *cfg = nullptr);
+} // namespace Generate

@@ -60,12 +60,12 @@ TwilightPair TwilightTimes(int N, bool summerTime, double latitude, double longi
     return TwilightTimes(N, summerTime, latitude, longitude, settings, last);
 }
 
-QDateTime SummerTimeStart(int year)
+QDateTime Link::SummerTimeStart(int year)
 {
     return QDateTime(lastSunday(year, 3), QTime(2, 0), Qt::UTC);
 }
 
-QDateTime SummerTimeEnd(int year)
+QDateTime Link::SummerTimeEnd(int year)
 {
     return QDateTime(lastSunday(year, 10), QTime(3, 0), Qt::UTC);
 }
@@ -76,10 +76,10 @@ int IsSummerTime(const QDateTime &localNow)
     // taken as they read, whatever time zone the value carries.
     const QDateTime wall(localNow.date(), localNow.time(), Qt::UTC);
     const int year = localNow.date().year();
-    return (wall >= SummerTimeStart(year) && wall <= SummerTimeEnd(year)) ? 1 : 0;
+    return (wall >= Link::SummerTimeStart(year) && wall <= Link::SummerTimeEnd(year)) ? 1 : 0;
 }
 
-QString FormatTwilightTime(double hours)
+QString Link::FormatTwilightTime(double hours)
 {
     const long long m = static_cast<long long>(std::trunc(hours * 60.0));
     long long hh = (m / 60) % 24;
@@ -89,15 +89,15 @@ QString FormatTwilightTime(double hours)
     return twoDigits(hh) + QLatin1Char(':') + twoDigits(mm);
 }
 
-QPair<QString, QString> TodayTwilightTexts(const QDateTime &localNow, double latitude, double longitude,
+QPair<QString, QString> Link::TodayTwilightTexts(const QDateTime &localNow, double latitude, double longitude,
                                            const AstroSettings &settings)
 {
     const TwilightPair t = TwilightTimes(localNow.date().dayOfYear(), false, latitude, longitude, settings);
     const int dst = IsSummerTime(localNow);
-    return {FormatTwilightTime(t.morning + dst), FormatTwilightTime(t.evening + dst)};
+    return {Link::FormatTwilightTime(t.morning + dst), Link::FormatTwilightTime(t.evening + dst)};
 }
 
-QString FormatAstroIncTime(double hours)
+QString Link::FormatAstroIncTime(double hours)
 {
     const real h = hours;
     const real whole = std::trunc(h);
@@ -106,13 +106,13 @@ QString FormatAstroIncTime(double hours)
     return twoDigits(hh) + QLatin1Char(':') + twoDigits(mm);
 }
 
-QString ShiftLabel(int p)
+QString Link::ShiftLabel(int p)
 {
     const int q = std::abs(p) * 15;
     return QLatin1String(p >= 0 ? "+" : "-") + twoDigits(q / 60) + QLatin1Char(':') + twoDigits(q % 60);
 }
 
-double ParseCoordinate(const QString &text)
+double Link::ParseCoordinate(const QString &text)
 {
     QString t = text.trimmed();
     t.replace(QLatin1Char(','), QLatin1Char('.'));
@@ -123,12 +123,12 @@ double ParseCoordinate(const QString &text)
     return double(float(v));
 }
 
-QString FormatCoordinate(double value)
+QString Link::FormatCoordinate(double value)
 {
     return QString::number(value, 'f', 3);
 }
 
-bool ParseGeocodingTitle(const QString &title, QString *latitude, QString *longitude)
+bool Link::ParseGeocodingTitle(const QString &title, QString *latitude, QString *longitude)
 {
     static const QString prefix = QStringLiteral("Geocoding service ");
     if (!title.startsWith(prefix))
@@ -153,7 +153,7 @@ bool ParseGeocodingTitle(const QString &title, QString *latitude, QString *longi
     return true;
 }
 
-QChar FilterCoordinateKey(const QString &currentText, QChar key)
+QChar Link::FilterCoordinateKey(const QString &currentText, QChar key)
 {
     if (key == QLatin1Char(','))
         key = QLatin1Char('.');
@@ -164,10 +164,10 @@ QChar FilterCoordinateKey(const QString &currentText, QChar key)
     return QChar();
 }
 
-bool ApplyGeocodingTitle(const QString &title, QString &latitudeField, QString &longitudeField)
+bool Link::ApplyGeocodingTitle(const QString &title, QString &latitudeField, QString &longitudeField)
 {
     QString lat, lon;
-    if (!ParseGeocodingTitle(title, &lat, &lon))
+    if (!Link::ParseGeocodingTitle(title, &lat, &lon))
         return false;
     bool changed = false;
     if (lat.size() > 2 && lat != latitudeField) {
@@ -181,7 +181,7 @@ bool ApplyGeocodingTitle(const QString &title, QString &latitudeField, QString &
     return changed;
 }
 
-YearChart YearChartPoints(double latitude, double longitude, const AstroSettings &settings)
+YearChart Link::YearChartPoints(double latitude, double longitude, const AstroSettings &settings)
 {
     YearChart chart;
     TwilightPair last;
@@ -194,7 +194,7 @@ YearChart YearChartPoints(double latitude, double longitude, const AstroSettings
     return chart;
 }
 
-int ChartBandBrightness(int hour)
+int Link::ChartBandBrightness(int hour)
 {
     int b = 255 - 10 * std::abs(12 - hour);
     if (hour >= 10 && hour <= 14)

@@ -33,13 +33,16 @@ TwilightPair TwilightTimes(int dayOfYear, bool summerTime, double latitude, doub
 TwilightPair TwilightTimes(int dayOfYear, bool summerTime, double latitude, double longitude,
                            const AstroSettings &settings);
 
+namespace Link {
 // Start (last Sunday of March, 02:00) and end (last Sunday of October, 03:00) of summer
 // time in a year, as local wall-clock times.
 QDateTime SummerTimeStart(int year);
 QDateTime SummerTimeEnd(int year);
+} // namespace Link
 // 1 when the local time lies between that year's start and end (both included), else 0.
 int IsSummerTime(const QDateTime &localNow);
 
+namespace Link {
 // "HH:MM" of a time in hours for today's display: m = trunc(h * 60), HH = (m div 60) mod 24.
 QString FormatTwilightTime(double hours);
 // Today's morning and evening texts as the astro window shows them: the times of today's
@@ -71,6 +74,7 @@ QChar FilterCoordinateKey(const QString &currentText, QChar key);
 // One tick of the map-page watch: values read from the title that are longer than 2
 // characters and differ from the fields replace them. Returns whether a field changed.
 bool ApplyGeocodingTitle(const QString &title, QString &latitudeField, QString &longitudeField);
+} // namespace Link
 
 // Year chart of the astro window: points of the morning and evening curves for the days
 // 1, 11, ... 361 at x = 50 + day - 1, y = 18 + trunc(time * 12), with summer time.
@@ -79,6 +83,8 @@ struct YearChart
     QVector<QPoint> morning;
     QVector<QPoint> evening;
 };
+namespace Link {
 YearChart YearChartPoints(double latitude, double longitude, const AstroSettings &settings);
 // Brightness of the hour band h (0..23) of the chart background.
 int ChartBandBrightness(int hour);
+} // namespace Link

@@ -37,20 +37,20 @@ bool writeInPieces(const QString &path, const QByteArray &bytes, QString *error)
     if (!ok)
         reason = f.errorString();
     for (qsizetype at = 0; ok && at < bytes.size(); at += 4096)
-        ok = WriteChecked(f, bytes.mid(at, 4096), &reason);
+        ok = Base::WriteChecked(f, bytes.mid(at, 4096), &reason);
     if (ok && !f.commit()) {
         ok = false;
         reason = f.errorString();
     }
     if (!ok) {
         f.cancelWriting();
-        *error = WriteFailureMessage(path, reason);
+        *error = Base::WriteFailureMessage(path, reason);
     }
     return ok;
 }
 }
 
-bool GunzipConfigurationCopy(const QByteArray &d, QByteArray *out, QString *error, qint64 maxSize)
+bool Link::GunzipConfigurationCopy(const QByteArray &d, QByteArray *out, QString *error, qint64 maxSize)
 {
     out->clear();
     auto fail = [error](const QString &m) {
@@ -86,7 +86,7 @@ bool GunzipConfigurationCopy(const QByteArray &d, QByteArray *out, QString *erro
     if (d.size() - pos < 8)
         return fail(QStringLiteral("The gzip data is cut off."));
 
-    const InflateResult r = InflateBounded(d.constData() + pos, d.size() - pos, -MAX_WBITS, maxSize, out);
+    const InflateResult r = Base::InflateBounded(d.constData() + pos, d.size() - pos, -MAX_WBITS, maxSize, out);
     if (!r.ok()) {
         out->clear();
         switch (r.status) {
@@ -109,7 +109,7 @@ bool GunzipConfigurationCopy(const QByteArray &d, QByteArray *out, QString *erro
     return true;
 }
 
-DownloadResult DownloadConfigurationTo(const DownloadSource &src, const QString &targetPath)
+DownloadResult Link::DownloadConfigurationTo(const DownloadSource &src, const QString &targetPath)
 {
     DownloadResult res;
     HttpCall call;
@@ -138,7 +138,7 @@ DownloadResult DownloadConfigurationTo(const DownloadSource &src, const QString 
         call.url = QUrl(QStringLiteral("http://") + src.hostWithPort + QStringLiteral("/config.hbc"));
     }
 
-    const HttpAnswer answer = PerformHttpOnWorker(call);
+    const HttpAnswer answer = Link::PerformHttpOnWorker(call);
     // A graceful close counts as success; any other error, an HTTP error status included,
     // is a failure.
     if (!answer.ok() && answer.kind != HttpAnswer::GracefulClose) {
@@ -151,7 +151,7 @@ DownloadResult DownloadConfigurationTo(const DownloadSource &src, const QString 
     if (!src.cloud) {
         LinkLog::append(QStringLiteral("Start decompress"));
         QByteArray plain;
-        if (!GunzipConfigurationCopy(buffer, &plain, &error)) {
+        if (!Link::GunzipConfigurationCopy(buffer, &plain, &error)) {
             // The German sentence passes the language table on its own; the reader's detail
             // is technical and stays as it is.
             res.message = Translate(QStringLiteral("Die Konfiguration des Domoras konnte nicht entpackt werden:"))
@@ -183,7 +183,7 @@ DownloadResult DownloadConfigurationTo(const DownloadSource &src, const QString 
     return res;
 }
 
-QString DownloadedConfigurationPath()
+QString Link::DownloadedConfigurationPath()
 {
     return AppPaths::inSettings(QStringLiteral("config.hbc"));
 }
@@ -207,9 +207,9 @@ bool DownloadConfiguration(const GatewayTarget &gateway)
     } else {
         src.hostWithPort = gateway.hostWithPort();
     }
-    const DownloadResult r = DownloadConfigurationTo(src, DownloadedConfigurationPath());
+    const DownloadResult r = Link::DownloadConfigurationTo(src, Link::DownloadedConfigurationPath());
     running = false;
     if (!r.ok)
-        ShowLinkMessage(Translate(r.message));
+        Link::ShowLinkMessage(Translate(r.message));
     return r.ok;
 }

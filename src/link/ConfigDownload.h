@@ -10,11 +10,13 @@
 // Decompressed configuration copies larger than this are refused.
 constexpr qint64 kMaxDownloadedConfiguration = 64 * 1024 * 1024;
 
+namespace Link {
 // One gzip member (RFC 1952): header 1F 8B 08 with flags below 32, optional extra field,
 // name, comment and header CRC skipped; raw deflate inflated up to maxSize bytes; the
 // CRC-32 and length of the trailer checked. False with a message for anything else.
 bool GunzipConfigurationCopy(const QByteArray &data, QByteArray *out, QString *error,
                              qint64 maxSize = kMaxDownloadedConfiguration);
+} // namespace Link
 
 struct DownloadSource
 {
@@ -33,12 +35,16 @@ struct DownloadResult
     QString message; // German text of a failure (shown through Translate)
 };
 
+namespace Link {
 // The request, the decompression and the target file (written through QSaveFile).
 DownloadResult DownloadConfigurationTo(const DownloadSource &source, const QString &targetPath);
+} // namespace Link
 
 // The menu entry: RequireDevice; the gateway's entry decides LAN or cloud; the file is
 // config.hbc in the settings folder; a failure is shown. True when the file has been
 // written with a configuration.
 bool DownloadConfiguration(const GatewayTarget &gateway);
+namespace Link {
 // The target of DownloadConfiguration.
 QString DownloadedConfigurationPath();
+} // namespace Link

@@ -4,7 +4,7 @@
 #include "base/Translate.h"
 #include "link/GatewayTarget.h"
 
-ManualEntry ParseManualEntry(const QString &textIn)
+ManualEntry Link::ParseManualEntry(const QString &textIn)
 {
     QString text = textIn.trimmed();
     if (text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
@@ -21,14 +21,14 @@ ManualEntry ParseManualEntry(const QString &textIn)
         text = text.mid(at + 1);
     }
     HostPort hp;
-    ParseHostPort(text, &hp); // a port that is no port is left out
+    Link::ParseHostPort(text, &hp); // a port that is no port is left out
     e.host = hp.host;
     if (!hp.port.isEmpty())
         e.port = hp.port;
     return e;
 }
 
-bool IsRefusedDeviceKey(QChar key)
+bool Link::IsRefusedDeviceKey(QChar key)
 {
     static const QString refused = QStringLiteral(" !\"#$%&()*+,/;\\^_`~\u00b0\u00b4\u00df");
     return refused.contains(key);

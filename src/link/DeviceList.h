@@ -19,12 +19,14 @@ struct ManualEntry
     std::optional<QString> password;
     std::optional<QString> port;
 };
+namespace Link {
 // Removes a leading "http://" and a trailing "/"; "login:password@" before the host is
 // split off, the rest is HOST[:PORT] (ParseHostPort).
 ManualEntry ParseManualEntry(const QString &text);
 
 // Keys the list refuses while the user types into it.
 bool IsRefusedDeviceKey(QChar key);
+} // namespace Link
 
 class DeviceListModel : public QAbstractListModel
 {

@@ -11,7 +11,7 @@
 
 #include <QDateTime>
 
-QList<QHostAddress> SweepTargets(const QHostAddress &address, const QHostAddress &mask)
+QList<QHostAddress> Link::SweepTargets(const QHostAddress &address, const QHostAddress &mask)
 {
     QList<QHostAddress> out;
     const quint32 a = address.toIPv4Address();
@@ -45,7 +45,7 @@ int firstDigitsAfter(const QString &text, const QString &key)
 }
 }
 
-QByteArray SsdpSearchText()
+QByteArray Link::SsdpSearchText()
 {
     return "M-SEARCH * HTTP/1.1\r\nST: ssdp:all\r\nMX: 3\r\nMAN: ssdp:discover\r\nHOST: 239.255.255.250:1900\r\n\r\n";
 }
@@ -100,14 +100,14 @@ EventChannel::EventChannel(DeviceListModel &list, QObject *parent) : QObject(par
     const QString ssdp = IniFile::harbix().readString(QStringLiteral("Config"), QStringLiteral("SSDP Target")).trimmed();
     HostPort target;
     QHostAddress a;
-    if (!ssdp.isEmpty() && ParseHostPort(ssdp, &target) && !target.port.isEmpty() && a.setAddress(target.host))
+    if (!ssdp.isEmpty() && Link::ParseHostPort(ssdp, &target) && !target.port.isEmpty() && a.setAddress(target.host))
         setSsdpTarget(a, quint16(target.port.toUInt()));
 }
 
 EventChannel::~EventChannel()
 {
     if (m_ownsSearchHook)
-        linkHooks().searchRunning = nullptr;
+        Link::linkHooks().searchRunning = nullptr;
 }
 
 quint16 EventChannel::configuredPort()
@@ -129,8 +129,8 @@ bool EventChannel::open(quint16 port, bool initialSweep)
     }
     m_port = m_socket.localPort();
     // RequireDevice stays quiet while this channel searches, unless a window decides.
-    if (!linkHooks().searchRunning) {
-        linkHooks().searchRunning = [this] { return m_searching; };
+    if (!Link::linkHooks().searchRunning) {
+        Link::linkHooks().searchRunning = [this] { return m_searching; };
         m_ownsSearchHook = true;
     }
     m_keepContactTimer.start();
@@ -184,7 +184,7 @@ void EventChannel::startSweep()
     m_targets.clear();
     const QList<NetworkGuard::Adapter> adapters = m_inventory.isEmpty() ? NetworkGuard::adapterInventory() : m_inventory;
     for (const NetworkGuard::Adapter &ad : adapters)
-        m_targets << SweepTargets(ad.address, ad.netmask);
+        m_targets << Link::SweepTargets(ad.address, ad.netmask);
     m_next = 0;
     m_phase = StartDelay;
     m_phaseTimer.start(m_timing.startDelayMs);
@@ -205,7 +205,7 @@ void EventChannel::sweepStep()
 
 void EventChannel::sendSsdp()
 {
-    send(SsdpSearchText(), m_ssdpAddress, m_ssdpPort);
+    send(Link::SsdpSearchText(), m_ssdpAddress, m_ssdpPort);
 }
 
 qint64 EventChannel::send(const QByteArray &data, const QHostAddress &to, quint16 port)
@@ -262,7 +262,7 @@ void EventChannel::handleDatagram(const QHostAddress &senderAddr, const QByteArr
     if (LinkLog::active())
         LinkLog::append(QStringLiteral("UDP from ") + sender + QStringLiteral(" at ")
                         + QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" -> ")
-                        + MaskWhoAmI(text) + QStringLiteral("\r\n"));
+                        + Link::MaskWhoAmI(text) + QStringLiteral("\r\n"));
 
     handleWhoAmI(senderAddr, text);
     emit datagramReceived(senderAddr, text);
@@ -298,7 +298,7 @@ void EventChannel::handleDatagram(const QHostAddress &senderAddr, const QByteArr
 
     if (m_senderPaused)
         return;
-    if (const auto code = ReadSenderCode(text))
+    if (const auto code = Link::ReadSenderCode(text))
         emit senderCode(*code);
 }
 
@@ -307,7 +307,7 @@ void EventChannel::handleWhoAmI(const QHostAddress &senderAddr, const QString &t
     if (!text.contains(QLatin1String("WhoAmI")))
         return;
     const QString sender = senderText(senderAddr);
-    const WhoAmIReply reply = ReadWhoAmI(text);
+    const WhoAmIReply reply = Link::ReadWhoAmI(text);
 
     if (m_list.contains(sender)) {
         m_list.setSeen(sender, true);
@@ -337,7 +337,7 @@ void EventChannel::handleWhoAmI(const QHostAddress &senderAddr, const QString &t
     emit selectedGatewayReply(reply);
 
     if (reply.port && *reply.port != QLatin1String("80")) {
-        ShowLinkMessage(Translate(QStringLiteral("Ab dieser Version wird nur noch Port 80 unterstützt! Der Domora wird nun auf diesen Port umgestellt.")));
+        Link::ShowLinkMessage(Translate(QStringLiteral("Ab dieser Version wird nur noch Port 80 unterstützt! Der Domora wird nun auf diesen Port umgestellt.")));
         SendControl(GatewayTarget{m_list.currentText(), access}, QStringLiteral("HTTPPORT=80&SAVECONF&CONNECT"), true);
         m_reSearchTimer.start();
         emit portMoved();
@@ -393,7 +393,7 @@ void EventChannel::chooseManualEntry()
 
 bool EventChannel::acceptKey(QChar key)
 {
-    if (IsRefusedDeviceKey(key))
+    if (Link::IsRefusedDeviceKey(key))
         return false;
     m_refreshTimer.stop();
     endSearch();
@@ -403,7 +403,7 @@ bool EventChannel::acceptKey(QChar key)
 bool EventChannel::confirmManualEntry(const QString &text)
 {
     if (!text.contains(QLatin1Char(' '))) {
-        const ManualEntry e = ParseManualEntry(text);
+        const ManualEntry e = Link::ParseManualEntry(text);
         updateAccess(e.login, e.password, e.port);
         QString address;
         QHostAddress literal;
@@ -416,7 +416,7 @@ bool EventChannel::confirmManualEntry(const QString &text)
             address = ResolveByPublicDns(e.host);
         }
         if (address.isEmpty()) {
-            ShowLinkMessage(Translate(QStringLiteral("Die Adresse konnte nicht ermittelt werden!")) + QStringLiteral(" [")
+            Link::ShowLinkMessage(Translate(QStringLiteral("Die Adresse konnte nicht ermittelt werden!")) + QStringLiteral(" [")
                             + e.host + QLatin1Char(']'));
             return false;
         }

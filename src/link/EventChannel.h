@@ -28,12 +28,14 @@ struct SweepTiming
     int betweenSsdpMs = 3000; // between the two SSDP searches
 };
 
+namespace Link {
 // The addresses a sweep sends "D" to for one adapter: a0.a1.(c OR (a2 AND m2)).h for
 // c = 0..255-m2 and h = 1..254 (the mask's fourth octet is not used).
 QList<QHostAddress> SweepTargets(const QHostAddress &address, const QHostAddress &mask);
 
 // The SSDP search text.
 QByteArray SsdpSearchText();
+} // namespace Link
 
 class EventChannel : public QObject
 {

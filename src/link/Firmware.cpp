@@ -24,7 +24,7 @@ bool readExact(const QString &path, qint64 size, QByteArray *out)
 }
 }
 
-bool LoadFirmwareFiles(const QString &imagePath, const QString &checksumPath, FirmwareFiles *out)
+bool Link::LoadFirmwareFiles(const QString &imagePath, const QString &checksumPath, FirmwareFiles *out)
 {
     FirmwareFiles f;
     if (!readExact(imagePath, Firmware::ImageSize, &f.image) || !readExact(checksumPath, Firmware::ChecksumSize, &f.checksum))
@@ -33,12 +33,12 @@ bool LoadFirmwareFiles(const QString &imagePath, const QString &checksumPath, Fi
     return true;
 }
 
-bool IsFourPartAddress(const QString &host)
+bool Link::IsFourPartAddress(const QString &host)
 {
     return host.split(QLatin1Char('.')).size() == 4;
 }
 
-QString ChoosePcAddress(const QList<NetworkGuard::Adapter> &adapters, const QString &gatewayAddress)
+QString Link::ChoosePcAddress(const QList<NetworkGuard::Adapter> &adapters, const QString &gatewayAddress)
 {
     if (adapters.isEmpty())
         return {};
@@ -51,7 +51,7 @@ QString ChoosePcAddress(const QList<NetworkGuard::Adapter> &adapters, const QStr
     return adapters.first().address.toString();
 }
 
-FirmwareReaction ApplyFirmwareMessage(FirmwarePageState &s, const QString &m)
+FirmwareReaction Link::ApplyFirmwareMessage(FirmwarePageState &s, const QString &m)
 {
     FirmwareReaction r;
     r.handled = true;

@@ -25,6 +25,7 @@ struct FirmwareFiles
     QByteArray checksum; // the binary MD5 of the image (16 bytes)
 };
 
+namespace Link {
 // Reads both files; false when one is missing or not of its exact size (the caller shows
 // "Die Firmware Datei ist ungültig!").
 bool LoadFirmwareFiles(const QString &imagePath, const QString &checksumPath, FirmwareFiles *out);
@@ -34,6 +35,7 @@ bool IsFourPartAddress(const QString &host);
 // The PC address the gateway shall connect to: the first adapter whose first two octets
 // equal the gateway's, else the first adapter's address (empty without adapters).
 QString ChoosePcAddress(const QList<NetworkGuard::Adapter> &adapters, const QString &gatewayAddress);
+} // namespace Link
 
 // What the firmware page shows and does while an update runs.
 struct FirmwarePageState
@@ -56,5 +58,7 @@ struct FirmwareReaction
     bool newSearch = false;   // "FW Reset": search the gateways again
 };
 
+namespace Link {
 // Applies one message of the table ("FW FTPStart", "FW DL:" + p, ...) to the state.
 FirmwareReaction ApplyFirmwareMessage(FirmwarePageState &state, const QString &message);
+} // namespace Link

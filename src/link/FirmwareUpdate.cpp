@@ -96,18 +96,18 @@ bool FirmwareUpdate::startFromServer()
 bool FirmwareUpdate::startFromFile(const QString &imagePath, const QString &checksumPath)
 {
     FirmwareFiles files;
-    if (!LoadFirmwareFiles(imagePath, checksumPath, &files)) {
+    if (!Link::LoadFirmwareFiles(imagePath, checksumPath, &files)) {
         ShowMessageBox(kInvalidFile);
         return false;
     }
     const QString gateway = m_target.host();
-    if (!IsFourPartAddress(gateway))
+    if (!Link::IsFourPartAddress(gateway))
         return false;
-    m_pc = ChoosePcAddress(m_adapters ? m_adapters() : NetworkGuard::adapterInventory(), gateway);
+    m_pc = Link::ChoosePcAddress(m_adapters ? m_adapters() : NetworkGuard::adapterInventory(), gateway);
     m_ftp.setFiles(files);
     QString error;
     if (!m_ftp.start(QHostAddress(m_pc), QHostAddress(gateway), m_ftpPort, &error)) {
-        ShowTranslatedMessage(Translate(kNotDelivered) + QLatin1Char(' ') + error);
+        Base::ShowTranslatedMessage(Translate(kNotDelivered) + QLatin1Char(' ') + error);
         return false;
     }
     m_fromFile = true;
@@ -153,7 +153,7 @@ void FirmwareUpdate::cancel()
 void FirmwareUpdate::handleMessage(const QString &text)
 {
     const bool wasRunning = m_running;
-    const FirmwareReaction r = ApplyFirmwareMessage(m_state, text);
+    const FirmwareReaction r = Link::ApplyFirmwareMessage(m_state, text);
     if (!r.handled)
         return;
     touch();

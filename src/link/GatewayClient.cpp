@@ -38,14 +38,14 @@ void runOnUi(const std::function<void()> &fn)
 QString failureMessage(const HttpAnswer &answer)
 {
     return Translate(QStringLiteral("Verbindung zum Domora fehlgeschlagen!")) + QStringLiteral("\r\n\r\n")
-        + NetworkFailureText(answer);
+        + Link::NetworkFailureText(answer);
 }
 
 // The main window's HTTP progress bar.
 void showHttpBusy(bool busy)
 {
-    if (linkHooks().httpBusy)
-        runOnUi([busy] { linkHooks().httpBusy(busy); });
+    if (Link::linkHooks().httpBusy)
+        runOnUi([busy] { Link::linkHooks().httpBusy(busy); });
 }
 
 std::atomic<int> g_commandTimeout{0};
@@ -82,29 +82,29 @@ bool RequireDevice(const GatewayTarget &target)
     if (target.selected())
         return true;
     runOnUi([] {
-        const bool searching = linkHooks().searchRunning && linkHooks().searchRunning();
+        const bool searching = Link::linkHooks().searchRunning && Link::linkHooks().searchRunning();
         if (searching)
             return;
-        ShowLinkMessage(Translate(QStringLiteral("Bitte wählen Sie zunächst einen Domora aus!")));
-        if (DeviceListModel::instance().rowCount() == 0 && linkHooks().searchAndShowSetup)
-            linkHooks().searchAndShowSetup();
+        Link::ShowLinkMessage(Translate(QStringLiteral("Bitte wählen Sie zunächst einen Domora aus!")));
+        if (DeviceListModel::instance().rowCount() == 0 && Link::linkHooks().searchAndShowSetup)
+            Link::linkHooks().searchAndShowSetup();
     });
     return false;
 }
 
 bool RequireDevice()
 {
-    return RequireDevice(CurrentGatewayTarget());
+    return RequireDevice(Link::CurrentGatewayTarget());
 }
 
 ThttpThread::ThttpThread(HttpCall call, QObject *parent) : QThread(parent), m_call(std::move(call)) {}
 
 void ThttpThread::run()
 {
-    m_answer = PerformHttp(m_call);
+    m_answer = Link::PerformHttp(m_call);
 }
 
-HttpAnswer PerformHttpOnWorker(const HttpCall &call)
+HttpAnswer Link::PerformHttpOnWorker(const HttpCall &call)
 {
     ThttpThread thread(call);
     QEventLoop loop;
@@ -116,7 +116,7 @@ HttpAnswer PerformHttpOnWorker(const HttpCall &call)
     return thread.answer();
 }
 
-HttpCall ControlRequest(const QString &hostWithPort, const QByteArray &body, const AccessData &access, int timeoutMs)
+HttpCall Link::ControlRequest(const QString &hostWithPort, const QByteArray &body, const AccessData &access, int timeoutMs)
 {
     HttpCall call;
     call.method = "POST";
@@ -140,15 +140,15 @@ bool SendControl(const GatewayTarget &target, const QString &command, bool repor
     LinkLog::append(command);
     const QString text = command.left(MaxCommandLength);
     showHttpBusy(true);
-    const HttpAnswer answer = PerformHttpOnWorker(
-        ControlRequest(target.hostWithPort(), Cp1252::fromUnicode(text), target.access, GatewayTimeouts::command()));
+    const HttpAnswer answer = Link::PerformHttpOnWorker(
+        Link::ControlRequest(target.hostWithPort(), Cp1252::fromUnicode(text), target.access, GatewayTimeouts::command()));
     showHttpBusy(false);
 
     const bool success = answer.deliveredToGateway();
     if (!success)
-        ShowLinkMessage(failureMessage(answer));
+        Link::ShowLinkMessage(failureMessage(answer));
     else if (reportSuccess)
-        ShowLinkMessage(Translate(QStringLiteral("Die Daten wurden erfolgreich übertragen!")));
+        Link::ShowLinkMessage(Translate(QStringLiteral("Die Daten wurden erfolgreich übertragen!")));
     if (error)
         *error = success ? QString() : answer.error;
     return success;
@@ -168,9 +168,9 @@ QString PostDevicePath(const GatewayTarget &target, const QString &path, const Q
     call.access = target.access;
     call.timeoutMs = GatewayTimeouts::status();
     call.maxAnswerBytes = 4 * 1024 * 1024;
-    const HttpAnswer a = PerformHttp(call);
+    const HttpAnswer a = Link::PerformHttp(call);
     if (!a.deliveredToGateway() && showErrors)
-        ShowLinkMessage(failureMessage(a));
+        Link::ShowLinkMessage(failureMessage(a));
     // A 404 carries the gateway's error page, not an answer.
     const QString text = (a.ok() || a.kind == HttpAnswer::GracefulClose) ? Cp1252::toUnicode(a.body) : QString();
     LinkLog::append(text);
@@ -188,7 +188,7 @@ bool ProbeDevicePath(const GatewayTarget &target, const QString &path)
     call.access = target.access;
     call.timeoutMs = GatewayTimeouts::status();
     call.maxAnswerBytes = 1024 * 1024;
-    return PerformHttp(call).deliveredToGateway();
+    return Link::PerformHttp(call).deliveredToGateway();
 }
 
 QString GetUrlText(const QString &address, bool *failed)
@@ -197,7 +197,7 @@ QString GetUrlText(const QString &address, bool *failed)
     call.url = QUrl(QStringLiteral("http://") + address);
     call.timeoutMs = GatewayTimeouts::status();
     call.maxAnswerBytes = 4 * 1024 * 1024;
-    const HttpAnswer a = PerformHttp(call);
+    const HttpAnswer a = Link::PerformHttp(call);
     if (failed)
         *failed = !a.ok() && a.kind != HttpAnswer::GracefulClose;
     return a.ok() || a.kind == HttpAnswer::GracefulClose ? QString::fromUtf8(a.body) : QString();
@@ -228,7 +228,7 @@ std::array<quint8, 4> HostToAddress(const QString &hostIn, QString *internalErro
     std::array<quint8, 4> out{0, 0, 0, 0};
     // Without a port; an IPv6 address stays whole (and has no IPv4 address).
     HostPort hp;
-    ParseHostPort(hostIn, &hp);
+    Link::ParseHostPort(hostIn, &hp);
     const QString host = hp.host;
     QHostAddress addr;
     if (!addr.setAddress(host)) {
@@ -261,7 +261,7 @@ std::array<quint8, 4> HostToAddress(const QString &hostIn, QString *internalErro
     return out;
 }
 
-QByteArray BuildDnsQuery(const QString &name, quint16 id)
+QByteArray Link::BuildDnsQuery(const QString &name, quint16 id)
 {
     QByteArray q;
     q.append(char(id >> 8)).append(char(id & 0xFF));
@@ -299,7 +299,7 @@ qsizetype skipDnsName(const QByteArray &m, qsizetype pos)
 quint16 be16(const QByteArray &m, qsizetype p) { return quint16(quint8(m[p]) << 8 | quint8(m[p + 1])); }
 }
 
-QString ParseDnsAnswer(const QByteArray &m, quint16 id)
+QString Link::ParseDnsAnswer(const QByteArray &m, quint16 id)
 {
     if (m.size() < 12 || be16(m, 0) != id || !(quint8(m[2]) & 0x80) || (quint8(m[3]) & 0x0F) != 0)
         return {};
@@ -338,7 +338,7 @@ QString ResolveByPublicDns(const QString &name, const QHostAddress &server, quin
         return {};
     }
     const quint16 id = quint16(QRandomGenerator::global()->generate());
-    if (NetworkGuard::writeDatagram(sock, BuildDnsQuery(name, id), server, port) < 0) {
+    if (NetworkGuard::writeDatagram(sock, Link::BuildDnsQuery(name, id), server, port) < 0) {
         LinkLog::append(QStringLiteral("DNS: query for %1 could not be sent").arg(name));
         return {};
     }
@@ -356,7 +356,7 @@ QString ResolveByPublicDns(const QString &name, const QHostAddress &server, quin
                 continue; // only the server we asked may answer
             buf.resize(n);
             if (buf.size() >= 2 && be16(buf, 0) == id)
-                return ParseDnsAnswer(buf, id);
+                return Link::ParseDnsAnswer(buf, id);
         }
     }
     LinkLog::append(QStringLiteral("DNS: no answer for %1").arg(name));
@@ -372,7 +372,7 @@ QString ResolveByPublicDns(const QString &name)
     }
     HostPort hp;
     QString error;
-    if (!ParseHostPort(setting, &hp, &error)) {
+    if (!Link::ParseHostPort(setting, &hp, &error)) {
         LinkLog::append(QStringLiteral("DNS: ") + error);
         return {};
     }

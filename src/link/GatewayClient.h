@@ -45,6 +45,7 @@ private:
     HttpCall m_call;
     HttpAnswer m_answer;
 };
+namespace Link {
 // Performs the call on a ThttpThread while the caller waits with its event loop running
 // (timers and UDP go on).
 HttpAnswer PerformHttpOnWorker(const HttpCall &call);
@@ -52,6 +53,7 @@ HttpAnswer PerformHttpOnWorker(const HttpCall &call);
 // The form-encoded POST of body to "http://" + hostWithPort + "/control" with Basic
 // authentication (also with an empty login name) and an answer of at most 1 MiB.
 HttpCall ControlRequest(const QString &hostWithPort, const QByteArray &body, const AccessData &access, int timeoutMs);
+} // namespace Link
 
 // Posts a command text (already encoded; cut to 1023 characters) to /control of the target
 // and waits, the event loop running. On failure shows "Verbindung zum Domora
@@ -82,6 +84,8 @@ std::array<quint8, 4> HostToAddress(const QString &host, QString *internalError 
 // the address of the first A record, empty on failure or without A record.
 QString ResolveByPublicDns(const QString &name);
 QString ResolveByPublicDns(const QString &name, const QHostAddress &server, quint16 port, int timeoutMs = 2000);
+namespace Link {
 // DNS message helpers (public for tests and the fuzzer).
 QByteArray BuildDnsQuery(const QString &name, quint16 id);
 QString ParseDnsAnswer(const QByteArray &answer, quint16 id);
+} // namespace Link

@@ -22,12 +22,12 @@ QString GatewayTarget::hostWithPort() const
     return DeviceHost(entry, true, access.port);
 }
 
-GatewayTarget CurrentGatewayTarget()
+GatewayTarget Link::CurrentGatewayTarget()
 {
     return GatewayTarget{DeviceListModel::instance().currentText(), CurrentAccess::get()};
 }
 
-bool ParseHostPort(const QString &textIn, HostPort *out, QString *error)
+bool Link::ParseHostPort(const QString &textIn, HostPort *out, QString *error)
 {
     QString text = textIn.trimmed();
     if (text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
@@ -74,10 +74,10 @@ bool ParseHostPort(const QString &textIn, HostPort *out, QString *error)
     return true;
 }
 
-bool GatewayTargetFromArgument(const QString &argument, const AccessData &access, GatewayTarget *out, QString *error)
+bool Link::GatewayTargetFromArgument(const QString &argument, const AccessData &access, GatewayTarget *out, QString *error)
 {
     HostPort hp;
-    if (!ParseHostPort(argument, &hp, error))
+    if (!Link::ParseHostPort(argument, &hp, error))
         return false;
     out->access = access;
     if (!hp.port.isEmpty())

@@ -23,9 +23,11 @@ struct GatewayTarget
     bool operator==(const GatewayTarget &) const = default;
 };
 
+namespace Link {
 // The windows' selected gateway: the text of DeviceListModel::instance() and the current
 // access data. User-interface thread only.
 GatewayTarget CurrentGatewayTarget();
+} // namespace Link
 
 // HOST[:PORT] split into its parts: "host", "host:port", "[v6]:port" (or a bare IPv6
 // address without port), with an optional "http://" before and "/" after. The port is
@@ -35,6 +37,7 @@ struct HostPort
     QString host;
     QString port;
 };
+namespace Link {
 // False (with an English reason, "invalid port in TEXT") for a port that is not a number
 // from 1 to 65535; the host is filled in also then.
 bool ParseHostPort(const QString &text, HostPort *out, QString *error = nullptr);
@@ -42,3 +45,4 @@ bool ParseHostPort(const QString &text, HostPort *out, QString *error = nullptr)
 // A HOST[:PORT] argument (harbix-cli) as a target: the host becomes a dotted IPv4 address
 // (names through the resolver), a written port replaces that of access.
 bool GatewayTargetFromArgument(const QString &argument, const AccessData &access, GatewayTarget *out, QString *error);
+} // namespace Link

@@ -110,7 +110,7 @@ bool decodeChunked(const QByteArray &data, QByteArray *out, bool *complete)
 // gzip-encoded answers, bounded by the answer limit.
 bool gunzip(const QByteArray &in, qint64 limit, QByteArray *out)
 {
-    return InflateBounded(in.constData(), in.size(), 16 + MAX_WBITS, limit, out).ok();
+    return Base::InflateBounded(in.constData(), in.size(), 16 + MAX_WBITS, limit, out).ok();
 }
 
 // The overall deadline of one request: twice the stall time-out, plus the time the bytes
@@ -226,7 +226,7 @@ HttpAnswer performPlainHttp(const HttpCall &call)
             finish(TooLarge);
             return;
         }
-        if (HttpAnswerComplete(in, call.method == "HEAD"))
+        if (Link::HttpAnswerComplete(in, call.method == "HEAD"))
             finish(Done);
     });
     QObject::connect(&sock, &QTcpSocket::disconnected, &loop, [&] { finish(Closed); });
@@ -284,11 +284,11 @@ HttpAnswer performPlainHttp(const HttpCall &call)
         break;
     }
 
-    return JudgeHttpAnswer(in, call.maxAnswerBytes, written >= requestSize && end != Failed);
+    return Link::JudgeHttpAnswer(in, call.maxAnswerBytes, written >= requestSize && end != Failed);
 }
 }
 
-bool HttpAnswerComplete(const QByteArray &in, bool headRequest)
+bool Link::HttpAnswerComplete(const QByteArray &in, bool headRequest)
 {
     const ParsedHead h = parseHead(in);
     if (!h.complete)
@@ -303,7 +303,7 @@ bool HttpAnswerComplete(const QByteArray &in, bool headRequest)
     return h.contentLength >= 0 && in.size() - h.bodyStart >= h.contentLength;
 }
 
-HttpAnswer JudgeHttpAnswer(const QByteArray &in, qint64 maxAnswerBytes, bool wholeRequestSent)
+HttpAnswer Link::JudgeHttpAnswer(const QByteArray &in, qint64 maxAnswerBytes, bool wholeRequestSent)
 {
     HttpAnswer answer;
     const ParsedHead h = parseHead(in);
@@ -360,7 +360,7 @@ HttpAnswer JudgeHttpAnswer(const QByteArray &in, qint64 maxAnswerBytes, bool who
     return answer;
 }
 
-HttpAnswer PerformHttp(const HttpCall &call)
+HttpAnswer Link::PerformHttp(const HttpCall &call)
 {
     HttpAnswer answer;
     if (!call.url.isValid() || call.url.host().isEmpty()) {
@@ -478,7 +478,7 @@ HttpAnswer PerformHttp(const HttpCall &call)
     return answer;
 }
 
-QString NetworkFailureText(const HttpAnswer &answer)
+QString Link::NetworkFailureText(const HttpAnswer &answer)
 {
     const char *own = "Die Verbindung konnte nicht hergestellt werden";
     switch (answer.kind) {
@@ -507,7 +507,7 @@ QString NetworkFailureText(const HttpAnswer &answer)
     return answer.error.isEmpty() ? text : text + QStringLiteral(" (") + answer.error + QLatin1Char(')');
 }
 
-QString JsonKeyValue(const QString &text, const QString &key)
+QString Link::JsonKeyValue(const QString &text, const QString &key)
 {
     if (key.isEmpty())
         return {};

@@ -57,6 +57,7 @@ struct HttpAnswer
     }
 };
 
+namespace Link {
 // Plain "http" requests without redirects (everything the gateway gets) run over our own
 // socket: each request is sent exactly once, also when the peer closes without an answer
 // (Qt's HTTP layer would send it again). A close counts as GracefulClose only after the
@@ -80,3 +81,4 @@ HttpAnswer JudgeHttpAnswer(const QByteArray &received, qint64 maxAnswerBytes, bo
 // the first occurrence of the key; from there the first quote-colon pair; from there the
 // next quote; the value runs from after it to the following quote. Empty when missing.
 QString JsonKeyValue(const QString &text, const QString &key);
+} // namespace Link

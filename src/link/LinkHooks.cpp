@@ -3,18 +3,18 @@
 #include "base/Messages.h"
 #include "link/LinkLog.h"
 
-LinkHooks &linkHooks()
+LinkHooks &Link::linkHooks()
 {
     static LinkHooks hooks;
     return hooks;
 }
 
-void ShowLinkMessage(const QString &text)
+void Link::ShowLinkMessage(const QString &text)
 {
     if (Messages::hasPresenter()) {
-        ShowTranslatedMessage(text);
+        Base::ShowTranslatedMessage(text);
         return;
     }
     LinkLog::append(text);
-    ShowTranslatedMessage(MaskSecrets(text));
+    Base::ShowTranslatedMessage(Link::MaskSecrets(text));
 }

@@ -16,8 +16,10 @@ struct LinkHooks
     std::function<void(bool busy)> httpBusy;
 };
 
+namespace Link {
 LinkHooks &linkHooks();
 // A message of the link (already translated) through the program's message seam. Without
 // a presenter (harbix-cli, tests) the text is also appended to the diagnostic log, and
 // what reaches stderr has its secrets masked.
 void ShowLinkMessage(const QString &text);
+} // namespace Link

@@ -41,7 +41,7 @@ void append(const QString &line)
     QMutexLocker lock(&g_mutex);
     if (sinks().isEmpty())
         return;
-    const QString masked = MaskSecrets(line);
+    const QString masked = Link::MaskSecrets(line);
     const QList<LinkLogSink *> copy = sinks();
     for (LinkLogSink *s : copy)
         if (sinks().contains(s))
@@ -59,7 +59,7 @@ LinkLogRelay::~LinkLogRelay()
     LinkLog::removeSink(this);
 }
 
-QString MaskSecrets(const QString &text)
+QString Link::MaskSecrets(const QString &text)
 {
     // key=value where the key names a secret; the value runs to the next separator.
     static const QRegularExpression param(

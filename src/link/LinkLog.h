@@ -34,7 +34,9 @@ bool active(); // some sink listens ("the diagnostic log is visible")
 void append(const QString &line);
 }
 
+namespace Link {
 // Replaces the values of password-bearing parameters (LOGINPASS, WPA2KEY, setpass,
 // password, pass, passphrase, logpass, cloudpass, ...) in form texts and URLs with
 // asterisks, and Basic credentials in "Authorization:" lines. Keys match case-insensitively.
 QString MaskSecrets(const QString &text);
+} // namespace Link

@@ -114,7 +114,7 @@ bool allowHost(const QString &hostIn, QString *why)
 {
     // Also "host:port", "[v6]:port" and a bare IPv6 address: the host is taken whole.
     HostPort hp;
-    ParseHostPort(hostIn, &hp);
+    Link::ParseHostPort(hostIn, &hp);
     const QString host = hp.host;
     if (!loopbackOnly())
         return true;

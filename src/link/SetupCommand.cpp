@@ -36,7 +36,7 @@ QString octets(const std::array<QString, 4> &v)
 QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 }
 
-QString Wpa2PreSharedKey(const QString &passphrase, const QString &ssid)
+QString Link::Wpa2PreSharedKey(const QString &passphrase, const QString &ssid)
 {
     const QByteArray pass = passphrase.toUtf8();
     const QByteArray salt = ssid.toUtf8();
@@ -47,12 +47,12 @@ QString Wpa2PreSharedKey(const QString &passphrase, const QString &ssid)
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(key), sizeof key).toHex());
 }
 
-bool LooksLikeEmail(const QString &t)
+bool Link::LooksLikeEmail(const QString &t)
 {
     return t.contains(QLatin1Char('@')) && t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char(' '));
 }
 
-SetupCommandResult BuildSetupCommand(SetupFields &f, SetupMarks &marks, std::optional<SetupPage> shown,
+SetupCommandResult Link::BuildSetupCommand(SetupFields &f, SetupMarks &marks, std::optional<SetupPage> shown,
                                      const SetupEnvironment &env)
 {
     auto wanted = [&](bool mark, SetupPage page) { return mark || shown == page; };
@@ -81,7 +81,7 @@ SetupCommandResult BuildSetupCommand(SetupFields &f, SetupMarks &marks, std::opt
 
     if (shown == SetupPage::Email) {
         for (const QString *a : {&f.email1, &f.email2, &f.emailFrom})
-            if (!a->isEmpty() && !LooksLikeEmail(*a))
+            if (!a->isEmpty() && !Link::LooksLikeEmail(*a))
                 return fail(kCheckInput, SetupPage::Email);
         t += QStringLiteral("&email1=") + PercentEncode(f.email1) + QStringLiteral("&email2=") + PercentEncode(f.email2)
             + QStringLiteral("&from=") + PercentEncode(f.emailFrom);
@@ -122,7 +122,7 @@ SetupCommandResult BuildSetupCommand(SetupFields &f, SetupMarks &marks, std::opt
         else
             t += QStringLiteral("&DHCPCL=enabled");
         t += QStringLiteral("&SSID=") + PercentEncode(f.ssid) + QStringLiteral("&SECTYPE=WPA2&WPA2KEY=")
-            + Wpa2PreSharedKey(f.passphrase, f.ssid);
+            + Link::Wpa2PreSharedKey(f.passphrase, f.ssid);
         const QTime tm = env.now.time();
         const QDate d = env.now.date();
         t += QStringLiteral("&settime=") + twoDigits(tm.hour()) + QLatin1Char(':') + twoDigits(tm.minute())
@@ -134,7 +134,7 @@ SetupCommandResult BuildSetupCommand(SetupFields &f, SetupMarks &marks, std::opt
 
     const bool cloud = wanted(marks.cloud, SetupPage::Cloud);
     if (cloud) {
-        if (!f.amzEmail.isEmpty() && !LooksLikeEmail(f.amzEmail))
+        if (!f.amzEmail.isEmpty() && !Link::LooksLikeEmail(f.amzEmail))
             return fail(kCheckInput, SetupPage::Cloud);
         if (!f.cloudLogin.isEmpty() && f.cloudLogin.size() < 8)
             return fail(kLoginTooShort, SetupPage::Cloud);
@@ -163,14 +163,14 @@ SetupCommandResult BuildSetupCommand(SetupFields &f, SetupMarks &marks, std::opt
     return r;
 }
 
-SetupApplyResult ApplySetup(SetupFields &f, SetupMarks &marks, std::optional<SetupPage> shown,
+SetupApplyResult Link::ApplySetup(SetupFields &f, SetupMarks &marks, std::optional<SetupPage> shown,
                             const SetupEnvironment &env, bool cloudEntry, IniFile &ini, CredentialStore &store,
                             const std::function<bool(const QString &)> &send)
 {
     SetupApplyResult r;
     auto remember = [&](const QStringList &refused) {
         if (!refused.isEmpty())
-            ShowTranslatedMessage(NotRememberedText(refused));
+            Base::ShowTranslatedMessage(Link::NotRememberedText(refused));
     };
     if (cloudEntry) {
         r.cloudEntry = true;
@@ -182,7 +182,7 @@ SetupApplyResult ApplySetup(SetupFields &f, SetupMarks &marks, std::optional<Set
         r.cloudButton = !f.cloudLogin.isEmpty() && !f.cloudPassword.isEmpty();
         return r;
     }
-    const SetupCommandResult built = BuildSetupCommand(f, marks, shown, env);
+    const SetupCommandResult built = Link::BuildSetupCommand(f, marks, shown, env);
     if (!built.ok) {
         r.ok = false;
         r.page = built.page;
@@ -206,12 +206,12 @@ SetupApplyResult ApplySetup(SetupFields &f, SetupMarks &marks, std::optional<Set
             CurrentAccess::set(a);
         }
     }
-    remember(SaveSetupFields(ini, store, f));
+    remember(Link::SaveSetupFields(ini, store, f));
     r.cloudButton = !f.cloudLogin.isEmpty() && !f.cloudPassword.isEmpty();
     return r;
 }
 
-QString TestMailCommand(const SetupFields &f)
+QString Link::TestMailCommand(const SetupFields &f)
 {
     const bool first = !f.email1.isEmpty() && f.email1.contains(QLatin1Char('@')) && f.email1.contains(QLatin1Char('.'));
     const bool second = f.email2.isEmpty() || (f.email2.contains(QLatin1Char('@')) && f.email2.contains(QLatin1Char('.')));
@@ -223,22 +223,22 @@ QString TestMailCommand(const SetupFields &f)
         + QStringLiteral("&from=") + PercentEncode(f.emailFrom) + QStringLiteral("&smtptest");
 }
 
-QString PlainMac(const QString &mac)
+QString Link::PlainMac(const QString &mac)
 {
     return mac.toLower().remove(QLatin1Char('-'));
 }
 
-QString DynDnsLabel(const QString &mac, const QString &domain)
+QString Link::DynDnsLabel(const QString &mac, const QString &domain)
 {
-    return QStringLiteral("http://") + PlainMac(mac) + QLatin1Char('.') + domain;
+    return QStringLiteral("http://") + Link::PlainMac(mac) + QLatin1Char('.') + domain;
 }
 
-QString DynDnsDomain(const IniFile &ini)
+QString Link::DynDnsDomain(const IniFile &ini)
 {
     return ini.readString(QStringLiteral("Cloud"), QStringLiteral("DNS Domain")).trimmed();
 }
 
-void ApplyWhoAmIToSetup(SetupFields &f, const WhoAmIReply &r)
+void Link::ApplyWhoAmIToSetup(SetupFields &f, const WhoAmIReply &r)
 {
     if (r.port)
         f.port = *r.port;

@@ -39,6 +39,7 @@ struct SetupCommandResult
     QString text;                     // the command text without "&SAVECONF"
 };
 
+namespace Link {
 // The WPA2 pre-shared key: PBKDF2-HMAC-SHA1(passphrase, ssid, 4096, 32) as 64 lower-case
 // hexadecimal digits (both texts as UTF-8).
 QString Wpa2PreSharedKey(const QString &passphrase, const QString &ssid);
@@ -52,6 +53,7 @@ bool LooksLikeEmail(const QString &text);
 // password when the login is empty, and sets the reconnect mark for the WiFi group.
 SetupCommandResult BuildSetupCommand(SetupFields &fields, SetupMarks &marks, std::optional<SetupPage> shown,
                                      const SetupEnvironment &env);
+} // namespace Link
 
 struct SetupApplyResult
 {
@@ -65,6 +67,7 @@ struct SetupApplyResult
     bool cloudButton = false;       // the browser button reads "Cloud Zugang"
 };
 
+namespace Link {
 // The whole procedure of "OK"/"Übernehmen": build, append "&SAVECONF" (and "&CONNECT"),
 // send with `send` (SendControl reporting success), copy the access values to the current
 // access data when delivered, and save the fields (also after a failed send). With
@@ -84,9 +87,12 @@ QString PlainMac(const QString &mac);
 QString DynDnsLabel(const QString &mac, const QString &domain);
 // The dynamic-DNS domain of the settings ([Cloud] "DNS Domain"; empty when not set).
 QString DynDnsDomain(const IniFile &ini);
+} // namespace Link
 
 struct WhoAmIReply;
+namespace Link {
 // A WhoAmI reply of the selected gateway in the setup fields: port, login name and
 // password, network name (unless the gateway's own "Domora"), DNS-service and logging boxes.
 // Lines the reply lacks leave their fields.
 void ApplyWhoAmIToSetup(SetupFields &fields, const WhoAmIReply &reply);
+} // namespace Link

@@ -46,7 +46,7 @@ int SetupFields::chartMask() const
     return mask;
 }
 
-SetupFields LoadSetupFields(IniFile &ini, CredentialStore &store, QStringList *notRemembered)
+SetupFields Link::LoadSetupFields(IniFile &ini, CredentialStore &store, QStringList *notRemembered)
 {
     const Secrets::MigrationResult migration = Secrets::migrateFromSettings(ini, store);
     if (notRemembered)
@@ -106,7 +106,7 @@ SetupFields LoadSetupFields(IniFile &ini, CredentialStore &store, QStringList *n
     return f;
 }
 
-QStringList SaveSetupFields(IniFile &ini, CredentialStore &store, const SetupFields &f)
+QStringList Link::SaveSetupFields(IniFile &ini, CredentialStore &store, const SetupFields &f)
 {
     ini.writeString(kWifi, QStringLiteral("SSID"), f.ssid);
     ini.writeBool(kWifi, QStringLiteral("DHCP Off"), f.manualIp);
@@ -148,7 +148,7 @@ QStringList SaveSetupFields(IniFile &ini, CredentialStore &store, const SetupFie
     return refused;
 }
 
-QString NotRememberedText(const QStringList &storeNames)
+QString Link::NotRememberedText(const QStringList &storeNames)
 {
     if (storeNames.isEmpty())
         return {};

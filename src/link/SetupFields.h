@@ -69,6 +69,7 @@ struct SetupFields
     bool operator==(const SetupFields &) const = default;
 };
 
+namespace Link {
 // Moves old secrets out of the file, then reads every field (defaults for missing keys).
 // Secrets the store refuses to take stay in the file and are read from there, so nothing
 // is lost; `notRemembered` lists their store names.
@@ -81,3 +82,4 @@ QStringList SaveSetupFields(IniFile &ini, CredentialStore &store, const SetupFie
 
 // The message for secrets the store did not keep (empty when all were kept).
 QString NotRememberedText(const QStringList &storeNames);
+} // namespace Link

@@ -14,27 +14,27 @@ std::optional<int> wholeNumber(const QString &text)
 }
 }
 
-GatewayStatus ReadGatewayStatus(const QString &answer)
+GatewayStatus Link::ReadGatewayStatus(const QString &answer)
 {
     GatewayStatus s;
     if (!answer.contains(QLatin1String("firmware ver")))
         return s;
-    const QString fw = JsonKeyValue(answer, QStringLiteral("firmware ver"));
+    const QString fw = Link::JsonKeyValue(answer, QStringLiteral("firmware ver"));
     if (fw.contains(QLatin1Char('~')))
         return s;
     s.usable = true;
     if (fw.size() == 3)
         s.firmware = fw;
-    s.mac = JsonKeyValue(answer, QStringLiteral("mac addr"));
-    s.mode433 = wholeNumber(JsonKeyValue(answer, QStringLiteral("mode 433")));
-    s.mode868 = wholeNumber(JsonKeyValue(answer, QStringLiteral("mode 868")));
+    s.mac = Link::JsonKeyValue(answer, QStringLiteral("mac addr"));
+    s.mode433 = wholeNumber(Link::JsonKeyValue(answer, QStringLiteral("mode 433")));
+    s.mode868 = wholeNumber(Link::JsonKeyValue(answer, QStringLiteral("mode 868")));
     return s;
 }
 
-QList<WifiNetwork> ReadSsidList(const QString &answer)
+QList<WifiNetwork> Link::ReadSsidList(const QString &answer)
 {
     QList<WifiNetwork> out;
-    const QStringList lines = SplitReplyLines(answer);
+    const QStringList lines = Link::SplitReplyLines(answer);
     for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
         if (lines[i] == QLatin1String("Domora"))
             continue;
@@ -47,7 +47,7 @@ QList<WifiNetwork> ReadSsidList(const QString &answer)
     return out;
 }
 
-int SignalBars(int quality)
+int Link::SignalBars(int quality)
 {
     return 1 + (quality >= 20) + (quality >= 50) + (quality >= 75);
 }
@@ -61,7 +61,7 @@ TMyThread4::TMyThread4(GatewayTarget target, QObject *parent)
 void TMyThread4::run()
 {
     msleep(100);
-    const GatewayStatus s = ReadGatewayStatus(PostDevicePath(m_target, QStringLiteral("/params.json"), QString(), false));
+    const GatewayStatus s = Link::ReadGatewayStatus(PostDevicePath(m_target, QStringLiteral("/params.json"), QString(), false));
     if (s.usable)
         emit statusRead(m_target.host(), s);
 }
@@ -93,7 +93,7 @@ void TMyThread6::run()
     if (answer.isEmpty())
         emit failed();
     else
-        emit scanned(ReadSsidList(answer));
+        emit scanned(Link::ReadSsidList(answer));
 }
 
 TMyThread5::TMyThread5(QString cloudBase, QString login, QString mac, QObject *parent)
@@ -116,11 +116,11 @@ void TMyThread5::run()
     call.timeoutMs = 8000;
     call.followRedirects = true;
     call.maxAnswerBytes = 64 * 1024;
-    const HttpAnswer a = PerformHttp(call);
+    const HttpAnswer a = Link::PerformHttp(call);
     emit checked(a.ok() && a.body.contains("available"));
 }
 
-QString PostLoggingPassword(const QString &base, const QString &mac, const QString &password, QString *error)
+QString Link::PostLoggingPassword(const QString &base, const QString &mac, const QString &password, QString *error)
 {
     if (base.isEmpty()) {
         if (error)
@@ -134,7 +134,7 @@ QString PostLoggingPassword(const QString &base, const QString &mac, const QStri
     call.contentType = "application/x-www-form-urlencoded";
     call.timeoutMs = 8000;
     call.maxAnswerBytes = 64 * 1024;
-    const HttpAnswer a = PerformHttp(call);
+    const HttpAnswer a = Link::PerformHttp(call);
     if (!a.ok()) {
         if (error)
             *error = a.error;

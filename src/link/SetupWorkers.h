@@ -21,7 +21,9 @@ struct GatewayStatus
     std::optional<int> mode433, mode868;
 };
 Q_DECLARE_METATYPE(GatewayStatus)
+namespace Link {
 GatewayStatus ReadGatewayStatus(const QString &answer);
+} // namespace Link
 
 // One network of /ssid.htm.
 struct WifiNetwork
@@ -32,10 +34,12 @@ struct WifiNetwork
     bool operator==(const WifiNetwork &) const = default;
 };
 Q_DECLARE_METATYPE(WifiNetwork)
+namespace Link {
 // Pairs of lines (name, then "channel,quality"); the gateway's own "Domora" is skipped.
 QList<WifiNetwork> ReadSsidList(const QString &answer);
 // The bars drawn for a quality: the first always, the second from 20, third 50, fourth 75.
 int SignalBars(int quality);
+} // namespace Link
 
 class TMyThread4 : public QThread
 {
@@ -84,6 +88,8 @@ private:
     QString m_base, m_login, m_mac;
 };
 
+namespace Link {
 // The logging button: posts "setpass=" + password to base + "/mylog.php?id=" + MAC; returns
 // the page to open afterwards, or empty with the error in *error.
 QString PostLoggingPassword(const QString &loggingBase, const QString &mac, const QString &password, QString *error);
+} // namespace Link

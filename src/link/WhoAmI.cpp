@@ -1,6 +1,6 @@
 #include "link/WhoAmI.h"
 
-QStringList SplitReplyLines(const QString &text)
+QStringList Link::SplitReplyLines(const QString &text)
 {
     QStringList lines;
     QString cur;
@@ -18,7 +18,7 @@ QStringList SplitReplyLines(const QString &text)
     return lines;
 }
 
-QString FormatMac(const QString &mac)
+QString Link::FormatMac(const QString &mac)
 {
     if (mac.contains(QLatin1Char('-')))
         return mac;
@@ -40,18 +40,18 @@ QString valueOf(const QStringList &lines, int line, int removed)
 
 }
 
-WhoAmIReply ReadWhoAmI(const QString &text)
+WhoAmIReply Link::ReadWhoAmI(const QString &text)
 {
     WhoAmIReply r;
     if (!text.contains(QLatin1String("WhoAmI")))
         return r;
-    const QStringList lines = SplitReplyLines(text);
+    const QStringList lines = Link::SplitReplyLines(text);
     const int n = int(lines.size());
     r.lineCount = n;
     auto has = [n](int line) { return line < n; };
     if (has(1)) {
         r.mac = valueOf(lines, 1, 0);
-        r.macFormatted = FormatMac(*r.mac);
+        r.macFormatted = Link::FormatMac(*r.mac);
     }
     if (has(2)) {
         r.firmware = valueOf(lines, 2, 10).trimmed();
@@ -99,7 +99,7 @@ WhoAmIReply ReadWhoAmI(const QString &text)
     return r;
 }
 
-QString MaskWhoAmI(const QString &text)
+QString Link::MaskWhoAmI(const QString &text)
 {
     if (!text.contains(QLatin1String("WhoAmI")))
         return text;
@@ -126,7 +126,7 @@ QString MaskWhoAmI(const QString &text)
     return out;
 }
 
-quint64 SenderCodeValue(const QString &textIn)
+quint64 Link::SenderCodeValue(const QString &textIn)
 {
     QString text = textIn;
     if (text.endsWith(QLatin1Char(',')))
@@ -146,7 +146,7 @@ quint64 SenderCodeValue(const QString &textIn)
     return ok ? v : 0;
 }
 
-QString SenderHex(quint64 value)
+QString Link::SenderHex(quint64 value)
 {
     if (value == 0)
         return QStringLiteral("0");
@@ -166,7 +166,7 @@ QString Fs20Digits(quint64 value, int bits)
     return out;
 }
 
-std::optional<SenderCode> ReadSenderCode(const QString &textIn)
+std::optional<SenderCode> Link::ReadSenderCode(const QString &textIn)
 {
     if (!textIn.contains(QLatin1String("rf")))
         return std::nullopt;
@@ -183,13 +183,13 @@ std::optional<SenderCode> ReadSenderCode(const QString &textIn)
         SenderCode c;
         c.word = QLatin1String(k.word);
         c.senderType = k.type;
-        c.value = SenderCodeValue(text);
+        c.value = Link::SenderCodeValue(text);
         if (c.word == QLatin1String("rffs")) {
             // house code (16 bits) - address (8) - command (8)
             c.senderText = Fs20Digits((c.value >> 16) & 0xFFFF, 16) + QLatin1Char('-')
                 + Fs20Digits((c.value >> 8) & 0xFF, 8) + QLatin1Char('-') + Fs20Digits(c.value & 0xFF, 8);
         } else {
-            c.senderText = SenderHex(c.value);
+            c.senderText = Link::SenderHex(c.value);
         }
         return c;
     }

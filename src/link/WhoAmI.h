@@ -6,9 +6,11 @@
 #include <QStringList>
 #include <optional>
 
+namespace Link {
 // Splits at every run of control characters; blanks inside a line are kept; empty lines
 // do not count.
 QStringList SplitReplyLines(const QString &text);
+} // namespace Link
 
 struct WhoAmIReply
 {
@@ -36,6 +38,7 @@ struct WhoAmIReply
 };
 Q_DECLARE_METATYPE(WhoAmIReply)
 
+namespace Link {
 // A MAC as shown: a text without "-" in upper case with "-" after every second character.
 QString FormatMac(const QString &mac);
 
@@ -44,6 +47,7 @@ QString FormatMac(const QString &mac);
 WhoAmIReply ReadWhoAmI(const QString &text);
 // The WhoAmI text with the password line masked, for logs.
 QString MaskWhoAmI(const QString &text);
+} // namespace Link
 
 // A received radio sender code (",rf" + two letters + separator + hexadecimal value).
 struct SenderCode
@@ -55,6 +59,7 @@ struct SenderCode
 };
 Q_DECLARE_METATYPE(SenderCode)
 
+namespace Link {
 // The value v of a sender message (trailing "," already removed or not); 0 when the text
 // has no ",rf" or the value is not hexadecimal.
 quint64 SenderCodeValue(const QString &text);
@@ -64,5 +69,6 @@ std::optional<SenderCode> ReadSenderCode(const QString &text);
 // Upper-case hexadecimal, the shortest of 2, 4, 6, 7, 8, 10, 12, 14 or 16 digits that holds
 // the value; "0" for zero.
 QString SenderHex(quint64 value);
+} // namespace Link
 // Groups of two bits, most significant first, as digits 1..4; digits = bits / 2.
 QString Fs20Digits(quint64 value, int bits);

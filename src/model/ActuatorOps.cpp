@@ -53,7 +53,7 @@ bool TTreeDataAktor::operator==(const TTreeDataAktor &o) const
     return tie(*this) == tie(o);
 }
 
-std::unique_ptr<ActuatorNode> NewZoneNode(qint32 index, const QString &name)
+std::unique_ptr<ActuatorNode> Model::NewZoneNode(qint32 index, const QString &name)
 {
     TTreeDataAktor z;
     z.Index = index;
@@ -81,22 +81,22 @@ QString ZoneDisplayName(const TTreeDataAktor &a)
     return s;
 }
 
-QString NodeDisplayName(const TTreeDataAktor &a)
+QString Model::NodeDisplayName(const TTreeDataAktor &a)
 {
     return a.isZone() ? ZoneDisplayName(a) : ActuatorDisplayName(a);
 }
 
-ActuatorNode *FindActuatorByIndex(const ActuatorNode &root, qint32 index)
+ActuatorNode *Model::FindActuatorByIndex(const ActuatorNode &root, qint32 index)
 {
     return findFirst(root, [&](const ActuatorNode &n) { return n.data.Index == index; });
 }
 
-ActuatorNode *FindActuatorByIndex(const Configuration &cfg, qint32 index)
+ActuatorNode *Model::FindActuatorByIndex(const Configuration &cfg, qint32 index)
 {
-    return FindActuatorByIndex(cfg.actuators, index);
+    return Model::FindActuatorByIndex(cfg.actuators, index);
 }
 
-QHash<qint32, ActuatorNode *> ActuatorsByIndex(const ActuatorNode &root)
+QHash<qint32, ActuatorNode *> Model::ActuatorsByIndex(const ActuatorNode &root)
 {
     QHash<qint32, ActuatorNode *> map;
     root.forEachDescendant([&](const ActuatorNode &n) {
@@ -107,7 +107,7 @@ QHash<qint32, ActuatorNode *> ActuatorsByIndex(const ActuatorNode &root)
     return map;
 }
 
-ActuatorNode *FindActuatorByDeviceId(const ActuatorNode &root, quint8 protocol, qint64 deviceId,
+ActuatorNode *Model::FindActuatorByDeviceId(const ActuatorNode &root, quint8 protocol, qint64 deviceId,
                                      const ActuatorNode *except)
 {
     return findFirst(root, [&](const ActuatorNode &n) {
@@ -116,7 +116,7 @@ ActuatorNode *FindActuatorByDeviceId(const ActuatorNode &root, quint8 protocol, 
     });
 }
 
-ActuatorNode *FindActuatorByAddress(const ActuatorNode &root, quint8 protocol, qint32 address,
+ActuatorNode *Model::FindActuatorByAddress(const ActuatorNode &root, quint8 protocol, qint32 address,
                                     quint8 subAddress, const ActuatorNode *except)
 {
     return findFirst(root, [&](const ActuatorNode &n) {
@@ -125,7 +125,7 @@ ActuatorNode *FindActuatorByAddress(const ActuatorNode &root, quint8 protocol, q
     });
 }
 
-ActuatorNode *FindActuatorBySonosIP(const ActuatorNode &root, const QString &ip,
+ActuatorNode *Model::FindActuatorBySonosIP(const ActuatorNode &root, const QString &ip,
                                     const ActuatorNode *except)
 {
     return findFirst(root, [&](const ActuatorNode &n) {
@@ -133,13 +133,13 @@ ActuatorNode *FindActuatorBySonosIP(const ActuatorNode &root, const QString &ip,
     });
 }
 
-ActuatorNode *ZoneOf(const ActuatorNode &node)
+ActuatorNode *Model::ZoneOf(const ActuatorNode &node)
 {
     ActuatorNode *p = node.parent();
     return (p && !p->isRoot() && p->data.isZone()) ? p : nullptr;
 }
 
-qint32 HighestActuatorIndex(const ActuatorNode &root)
+qint32 Model::HighestActuatorIndex(const ActuatorNode &root)
 {
     qint32 best = 0;
     bool any = false;
@@ -152,7 +152,7 @@ qint32 HighestActuatorIndex(const ActuatorNode &root)
     return std::max(best, qint32(0));
 }
 
-int ZoneCount(const ActuatorNode &root)
+int Model::ZoneCount(const ActuatorNode &root)
 {
     int c = 0;
     root.forEachDescendant([&](const ActuatorNode &n) {
@@ -162,7 +162,7 @@ int ZoneCount(const ActuatorNode &root)
     return c;
 }
 
-int ActuatorCount(const ActuatorNode &root)
+int Model::ActuatorCount(const ActuatorNode &root)
 {
     int c = 0;
     root.forEachDescendant([&](const ActuatorNode &n) {
@@ -172,7 +172,7 @@ int ActuatorCount(const ActuatorNode &root)
     return c;
 }
 
-QString SensorChannelLabel(const ActuatorNode &root, int n)
+QString Model::SensorChannelLabel(const ActuatorNode &root, int n)
 {
     for (const auto &z : root.children())
         if (z->data.isZone() && z->data.SubAddress == n)
@@ -198,17 +198,17 @@ static QString nextPlaceholder(const ActuatorNode &root, bool zones)
     }
 }
 
-QString NextActuatorPlaceholderName(const ActuatorNode &root)
+QString Model::NextActuatorPlaceholderName(const ActuatorNode &root)
 {
     return nextPlaceholder(root, false);
 }
 
-QString NextZonePlaceholderName(const ActuatorNode &root)
+QString Model::NextZonePlaceholderName(const ActuatorNode &root)
 {
     return nextPlaceholder(root, true);
 }
 
-bool ApplyActuatorMarkerName(Configuration &cfg, const TTreeDataAktor &a)
+bool Model::ApplyActuatorMarkerName(Configuration &cfg, const TTreeDataAktor &a)
 {
     if (a.isZone() || a.Marker < 1 || a.Marker > kMarkerCount)
         return false;
@@ -221,7 +221,7 @@ bool ApplyActuatorMarkerName(Configuration &cfg, const TTreeDataAktor &a)
     return true;
 }
 
-QString MarkerListEntryText(const Configuration &cfg, int marker)
+QString Model::MarkerListEntryText(const Configuration &cfg, int marker)
 {
     if (marker < 0 || marker >= kMarkerCount)
         return {};
@@ -252,13 +252,13 @@ QString Fs20Digits(quint32 value, int digits)
     return s;
 }
 
-QString Fs20CodeText(qint64 code)
+QString Model::Fs20CodeText(qint64 code)
 {
     const quint32 c = quint32(code) & 0xFFFFFFu;
     return Fs20Digits(c >> 8, 8) + QLatin1Char('-') + Fs20Digits(c & 0xFF, 4);
 }
 
-qint64 Fs20CodeFromText(const QString &text, bool *ok)
+qint64 Model::Fs20CodeFromText(const QString &text, bool *ok)
 {
     if (ok)
         *ok = false;
@@ -278,7 +278,7 @@ qint64 Fs20CodeFromText(const QString &text, bool *ok)
     return qint64(v);
 }
 
-ItForm ItDeviceIdForm(qint64 id)
+ItForm Model::ItDeviceIdForm(qint64 id)
 {
     if ((id & 0xFFFFFF) == kItSelfLearningLow && id >= 0 && id <= 0xFFFFFFFFll)
         return ItForm::SelfLearning;
@@ -287,9 +287,9 @@ ItForm ItDeviceIdForm(qint64 id)
     return ItForm::Free;
 }
 
-int ItHouseCode(qint64 id)
+int Model::ItHouseCode(qint64 id)
 {
-    switch (ItDeviceIdForm(id)) {
+    switch (Model::ItDeviceIdForm(id)) {
     case ItForm::SelfLearning: return int((id >> 28) & 0xF);
     case ItForm::AddressSwitches: return NibbleReverse(quint8(id >> 4)) >> 4;
     case ItForm::Free: break;
@@ -297,9 +297,9 @@ int ItHouseCode(qint64 id)
     return 0;
 }
 
-int ItChannel(qint64 id)
+int Model::ItChannel(qint64 id)
 {
-    switch (ItDeviceIdForm(id)) {
+    switch (Model::ItDeviceIdForm(id)) {
     case ItForm::SelfLearning: return int((id >> 24) & 0xF);
     case ItForm::AddressSwitches: return NibbleReverse(quint8(id >> 4)) & 0xF;
     case ItForm::Free: break;
@@ -307,17 +307,17 @@ int ItChannel(qint64 id)
     return 0;
 }
 
-qint64 ItSelfLearningId(int house, int channel)
+qint64 Model::ItSelfLearningId(int house, int channel)
 {
     return qint64((house & 0xF) * 16 + (channel & 0xF)) * 0x1000000 + kItSelfLearningLow;
 }
 
-qint64 ItAddressSwitchId(int house, int channel)
+qint64 Model::ItAddressSwitchId(int house, int channel)
 {
     return qint64(NibbleReverse(quint8((house & 0xF) * 16 + (channel & 0xF)))) * 16 + 6;
 }
 
-QString SwitchTypeText(quint8 t)
+QString Model::SwitchTypeText(quint8 t)
 {
     switch (t) {
     case ActSwitch::Switch: return Translate(QStringLiteral("Schalter"));
@@ -329,7 +329,7 @@ QString SwitchTypeText(quint8 t)
     }
 }
 
-QString ActuatorTypeText(const TTreeDataAktor &a)
+QString Model::ActuatorTypeText(const TTreeDataAktor &a)
 {
     if (a.isZone())
         return {};
@@ -353,11 +353,11 @@ QString ActuatorTypeText(const TTreeDataAktor &a)
             return Translate(QStringLiteral("Hue Gruppe"));
         return Translate(QStringLiteral("Hue Lampe"));
     default:
-        return SwitchTypeText(a.SwitchType);
+        return Model::SwitchTypeText(a.SwitchType);
     }
 }
 
-QString DeviceIdText(const TTreeDataAktor &a)
+QString Model::DeviceIdText(const TTreeDataAktor &a)
 {
     if (a.isZone())
         return a.Background;
@@ -371,17 +371,17 @@ QString DeviceIdText(const TTreeDataAktor &a)
         break;
     }
     case ActProto::IT:
-        switch (ItDeviceIdForm(a.DeviceId)) {
+        switch (Model::ItDeviceIdForm(a.DeviceId)) {
         case ItForm::SelfLearning:
-            s = QStringLiteral("Trust ") + QChar(u'A' + ItHouseCode(a.DeviceId)) + QLatin1Char('-')
-                + QString::number(ItChannel(a.DeviceId) + 1);
+            s = QStringLiteral("Trust ") + QChar(u'A' + Model::ItHouseCode(a.DeviceId)) + QLatin1Char('-')
+                + QString::number(Model::ItChannel(a.DeviceId) + 1);
             break;
         case ItForm::AddressSwitches:
-            s = QStringLiteral("Trust ") + QChar(u'A' + ItHouseCode(a.DeviceId)) + QLatin1Char('-')
-                + QString::number(ItChannel(a.DeviceId) + 1) + QStringLiteral(" [M]");
+            s = QStringLiteral("Trust ") + QChar(u'A' + Model::ItHouseCode(a.DeviceId)) + QLatin1Char('-')
+                + QString::number(Model::ItChannel(a.DeviceId) + 1) + QStringLiteral(" [M]");
             break;
         case ItForm::Free:
-            s = QStringLiteral("Trust ") + QStringLiteral(" [") + HexMinText(a.DeviceId) + QLatin1Char(']');
+            s = QStringLiteral("Trust ") + QStringLiteral(" [") + Base::HexMinText(a.DeviceId) + QLatin1Char(']');
             break;
         }
         break;
@@ -415,24 +415,24 @@ QString DeviceIdText(const TTreeDataAktor &a)
             + QString::number(quint64(a.DeviceId), 16).toUpper() + QLatin1Char(']');
         break;
     case ActProto::Romotec:
-        s = QStringLiteral("Romotec [") + HexMinText(a.DeviceId / 16) + QStringLiteral("] [")
+        s = QStringLiteral("Romotec [") + Base::HexMinText(a.DeviceId / 16) + QStringLiteral("] [")
             + QString::number(a.DeviceId % 16) + QLatin1Char(']');
         break;
     case ActProto::OlympiaSiren:
     case ActProto::OlympiaRemote:
-        s = Translate(QStringLiteral("Olympia Protect")) + QStringLiteral(" [") + HexMinText(a.DeviceId)
+        s = Translate(QStringLiteral("Olympia Protect")) + QStringLiteral(" [") + Base::HexMinText(a.DeviceId)
             + QLatin1Char(']');
         break;
     case ActProto::Siro:
         s = QStringLiteral("SIRO ERB [0") + a.Code1.left(5) + QLatin1Char(']');
         break;
     case ActProto::Somfy:
-        s = QStringLiteral("Somfy RTS [") + HexMinText(a.DeviceId) + QLatin1Char(']');
+        s = QStringLiteral("Somfy RTS [") + Base::HexMinText(a.DeviceId) + QLatin1Char(']');
         break;
     case ActProto::AlexaBell:
         break;
     case ActProto::Hue:
-        s = HexMinText(a.DeviceId) + QLatin1Char('@') + a.Url1;
+        s = Base::HexMinText(a.DeviceId) + QLatin1Char('@') + a.Url1;
         break;
     default:
         break;
@@ -442,7 +442,7 @@ QString DeviceIdText(const TTreeDataAktor &a)
     return s;
 }
 
-void DeriveLegacyDeviceId(TTreeDataAktor &a, qint32 fs20HouseCode)
+void Model::DeriveLegacyDeviceId(TTreeDataAktor &a, qint32 fs20HouseCode)
 {
     a.ExtraLong = false;
     if (a.Protocol == ActProto::FS20) {
@@ -456,7 +456,7 @@ void DeriveLegacyDeviceId(TTreeDataAktor &a, qint32 fs20HouseCode)
     }
 }
 
-void RepairTopLevelActuators(ActuatorNode &root)
+void Model::RepairTopLevelActuators(ActuatorNode &root)
 {
     bool needed = false;
     for (const auto &n : root.children())
@@ -464,7 +464,7 @@ void RepairTopLevelActuators(ActuatorNode &root)
             needed = true;
     if (!needed)
         return;
-    auto zone = NewZoneNode(HighestActuatorIndex(root) + 1, NextZonePlaceholderName(root));
+    auto zone = Model::NewZoneNode(Model::HighestActuatorIndex(root) + 1, Model::NextZonePlaceholderName(root));
     zone->state.states |= nsExpanded;
     ActuatorNode *z = root.appendChild(std::move(zone));
     for (int i = 0; i < root.childCount();) {
@@ -497,14 +497,14 @@ static QString mapCodeList(const QString &codes, F f)
     return out.join(QLatin1Char(','));
 }
 
-QString DoubleCodeList(const QString &codes)
+QString Model::DoubleCodeList(const QString &codes)
 {
     if (codes.isEmpty())
         return codes;
     return mapCodeList(codes, [](quint64 v) { return v * 2; });
 }
 
-QString NormaliseCodeList(const QString &codes)
+QString Model::NormaliseCodeList(const QString &codes)
 {
     // An actuator that has learned nothing keeps its empty list.
     if (codes.isEmpty())
@@ -512,7 +512,7 @@ QString NormaliseCodeList(const QString &codes)
     return mapCodeList(codes, [](quint64 v) { return v; });
 }
 
-void ConvertLegacyCodeLists(ActuatorNode &root, int version)
+void Model::ConvertLegacyCodeLists(ActuatorNode &root, int version)
 {
     if (version >= 88)
         return;
@@ -520,44 +520,44 @@ void ConvertLegacyCodeLists(ActuatorNode &root, int version)
         TTreeDataAktor &a = n.data;
         if (version < 68) {
             if (a.Protocol == ActProto::IR)
-                a.Code1 = DoubleCodeList(a.Code1);
+                a.Code1 = Model::DoubleCodeList(a.Code1);
         } else if (a.Protocol == ActProto::IR || a.Protocol == ActProto::Rf433
                    || a.Protocol == ActProto::Rf868) {
-            a.Code1 = DoubleCodeList(a.Code1);
+            a.Code1 = Model::DoubleCodeList(a.Code1);
             if (!a.Code2.isEmpty())
-                a.Code2 = DoubleCodeList(a.Code2);
+                a.Code2 = Model::DoubleCodeList(a.Code2);
         }
     });
 }
 
-void RenumberLegacyZones(ActuatorNode &root, int version)
+void Model::RenumberLegacyZones(ActuatorNode &root, int version)
 {
     if (version >= 86)
         return;
-    qint32 next = HighestActuatorIndex(root) + 1;
+    qint32 next = Model::HighestActuatorIndex(root) + 1;
     forEachNode(root, [&](ActuatorNode &n) {
         if (n.data.isZone())
             n.data.Index = next++;
     });
 }
 
-void NormaliseCodeLists(ActuatorNode &root)
+void Model::NormaliseCodeLists(ActuatorNode &root)
 {
     forEachNode(root, [&](ActuatorNode &n) {
         if (n.data.Protocol == ActProto::IR && !n.data.isZone())
-            n.data.Code1 = NormaliseCodeList(n.data.Code1);
+            n.data.Code1 = Model::NormaliseCodeList(n.data.Code1);
     });
 }
 
-void RunActuatorPostLoadRepairs(ActuatorNode &root, int version)
+void Model::RunActuatorPostLoadRepairs(ActuatorNode &root, int version)
 {
-    RepairTopLevelActuators(root);
-    ConvertLegacyCodeLists(root, version);
-    RenumberLegacyZones(root, version);
-    NormaliseCodeLists(root);
+    Model::RepairTopLevelActuators(root);
+    Model::ConvertLegacyCodeLists(root, version);
+    Model::RenumberLegacyZones(root, version);
+    Model::NormaliseCodeLists(root);
 }
 
-void RenumberTopLevelActuators(ActuatorNode &root)
+void Model::RenumberTopLevelActuators(ActuatorNode &root)
 {
     qint32 i = 1;
     for (const auto &n : root.children())

@@ -10,13 +10,16 @@
 
 class Configuration;
 
+namespace Model {
 // A zone record (SwitchType 8) as its own node.
 std::unique_ptr<ActuatorNode> NewZoneNode(qint32 index, const QString &name);
+} // namespace Model
 
 // Name with "%actuator%" replaced by the translated "Aktor" and a blank.
 QString ActuatorDisplayName(const TTreeDataAktor &a);
 // Name with "%zone%" replaced by the translated "Zone" and a blank.
 QString ZoneDisplayName(const TTreeDataAktor &a);
+namespace Model {
 // ZoneDisplayName for zones, ActuatorDisplayName otherwise.
 QString NodeDisplayName(const TTreeDataAktor &a);
 
@@ -58,6 +61,7 @@ QString NextZonePlaceholderName(const ActuatorNode &root);
 bool ApplyActuatorMarkerName(Configuration &cfg, const TTreeDataAktor &a);
 // The marker list entry for marker 0..63: "n" or "n (name)" with "%actuator%" translated.
 QString MarkerListEntryText(const Configuration &cfg, int marker);
+} // namespace Model
 
 // Reverses the bit order inside each nibble of a byte.
 quint8 NibbleReverse(quint8 b);
@@ -65,14 +69,17 @@ quint8 NibbleReverse(quint8 b);
 // FS20 notation: each pair of bits, most significant first, as a digit 1..4.
 // Fs20Digits(v, 8) for a 16-bit house code, Fs20Digits(v, 4) for an address byte.
 QString Fs20Digits(quint32 value, int digits);
+namespace Model {
 // "HHHHHHHH-AAAA" for a 24-bit FS20 code (house code in bits 23..8, address byte 7..0).
 QString Fs20CodeText(qint64 code);
 // The reverse: a text of 13 characters (8 digits 1..4, "-", 4 digits 1..4). Any other
 // text gives 0 (ok = false).
 qint64 Fs20CodeFromText(const QString &text, bool *ok = nullptr);
+} // namespace Model
 
 // IT DeviceId forms
 enum class ItForm { SelfLearning, AddressSwitches, Free };
+namespace Model {
 ItForm ItDeviceIdForm(qint64 deviceId);
 // House code 0..15 and channel 0..15 of the first two forms.
 int ItHouseCode(qint64 deviceId);
@@ -108,3 +115,4 @@ void RenumberTopLevelActuators(ActuatorNode &root);
 // Code list helpers (comma-separated hexadecimal numbers).
 QString DoubleCodeList(const QString &codes);
 QString NormaliseCodeList(const QString &codes);
+} // namespace Model

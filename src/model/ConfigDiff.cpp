@@ -179,7 +179,7 @@ struct Differ
 
     void add(ConfigDiffLine::Kind kind, const QString &text) { lines.append({kind, text}); }
 
-    static QString col(const Configuration &cfg, const SceneNode &n, int c) { return SceneColumnText(cfg, n, c); }
+    static QString col(const Configuration &cfg, const SceneNode &n, int c) { return Model::SceneColumnText(cfg, n, c); }
 
     // "'Licht Küche' EIN" from the tree's two columns.
     static QString actionText(const Configuration &cfg, const SceneNode &n)
@@ -220,7 +220,7 @@ struct Differ
     static QString flagCodes(const Configuration &cfg, const SceneNode &n)
     {
         QStringList codes;
-        const QString hint = SceneHint(cfg, n, 0);
+        const QString hint = Model::SceneHint(cfg, n, 0);
         for (const QString &entry : hint.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts)) {
             const qsizetype close = entry.indexOf(QLatin1Char(']'));
             if (entry.startsWith(QLatin1Char('[')) && close > 0 && entry.mid(1, close - 1) != QLatin1String("M"))
@@ -394,7 +394,7 @@ struct Differ
         if (n.data.isZone())
             return Translate(QStringLiteral("Zone")) + QLatin1Char(' ') + quoted(ZoneDisplayName(n.data));
         QString s = Translate(QStringLiteral("Aktor")) + QLatin1Char(' ') + quoted(ActuatorDisplayName(n.data));
-        if (const ActuatorNode *z = ZoneOf(n))
+        if (const ActuatorNode *z = Model::ZoneOf(n))
             s += QStringLiteral(" (") + ZoneDisplayName(z->data) + QLatin1Char(')');
         return s;
     }
@@ -428,10 +428,10 @@ struct Differ
                 continue;
             }
             QStringList what;
-            const QString on = NodeDisplayName(o->data), nn = NodeDisplayName(n->data);
+            const QString on = Model::NodeDisplayName(o->data), nn = Model::NodeDisplayName(n->data);
             if (on != nn)
                 what << quoted(on) + kArrow + quoted(nn);
-            const ActuatorNode *oz = ZoneOf(*o), *nz = ZoneOf(*n);
+            const ActuatorNode *oz = Model::ZoneOf(*o), *nz = Model::ZoneOf(*n);
             const QString ozn = oz ? ZoneDisplayName(oz->data) : QString(), nzn = nz ? ZoneDisplayName(nz->data) : QString();
             if (!zone && (oz ? oz->data.Index : -1) != (nz ? nz->data.Index : -1))
                 what << Translate(QStringLiteral("Zone")) + QLatin1Char(' ') + quoted(ozn) + kArrow + quoted(nzn);
@@ -493,7 +493,7 @@ struct Differ
 
 } // namespace
 
-QList<ConfigDiffLine> CompareConfigurations(const Configuration &before, const Configuration &after)
+QList<ConfigDiffLine> Model::CompareConfigurations(const Configuration &before, const Configuration &after)
 {
     Differ d{before, after, {}};
     d.settings();
@@ -503,7 +503,7 @@ QList<ConfigDiffLine> CompareConfigurations(const Configuration &before, const C
     return d.lines;
 }
 
-QStringList ConfigDiffTexts(const QList<ConfigDiffLine> &lines)
+QStringList Model::ConfigDiffTexts(const QList<ConfigDiffLine> &lines)
 {
     QStringList out;
     for (const ConfigDiffLine &l : lines)

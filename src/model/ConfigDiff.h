@@ -33,7 +33,9 @@ struct ConfigDiffLine
     QString text;
 };
 
+namespace Model {
 // Empty when nothing the user would see differs (the document path and the version
 // read are left out).
 QList<ConfigDiffLine> CompareConfigurations(const Configuration &before, const Configuration &after);
 QStringList ConfigDiffTexts(const QList<ConfigDiffLine> &lines);
+} // namespace Model

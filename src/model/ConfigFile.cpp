@@ -82,8 +82,8 @@ private:
         ctx.oregonChannel = [this](int which) { return oregonChannel(which); };
 
         TreeStream::ReadHooks<TTreeData> sceneHooks;
-        sceneHooks.readUser = [&ctx](SceneNode &n, ByteReader &u) { ReadSceneRecord(u, n.data, ctx); };
-        sceneHooks.finishNode = [](SceneNode &n) { FinishLoadedSceneNode(n); };
+        sceneHooks.readUser = [&ctx](SceneNode &n, ByteReader &u) { Model::ReadSceneRecord(u, n.data, ctx); };
+        sceneHooks.finishNode = [](SceneNode &n) { Model::FinishLoadedSceneNode(n); };
         if (!TreeStream::readTree(r, m_cfg.scenes, sceneHooks)) {
             reportFormatError();
             finishCurrent(v);
@@ -95,7 +95,7 @@ private:
         if (!r.atEnd()) {
             ctx.fs20HouseCode = m_cfg.fs20HouseCode;
             TreeStream::ReadHooks<TTreeDataAktor> actHooks;
-            actHooks.readUser = [&ctx](ActuatorNode &n, ByteReader &u) { ReadActuatorRecord(u, n.data, ctx); };
+            actHooks.readUser = [&ctx](ActuatorNode &n, ByteReader &u) { Model::ReadActuatorRecord(u, n.data, ctx); };
             actHooks.finishNode = [](ActuatorNode &n) { n.state.height = kDefaultNodeHeight; };
             if (TreeStream::readTree(r, m_cfg.actuators, actHooks)) {
                 m_res.registryLoaded = true;
@@ -186,8 +186,8 @@ private:
 
     void finishCurrent(int v)
     {
-        RunActuatorPostLoadRepairs(m_cfg.actuators, v);
-        RenumberDuplicateManualScenes(m_cfg);
+        Model::RunActuatorPostLoadRepairs(m_cfg.actuators, v);
+        Model::RenumberDuplicateManualScenes(m_cfg);
     }
 
     void loadLegacy(ByteReader &r, bool headerless)
@@ -215,7 +215,7 @@ private:
                 m_cfg.version = version;
             }
             LegacySceneRef ref;
-            ReadLegacySceneRecord(u, n.data, version, m_cfg.fs20HouseCode, ref);
+            Model::ReadLegacySceneRecord(u, n.data, version, m_cfg.fs20HouseCode, ref);
             refs.emplace_back(&n, ref);
         };
         sceneHooks.finishNode = [](SceneNode &n) {
@@ -235,14 +235,14 @@ private:
             const qint32 house = m_cfg.fs20HouseCode;
             TreeStream::ReadHooks<TTreeDataAktor> actHooks;
             actHooks.readUser = [headerless, house](ActuatorNode &n, ByteReader &u) {
-                ReadLegacyActuatorRecord(u, n.data, !headerless, house);
+                Model::ReadLegacyActuatorRecord(u, n.data, !headerless, house);
             };
             if (TreeStream::readTree(r, m_cfg.actuators, actHooks))
                 m_res.registryLoaded = true;
             else
                 reportFormatError();
         }
-        RenumberTopLevelActuators(m_cfg.actuators);
+        Model::RenumberTopLevelActuators(m_cfg.actuators);
         // Actions named their actuator by make and address; now by Index.
         for (auto &entry : refs) {
             SceneNode *node = entry.first;
@@ -261,7 +261,7 @@ private:
             if (found)
                 node->data.target = found->data.Index;
         }
-        RepairTopLevelActuators(m_cfg.actuators);
+        Model::RepairTopLevelActuators(m_cfg.actuators);
     }
 
     Configuration &m_cfg;
@@ -272,7 +272,7 @@ private:
 
 } // namespace
 
-LoadResult LoadConfigurationFromBytes(const QByteArray &bytes, Configuration &cfg, const LoadOptions &options,
+LoadResult Model::LoadConfigurationFromBytes(const QByteArray &bytes, Configuration &cfg, const LoadOptions &options,
                                       const QString &fileName)
 {
     LoadResult res;
@@ -280,7 +280,7 @@ LoadResult LoadConfigurationFromBytes(const QByteArray &bytes, Configuration &cf
     return res;
 }
 
-bool ReadFileBounded(QIODevice &in, QByteArray &out)
+bool Model::ReadFileBounded(QIODevice &in, QByteArray &out)
 {
     out.clear();
     const qint64 size = in.size();
@@ -316,7 +316,7 @@ bool ReadFileBounded(QIODevice &in, QByteArray &out)
     }
 }
 
-QString ConfigurationBackupPath(const QString &path, int version)
+QString Model::ConfigurationBackupPath(const QString &path, int version)
 {
     return path.left(path.size() - 4) + QStringLiteral("_Backup(%1).hbc").arg(version);
 }
@@ -330,7 +330,7 @@ LoadResult LoadConfiguration(const QString &path, Configuration &cfg, const Load
         return res;
     }
     QByteArray bytes;
-    if (!ReadFileBounded(f, bytes)) {
+    if (!Model::ReadFileBounded(f, bytes)) {
         // Far beyond any configuration (or an endless device): not read on.
         res.fileFound = true;
         res.message = Translate(QString::fromUtf8(kMsgBadFileFormat));
@@ -344,7 +344,7 @@ LoadResult LoadConfiguration(const QString &path, Configuration &cfg, const Load
         ByteReader r(bytes);
         const qint32 v = r.int32();
         if (v >= 1 && v <= 90) {
-            backup = ConfigurationBackupPath(path, v);
+            backup = Model::ConfigurationBackupPath(path, v);
             QFile::remove(backup);
             if (!QFile::copy(path, backup))
                 backup.clear(); // a failed backup is no reason not to open the file
@@ -372,7 +372,7 @@ namespace {
 class SceneCaptionWriter
 {
 public:
-    explicit SceneCaptionWriter(const Configuration &cfg) : m_cfg(cfg), m_byIndex(ActuatorsByIndex(cfg.actuators))
+    explicit SceneCaptionWriter(const Configuration &cfg) : m_cfg(cfg), m_byIndex(Model::ActuatorsByIndex(cfg.actuators))
     {
         // The captions of actions without a marker condition, built in registry order:
         // one walk through the registry instead of jumps to wherever an action points.
@@ -390,7 +390,7 @@ public:
     void write(const SceneNode &n, ByteWriter &out)
     {
         if (n.data.kind != nkActuatorCommand) {
-            TreeStream::writeCaptionChunk(out, SceneColumnText(m_cfg, n, 0, &m_byIndex));
+            TreeStream::writeCaptionChunk(out, Model::SceneColumnText(m_cfg, n, 0, &m_byIndex));
             return;
         }
         const Span s = chunk(n);
@@ -411,7 +411,7 @@ private:
         auto it = m_chunks.constFind(key);
         if (it == m_chunks.cend()) {
             const qsizetype at = m_arena.pos();
-            TreeStream::writeCaptionChunk(m_arena, SceneColumnText(m_cfg, n, 0, &m_byIndex));
+            TreeStream::writeCaptionChunk(m_arena, Model::SceneColumnText(m_cfg, n, 0, &m_byIndex));
             it = m_chunks.insert(key, Span{at, m_arena.pos() - at});
         }
         return *it;
@@ -425,7 +425,7 @@ private:
 
 } // namespace
 
-QByteArray SaveConfigurationToBytes(const Configuration &cfg)
+QByteArray Model::SaveConfigurationToBytes(const Configuration &cfg)
 {
     ByteWriter w;
     // Room for the usual two levels of both trees (counted without walking every node;
@@ -444,14 +444,14 @@ QByteArray SaveConfigurationToBytes(const Configuration &cfg)
     w.bool8(cfg.reservedFlag);
 
     TreeStream::WriteHooks<TTreeData> sceneHooks;
-    sceneHooks.writeUser = [](const SceneNode &n, ByteWriter &out) { WriteSceneRecord(out, n.data); };
+    sceneHooks.writeUser = [](const SceneNode &n, ByteWriter &out) { Model::WriteSceneRecord(out, n.data); };
     SceneCaptionWriter captions(cfg);
     sceneHooks.writeCaption = [&captions](const SceneNode &n, ByteWriter &out) { captions.write(n, out); };
     TreeStream::writeTree(w, cfg.scenes, sceneHooks);
 
     TreeStream::WriteHooks<TTreeDataAktor> actHooks;
-    actHooks.writeUser = [](const ActuatorNode &n, ByteWriter &out) { WriteActuatorRecord(out, n.data); };
-    actHooks.caption = [&cfg](const ActuatorNode &n) { return ActuatorColumnText(cfg, n, 0); };
+    actHooks.writeUser = [](const ActuatorNode &n, ByteWriter &out) { Model::WriteActuatorRecord(out, n.data); };
+    actHooks.caption = [&cfg](const ActuatorNode &n) { return Model::ActuatorColumnText(cfg, n, 0); };
     TreeStream::writeTree(w, cfg.actuators, actHooks);
 
     for (const MarkerInfo &m : cfg.markers) {
@@ -469,21 +469,21 @@ QByteArray SaveConfigurationToBytes(const Configuration &cfg)
     return w.bytes();
 }
 
-bool WriteFileSafely(const QString &path, const QByteArray &bytes, QString *error)
+bool Model::WriteFileSafely(const QString &path, const QByteArray &bytes, QString *error)
 {
-    return WriteFileWhole(path, bytes, error); // every byte checked: a full disk is no success
+    return Base::WriteFileWhole(path, bytes, error); // every byte checked: a full disk is no success
 }
 
 bool SaveConfiguration(const QString &path, Configuration &cfg, QString *error)
 {
-    if (!WriteFileSafely(path, SaveConfigurationToBytes(cfg), error))
+    if (!Model::WriteFileSafely(path, Model::SaveConfigurationToBytes(cfg), error))
         return false; // the changed flag stays set
     cfg.configName = QFileInfo(cfg.fileName).fileName();
     cfg.clearChanged();
     return true;
 }
 
-bool SaveConfigurationCopy(const QString &path, const Configuration &cfg, QString *error)
+bool Model::SaveConfigurationCopy(const QString &path, const Configuration &cfg, QString *error)
 {
-    return WriteFileSafely(path, SaveConfigurationToBytes(cfg), error);
+    return Model::WriteFileSafely(path, Model::SaveConfigurationToBytes(cfg), error);
 }

@@ -57,6 +57,7 @@ struct LoadResult
 // cannot be opened leaves cfg as it was (fileFound false, message kMsgFileMissing).
 LoadResult LoadConfiguration(const QString &path, Configuration &cfg, const LoadOptions &options = {});
 LoadResult LoadConfiguration(const QString &path, Configuration &cfg, const MessageHook &onMessage);
+namespace Model {
 // The same from bytes; `fileName` only decides the ".cbl" rule. No backup, cfg.fileName
 // is set to fileName when the scene tree was read.
 LoadResult LoadConfigurationFromBytes(const QByteArray &bytes, Configuration &cfg,
@@ -64,10 +65,12 @@ LoadResult LoadConfigurationFromBytes(const QByteArray &bytes, Configuration &cf
 
 // Version 91 bytes. configName is the file name of cfg.fileName (the document path).
 QByteArray SaveConfigurationToBytes(const Configuration &cfg);
+} // namespace Model
 // Writes through QSaveFile: on failure the previous file stays, the changed flag stays
 // set and *error holds the system's message. On success configName is updated and the
 // changed flag cleared.
 bool SaveConfiguration(const QString &path, Configuration &cfg, QString *error = nullptr);
+namespace Model {
 // The copy that travels to the gateway (config.hbc): the same bytes, but the
 // configuration (its changed flag included) is left as it is.
 bool SaveConfigurationCopy(const QString &path, const Configuration &cfg, QString *error = nullptr);
@@ -82,3 +85,4 @@ bool ReadFileBounded(QIODevice &in, QByteArray &out);
 
 // Writes bytes through QSaveFile (shared with the zone file).
 bool WriteFileSafely(const QString &path, const QByteArray &bytes, QString *error);
+} // namespace Model

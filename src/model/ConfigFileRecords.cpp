@@ -29,7 +29,7 @@ void conditionFromLegacyMask(TTreeData &d)
 
 } // namespace
 
-void WriteSceneRecord(ByteWriter &w, const TTreeData &d)
+void Model::WriteSceneRecord(ByteWriter &w, const TTreeData &d)
 {
     w.byte32(d.kind);
     w.text(d.text);
@@ -66,7 +66,7 @@ void WriteSceneRecord(ByteWriter &w, const TTreeData &d)
     w.int32(d.groupPartner);
 }
 
-void ReadSceneRecord(ByteReader &r, TTreeData &d, const RecordReadContext &ctx)
+void Model::ReadSceneRecord(ByteReader &r, TTreeData &d, const RecordReadContext &ctx)
 {
     const int v = ctx.version;
     const bool c = ctx.corbel;
@@ -160,7 +160,7 @@ void ReadSceneRecord(ByteReader &r, TTreeData &d, const RecordReadContext &ctx)
         d.groupPartner = r.int32();
 }
 
-void FinishLoadedSceneNode(SceneNode &node)
+void Model::FinishLoadedSceneNode(SceneNode &node)
 {
     const quint8 k = node.data.kind;
     if (k == nkManual || k == nkTimeTrigger || k == nkTemperatureTrigger || k == nkSenderTrigger) {
@@ -172,7 +172,7 @@ void FinishLoadedSceneNode(SceneNode &node)
     node.state.height = kDefaultNodeHeight;
 }
 
-void WriteActuatorRecord(ByteWriter &w, const TTreeDataAktor &a)
+void Model::WriteActuatorRecord(ByteWriter &w, const TTreeDataAktor &a)
 {
     w.int32(a.Index);
     w.byte32(a.SwitchType);
@@ -216,7 +216,7 @@ void WriteActuatorRecord(ByteWriter &w, const TTreeDataAktor &a)
     w.text(a.HueUser);
 }
 
-void ReadActuatorRecord(ByteReader &r, TTreeDataAktor &a, const RecordReadContext &ctx)
+void Model::ReadActuatorRecord(ByteReader &r, TTreeDataAktor &a, const RecordReadContext &ctx)
 {
     const int v = ctx.version;
     const bool c = ctx.corbel;
@@ -237,7 +237,7 @@ void ReadActuatorRecord(ByteReader &r, TTreeDataAktor &a, const RecordReadContex
         a.ExtraLong = r.bool8();
     } else {
         a.ExtraLong = false;
-        DeriveLegacyDeviceId(a, ctx.fs20HouseCode);
+        Model::DeriveLegacyDeviceId(a, ctx.fs20HouseCode);
     }
     if (!c) {
         if (v > 67) {
@@ -290,7 +290,7 @@ void ReadActuatorRecord(ByteReader &r, TTreeDataAktor &a, const RecordReadContex
         a.Code1.remove(0, 7);
 }
 
-void ReadLegacySceneRecord(ByteReader &r, TTreeData &d, int version, qint32 &fs20HouseCode,
+void Model::ReadLegacySceneRecord(ByteReader &r, TTreeData &d, int version, qint32 &fs20HouseCode,
                            LegacySceneRef &ref)
 {
     r.byte32(); // ignored
@@ -326,7 +326,7 @@ void ReadLegacySceneRecord(ByteReader &r, TTreeData &d, int version, qint32 &fs2
     d.active = version >= 28 ? r.bool8() : true;
 }
 
-void ReadLegacyActuatorRecord(ByteReader &r, TTreeDataAktor &a, bool fileHasHeader,
+void Model::ReadLegacyActuatorRecord(ByteReader &r, TTreeDataAktor &a, bool fileHasHeader,
                               qint32 fs20HouseCode)
 {
     a.Name = r.text();
@@ -339,5 +339,5 @@ void ReadLegacyActuatorRecord(ByteReader &r, TTreeDataAktor &a, bool fileHasHead
         r.int32(); // skipped
     }
     a.ExtraLong = false;
-    DeriveLegacyDeviceId(a, fs20HouseCode);
+    Model::DeriveLegacyDeviceId(a, fs20HouseCode);
 }

@@ -21,6 +21,7 @@ struct RecordReadContext
     qint32 fs20HouseCode = 0;
 };
 
+namespace Model {
 // Version 91 layout.
 void WriteSceneRecord(ByteWriter &w, const TTreeData &d);
 void WriteActuatorRecord(ByteWriter &w, const TTreeDataAktor &a);
@@ -32,6 +33,7 @@ void ReadActuatorRecord(ByteReader &r, TTreeDataAktor &a, const RecordReadContex
 // What the reader does after each scene node: check boxes of the trigger kinds that
 // mirror active, hideWeb only for manual scenes, the default row height.
 void FinishLoadedSceneNode(SceneNode &node);
+} // namespace Model
 
 // The older program's layouts. `version` is the file's version as known while the node
 // is read (0 before it is known).
@@ -41,7 +43,9 @@ struct LegacySceneRef
     quint8 address = 0;
     quint8 subAddress = 0;
 };
+namespace Model {
 void ReadLegacySceneRecord(ByteReader &r, TTreeData &d, int version, qint32 &fs20HouseCode,
                            LegacySceneRef &ref);
 void ReadLegacyActuatorRecord(ByteReader &r, TTreeDataAktor &a, bool fileHasHeader,
                               qint32 fs20HouseCode);
+} // namespace Model

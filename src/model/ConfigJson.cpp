@@ -266,7 +266,7 @@ void readConfiguration(const QJsonValue &v, Configuration &cfg)
 
 } // namespace
 
-bool ConfigurationFromJson(const QByteArray &json, Configuration &cfg, QString *error)
+bool Model::ConfigurationFromJson(const QByteArray &json, Configuration &cfg, QString *error)
 {
     QJsonParseError pe;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &pe);

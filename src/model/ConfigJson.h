@@ -7,6 +7,8 @@
 
 class Configuration;
 
+namespace Model {
 // False with *error = "<path>: <reason>" (cfg is then in an undefined state). The
 // document's name (fileName) becomes the configName read, so that saving writes it back.
 bool ConfigurationFromJson(const QByteArray &json, Configuration &cfg, QString *error);
+} // namespace Model

@@ -64,9 +64,9 @@ void Configuration::resetToNew()
     fileName.clear();
     resetMarkers();
 
-    scenes.appendChild(NewTriggerNode(nkManual));
+    scenes.appendChild(Model::NewTriggerNode(nkManual));
     scenes.child(0)->data.sceneNumber = 1;
 
-    actuators.appendChild(NewZoneNode(1, QStringLiteral("%zone%1")));
+    actuators.appendChild(Model::NewZoneNode(1, QStringLiteral("%zone%1")));
     m_changed = false;
 }

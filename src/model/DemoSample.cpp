@@ -5,7 +5,7 @@
 #include "model/ModelTexts.h"
 #include "model/SceneOps.h"
 
-ActuatorNode *AppendActuator(ActuatorNode &zone, qint32 index, TTreeDataAktor a)
+ActuatorNode *Model::AppendActuator(ActuatorNode &zone, qint32 index, TTreeDataAktor a)
 {
     a.Index = index;
     auto n = std::make_unique<ActuatorNode>(std::move(a));
@@ -15,9 +15,9 @@ ActuatorNode *AppendActuator(ActuatorNode &zone, qint32 index, TTreeDataAktor a)
     return zone.appendChild(std::move(n));
 }
 
-SceneNode *AppendTrigger(Configuration &cfg, quint8 kind, const QString &text)
+SceneNode *Model::AppendTrigger(Configuration &cfg, quint8 kind, const QString &text)
 {
-    auto n = NewTriggerNode(kind);
+    auto n = Model::NewTriggerNode(kind);
     n->data.text = text;
     return cfg.scenes.appendChild(std::move(n));
 }
@@ -26,19 +26,19 @@ namespace {
 
 ActuatorNode *zone(Configuration &cfg, qint32 &index, const QString &name, quint8 sensor)
 {
-    ActuatorNode *z = cfg.actuators.appendChild(NewZoneNode(index++, name));
+    ActuatorNode *z = cfg.actuators.appendChild(Model::NewZoneNode(index++, name));
     z->data.SubAddress = sensor;
     return z;
 }
 
 qint32 put(ActuatorNode *z, qint32 &index, TTreeDataAktor a)
 {
-    return AppendActuator(*z, index++, std::move(a))->data.Index;
+    return Model::AppendActuator(*z, index++, std::move(a))->data.Index;
 }
 
 SceneNode *action(SceneNode *t, quint8 kind, qint32 target, quint8 command, qint32 value = 0)
 {
-    auto n = NewActionNode(kind);
+    auto n = Model::NewActionNode(kind);
     n->data.target = target;
     n->data.command = command;
     n->data.value = value;
@@ -48,7 +48,7 @@ SceneNode *action(SceneNode *t, quint8 kind, qint32 target, quint8 command, qint
 
 } // namespace
 
-void BuildSampleConfiguration(Configuration &cfg)
+void Model::BuildSampleConfiguration(Configuration &cfg)
 {
     cfg.resetToNew();
     cfg.clearTrees();
@@ -64,7 +64,7 @@ void BuildSampleConfiguration(Configuration &cfg)
     a.Name = QStringLiteral("Deckenlampe");
     a.Protocol = ActProto::FS20;
     a.SwitchType = ActSwitch::Dimmer;
-    a.DeviceId = Fs20CodeFromText(QStringLiteral("12341234-1111"));
+    a.DeviceId = Model::Fs20CodeFromText(QStringLiteral("12341234-1111"));
     a.Marker = 1;
     const qint32 decke = put(wohn, index, a);
 
@@ -72,7 +72,7 @@ void BuildSampleConfiguration(Configuration &cfg)
     a.Name = QStringLiteral("Stehlampe");
     a.Protocol = ActProto::IT;
     a.SwitchType = ActSwitch::Switch;
-    a.DeviceId = ItSelfLearningId(0, 0);
+    a.DeviceId = Model::ItSelfLearningId(0, 0);
     const qint32 steh = put(wohn, index, a);
 
     a = {};
@@ -140,7 +140,7 @@ void BuildSampleConfiguration(Configuration &cfg)
     a.Name = QStringLiteral("Lüfter");
     a.Protocol = ActProto::IT;
     a.SwitchType = ActSwitch::Switch;
-    a.DeviceId = ItAddressSwitchId(1, 2);
+    a.DeviceId = Model::ItAddressSwitchId(1, 2);
     a.Marker = 2;
     const qint32 luefter = put(bad, index, a);
 
@@ -174,7 +174,7 @@ void BuildSampleConfiguration(Configuration &cfg)
     cfg.markers[4].markerHidden = true;
 
     // Manual scenes
-    SceneNode *s1 = AppendTrigger(cfg, nkManual, QStringLiteral("Alles aus"));
+    SceneNode *s1 = Model::AppendTrigger(cfg, nkManual, QStringLiteral("Alles aus"));
     s1->data.sceneNumber = 1;
     action(s1, nkActuatorCommand, decke, 2);
     action(s1, nkActuatorCommand, steh, 2);
@@ -184,7 +184,7 @@ void BuildSampleConfiguration(Configuration &cfg)
     action(s1, nkActuatorCommand, kaffee, 1);
     action(s1, nkMarkerCommand, 3, kMarkerOff);
 
-    SceneNode *s2 = AppendTrigger(cfg, nkManual, QStringLiteral("Fernsehabend"));
+    SceneNode *s2 = Model::AppendTrigger(cfg, nkManual, QStringLiteral("Fernsehabend"));
     s2->data.sceneNumber = 2;
     SceneNode *dim = action(s2, nkActuatorCommand, decke, 6);
     dim->data.level = 12;
@@ -197,7 +197,7 @@ void BuildSampleConfiguration(Configuration &cfg)
     col->data.value = 20;
     action(s2, nkActuatorCommand, rollo, 2)->data.onlyEvening = true;
 
-    SceneNode *s3 = AppendTrigger(cfg, nkManual, QStringLiteral("Guten Morgen"));
+    SceneNode *s3 = Model::AppendTrigger(cfg, nkManual, QStringLiteral("Guten Morgen"));
     s3->data.sceneNumber = 3;
     s3->data.emailFlags = kEmailStandard;
     action(s3, nkActuatorCommand, rollo, 1);
@@ -206,15 +206,15 @@ void BuildSampleConfiguration(Configuration &cfg)
     action(s3, nkLongPause, 0, 0, 30);
     action(s3, nkActuatorCommand, kaffee, 1);
 
-    SceneNode *s4 = AppendTrigger(cfg, nkManual, QStringLiteral("Urlaub"));
+    SceneNode *s4 = Model::AppendTrigger(cfg, nkManual, QStringLiteral("Urlaub"));
     s4->data.sceneNumber = 4;
     s4->data.hideWeb = true;
-    SetMarkerCondition(s4->data, 2, true, true);
+    Model::SetMarkerCondition(s4->data, 2, true, true);
     action(s4, nkMarkerCommand, 2, kMarkerToggle);
     SceneNode *timed = action(s4, nkActuatorCommand, decke, 1, 16); // FS20 timer byte 0x18: 4 s
     timed->data.onlyDaytime = true;
 
-    SceneNode *s5 = AppendTrigger(cfg, nkManual, QStringLiteral("Bad lüften"));
+    SceneNode *s5 = Model::AppendTrigger(cfg, nkManual, QStringLiteral("Bad lüften"));
     s5->data.sceneNumber = 5;
     s5->data.hideAlexa = true;
     action(s5, nkActuatorCommand, luefter, 1);
@@ -223,21 +223,21 @@ void BuildSampleConfiguration(Configuration &cfg)
     cfg.shortPressScene = 1;
     cfg.longPressScene = 3;
     cfg.powerLossScene = 1;
-    GroupScenes(cfg, *s2, *s3);
+    Model::GroupScenes(cfg, *s2, *s3);
 
     // Time triggers
-    SceneNode *t1 = AppendTrigger(cfg, nkTimeTrigger, QStringLiteral("Morgens Rollladen"));
+    SceneNode *t1 = Model::AppendTrigger(cfg, nkTimeTrigger, QStringLiteral("Morgens Rollladen"));
     t1->data.hour = kHourSunrise;
-    t1->data.minute = AstroMinuteByte(-15);
+    t1->data.minute = Model::AstroMinuteByte(-15);
     t1->data.dayMask = 0x1F;
     action(t1, nkActuatorCommand, rollo, 1);
-    SceneNode *t2 = AppendTrigger(cfg, nkTimeTrigger, QStringLiteral("Abends Licht"));
+    SceneNode *t2 = Model::AppendTrigger(cfg, nkTimeTrigger, QStringLiteral("Abends Licht"));
     t2->data.hour = kHourSunset;
-    t2->data.minute = AstroMinuteByte(10);
+    t2->data.minute = Model::AstroMinuteByte(10);
     t2->data.dayMask = kDayMaskWeekend | kDayMaskRandom;
     action(t2, nkActuatorCommand, gartenlicht, 0);
     action(t2, nkActuatorCommand, markise, 3);
-    SceneNode *t3 = AppendTrigger(cfg, nkTimeTrigger, QStringLiteral("Nachtruhe"));
+    SceneNode *t3 = Model::AppendTrigger(cfg, nkTimeTrigger, QStringLiteral("Nachtruhe"));
     t3->data.hour = 22;
     t3->data.minute = 30;
     t3->data.dayMask = kDayMaskAllDays;
@@ -245,13 +245,13 @@ void BuildSampleConfiguration(Configuration &cfg)
     action(t3, nkMarkerCommand, 4, kMarkerOn);
 
     // Climate triggers
-    SceneNode *c1 = AppendTrigger(cfg, nkTemperatureTrigger, QStringLiteral("Zu kalt"));
+    SceneNode *c1 = Model::AppendTrigger(cfg, nkTemperatureTrigger, QStringLiteral("Zu kalt"));
     c1->data.sensorChannel = kSensorInternal;
     c1->data.threshold = 180;
     c1->data.compare = kCompareBelow;
     c1->data.emailFlags = kEmailAlarm;
     action(c1, nkActuatorCommand, steh, 1);
-    SceneNode *c2 = AppendTrigger(cfg, nkHumidityTrigger, QStringLiteral("Bad feucht"));
+    SceneNode *c2 = Model::AppendTrigger(cfg, nkHumidityTrigger, QStringLiteral("Bad feucht"));
     c2->data.sensorChannel = 1;
     c2->data.threshold = 70;
     c2->data.compare = kCompareAbove;
@@ -260,16 +260,16 @@ void BuildSampleConfiguration(Configuration &cfg)
     action(c2, nkActuatorCommand, luefter, 2);
 
     // Sender triggers
-    SceneNode *r1 = AppendTrigger(cfg, nkSenderTrigger, QStringLiteral("Handsender Flur"));
+    SceneNode *r1 = Model::AppendTrigger(cfg, nkSenderTrigger, QStringLiteral("Handsender Flur"));
     r1->data.senderType = 3;
-    r1->data.senderCode = SenderCodeFromText(QStringLiteral("12341234-1122"), 3);
+    r1->data.senderCode = Model::SenderCodeFromText(QStringLiteral("12341234-1122"), 3);
     r1->data.fastRepeat = true;
     action(r1, nkActuatorCommand, decke, 3);
-    SceneNode *r2 = AppendTrigger(cfg, nkSenderTrigger, QStringLiteral("Wandtaster Küche"));
+    SceneNode *r2 = Model::AppendTrigger(cfg, nkSenderTrigger, QStringLiteral("Wandtaster Küche"));
     r2->data.senderType = 4;
     r2->data.senderCode = 0x0A1B2C3D;
     r2->data.active = false;
-    SyncTriggerCheckBox(*r2);
+    Model::SyncTriggerCheckBox(*r2);
     action(r2, nkActuatorCommand, hue, 1);
 
     cfg.longitude = QStringLiteral("13.4113");

@@ -6,6 +6,7 @@
 
 #include "model/Configuration.h"
 
+namespace Model {
 // A small realistic configuration: a few rooms ("Wohnzimmer", "Küche", ...), actuators
 // of several makes, triggers of every kind, named markers.
 void BuildSampleConfiguration(Configuration &cfg);
@@ -14,3 +15,4 @@ void BuildSampleConfiguration(Configuration &cfg);
 ActuatorNode *AppendActuator(ActuatorNode &zone, qint32 index, TTreeDataAktor a);
 // Appends a top-level trigger of the kind with the given description.
 SceneNode *AppendTrigger(Configuration &cfg, quint8 kind, const QString &text);
+} // namespace Model

@@ -43,7 +43,7 @@ QString withActuatorPlaceholder(const QString &name)
 
 const ActuatorNode *findActuator(const Configuration &cfg, qint32 index, const ActuatorIndexMap *map)
 {
-    return map ? map->value(index, nullptr) : FindActuatorByIndex(cfg, index);
+    return map ? map->value(index, nullptr) : Model::FindActuatorByIndex(cfg, index);
 }
 
 bool isCodeProtocol(quint8 p)
@@ -69,16 +69,16 @@ QString timeTriggerText(const TTreeData &d)
     QString s;
     if (d.hour >= kHourSunset) {
         s = tr((d.hour & kHourSunrise) ? "Morgendämmerung" : "Abenddämmerung");
-        const int c = AstroCorrection(d);
+        const int c = Model::AstroCorrection(d);
         if (c != 0)
             s += (c > 0 ? QStringLiteral(" (+") : QStringLiteral(" (-")) + two(std::abs(c)) + QLatin1Char(')');
     } else {
         s = two(d.hour) + QLatin1Char(':') + two(d.minute);
     }
-    s += QStringLiteral(" [") + DayListText(d.dayMask) + QLatin1Char(']');
+    s += QStringLiteral(" [") + Model::DayListText(d.dayMask) + QLatin1Char(']');
     if (d.dayMask & kDayMaskRandom)
         s += QStringLiteral(" RND");
-    s += codesBracket(EmailIndicationCodes(d));
+    s += codesBracket(Model::EmailIndicationCodes(d));
     return s;
 }
 
@@ -90,13 +90,13 @@ QString climateTriggerText(const Configuration &cfg, const TTreeData &d)
     else if (d.sensorChannel == kSensorWeather)
         s = tr("Openweathermap");
     else
-        s = SensorChannelListText(cfg, d.sensorChannel);
+        s = Model::SensorChannelListText(cfg, d.sensorChannel);
     s += (d.compare & kCompareBelow) ? QStringLiteral(" < ") : QStringLiteral(" > ");
     if (d.kind == nkTemperatureTrigger)
         s += decimal(d.threshold / 10.0, 1) + QStringLiteral("°C");
     else
         s += QString::number(d.threshold) + QLatin1Char('%');
-    s += codesBracket(EmailIndicationCodes(d));
+    s += codesBracket(Model::EmailIndicationCodes(d));
     return s;
 }
 
@@ -106,7 +106,7 @@ QString column0(const Configuration &cfg, const TTreeData &d, const ActuatorInde
     switch (d.kind) {
     case nkManual:
         return tr("Szene") + QLatin1Char(' ') + QString::number(d.sceneNumber)
-            + codesBracket(ManualSceneIndicationCodes(cfg, d));
+            + codesBracket(Model::ManualSceneIndicationCodes(cfg, d));
     case nkActuatorCommand:
         if (const ActuatorNode *a = findActuator(cfg, d.target, map))
             s = ActuatorDisplayName(a->data);
@@ -132,8 +132,8 @@ QString column0(const Configuration &cfg, const TTreeData &d, const ActuatorInde
         }
         break;
     case nkSenderTrigger:
-        s = SenderTypeName(d.senderType) + QStringLiteral(" [") + SenderCodeText(d.senderCode, d.senderType)
-            + QLatin1Char(']') + codesBracket(SenderIndicationCodes(d));
+        s = Model::SenderTypeName(d.senderType) + QStringLiteral(" [") + Model::SenderCodeText(d.senderCode, d.senderType)
+            + QLatin1Char(']') + codesBracket(Model::SenderIndicationCodes(d));
         break;
     case nkLongPause:
         s = tr("Langzeit Pause");
@@ -155,13 +155,13 @@ QString actuatorCommandText(const Configuration &cfg, const TTreeData &d, const 
     if (!node)
         return {};
     const TTreeDataAktor &a = node->data;
-    QString s = ActionCommandName(&a, d.command);
+    QString s = Model::ActionCommandName(&a, d.command);
     switch (a.Protocol) {
     case ActProto::FS20:
         if (d.command == 6)
             s += QLatin1Char(' ') + QString::number(qRound((16 - d.level) * 6.25)) + QLatin1Char('%');
         if (d.value >= 1)
-            s += QStringLiteral(" (") + Fs20TimerText(d.value) + QLatin1Char(')');
+            s += QStringLiteral(" (") + Model::Fs20TimerText(d.value) + QLatin1Char(')');
         break;
     case ActProto::IT:
         if (d.command == 7)
@@ -230,7 +230,7 @@ QString joinHint(const QStringList &entries)
 
 } // namespace
 
-QString SceneColumnText(const Configuration &cfg, const SceneNode &node, int column,
+QString Model::SceneColumnText(const Configuration &cfg, const SceneNode &node, int column,
                         const ActuatorIndexMap *byIndex)
 {
     if (node.isRoot())
@@ -242,7 +242,7 @@ QString SceneColumnText(const Configuration &cfg, const SceneNode &node, int col
     return {};
 }
 
-QString SceneHint(const Configuration &cfg, const SceneNode &node, int column,
+QString Model::SceneHint(const Configuration &cfg, const SceneNode &node, int column,
                   const ActuatorIndexMap *byIndex)
 {
     if (node.isRoot())
@@ -255,8 +255,8 @@ QString SceneHint(const Configuration &cfg, const SceneNode &node, int column,
             const ActuatorNode *a = findActuator(cfg, d.target, byIndex);
             if (!a)
                 return {};
-            QString s = DeviceIdText(a->data);
-            if (const ActuatorNode *z = ZoneOf(*a))
+            QString s = Model::DeviceIdText(a->data);
+            if (const ActuatorNode *z = Model::ZoneOf(*a))
                 s += QStringLiteral(" - ") + ZoneDisplayName(z->data);
             return s;
         }
@@ -301,7 +301,7 @@ QString SceneHint(const Configuration &cfg, const SceneNode &node, int column,
     }
 }
 
-QString DayListText(quint8 dayMask)
+QString Model::DayListText(quint8 dayMask)
 {
     const quint8 days = dayMask & kDayMaskAllDays;
     if (days == kDayMaskAllDays)
@@ -316,7 +316,7 @@ QString DayListText(quint8 dayMask)
     return set.join(QStringLiteral(", "));
 }
 
-QString SensorChannelName(int channel)
+QString Model::SensorChannelName(int channel)
 {
     if (channel == 0)
         return tr("Intern");
@@ -325,7 +325,7 @@ QString SensorChannelName(int channel)
     return tr("Kanal") + QLatin1Char(' ') + QString::number(channel);
 }
 
-int ZoneSensorForChannel(int channel)
+int Model::ZoneSensorForChannel(int channel)
 {
     if (channel == 0)
         return ZoneSensor::Internal;
@@ -334,10 +334,10 @@ int ZoneSensorForChannel(int channel)
     return channel;
 }
 
-QString SensorChannelListText(const Configuration &cfg, int channel)
+QString Model::SensorChannelListText(const Configuration &cfg, int channel)
 {
-    const QString name = SensorChannelName(channel);
-    const int sensor = ZoneSensorForChannel(channel);
+    const QString name = Model::SensorChannelName(channel);
+    const int sensor = Model::ZoneSensorForChannel(channel);
     for (const auto &z : cfg.actuators.children()) {
         if (z->data.isZone() && z->data.SubAddress == sensor && sensor != ZoneSensor::None) {
             QString shortName = name;
@@ -350,7 +350,7 @@ QString SensorChannelListText(const Configuration &cfg, int channel)
     return name;
 }
 
-QString SenderTypeName(qint32 t)
+QString Model::SenderTypeName(qint32 t)
 {
     switch (t) {
     case 3: return tr("FS20");
@@ -368,17 +368,17 @@ QString SenderTypeName(qint32 t)
     }
 }
 
-QString SenderCodeText(qint64 code, qint32 senderType)
+QString Model::SenderCodeText(qint64 code, qint32 senderType)
 {
     if (senderType == 3) {
         const quint32 c = quint32(quint64(code));
         const QString d = Fs20Digits(c, 16);
         return d.left(8) + QLatin1Char('-') + d.mid(8, 4) + QLatin1Char('-') + d.mid(12, 4);
     }
-    return HexMinText(code);
+    return Base::HexMinText(code);
 }
 
-qint64 SenderCodeFromText(const QString &text, qint32 senderType)
+qint64 Model::SenderCodeFromText(const QString &text, qint32 senderType)
 {
     if (senderType == 3) {
         QString digits;
@@ -404,7 +404,7 @@ qint64 SenderCodeFromText(const QString &text, qint32 senderType)
     return ok ? qint64(v) : 0;
 }
 
-quint8 Fs20TimerByte(int p)
+quint8 Model::Fs20TimerByte(int p)
 {
     if (p <= 0 || p >= kFs20TimerPositions)
         return 0;
@@ -416,19 +416,19 @@ quint8 Fs20TimerByte(int p)
     return quint8(e * 16 + k);
 }
 
-double Fs20TimerSeconds(quint8 b)
+double Model::Fs20TimerSeconds(quint8 b)
 {
     const int e = b >> 4;
     const int k = b & 0xF;
     return std::ldexp(1.0, e) * k * 0.25;
 }
 
-QString Fs20TimerText(int position)
+QString Model::Fs20TimerText(int position)
 {
-    const quint8 b = Fs20TimerByte(position);
+    const quint8 b = Model::Fs20TimerByte(position);
     if (b == 0)
         return QStringLiteral("-/-");
-    const double s = Fs20TimerSeconds(b);
+    const double s = Model::Fs20TimerSeconds(b);
     if (s < 60)
         return decimal(s, 2) + QStringLiteral(" s");
     const int total = int(s);
@@ -436,7 +436,7 @@ QString Fs20TimerText(int position)
         + two(total % 60);
 }
 
-QString ActionCommandName(const TTreeDataAktor *actuator, quint8 command)
+QString Model::ActionCommandName(const TTreeDataAktor *actuator, quint8 command)
 {
     if (!actuator)
         return {};
@@ -519,7 +519,7 @@ QString ActionCommandName(const TTreeDataAktor *actuator, quint8 command)
     }
 }
 
-QString ActuatorColumnText(const Configuration &cfg, const ActuatorNode &node, int column,
+QString Model::ActuatorColumnText(const Configuration &cfg, const ActuatorNode &node, int column,
                            bool showIndex, const QStringList &extenderNames)
 {
     if (node.isRoot())
@@ -532,15 +532,15 @@ QString ActuatorColumnText(const Configuration &cfg, const ActuatorNode &node, i
             s += QStringLiteral("[W] ");
         if (a.HideAlexa)
             s += QStringLiteral("[A] ");
-        s += NodeDisplayName(a);
+        s += Model::NodeDisplayName(a);
         if (showIndex && !a.Editing)
             s += QStringLiteral(" [") + QString::number(a.Index) + QLatin1Char(']');
         return s;
     }
     case 1:
-        return DeviceIdText(a);
+        return Model::DeviceIdText(a);
     case 2: {
-        QString s = ActuatorTypeText(a);
+        QString s = Model::ActuatorTypeText(a);
         if ((a.Protocol == ActProto::IR || a.Protocol == ActProto::Rf433 || a.Protocol == ActProto::Rf868)
             && a.Repeats >= 2 && !a.isZone())
             s += QStringLiteral(" (") + QString::number(a.Repeats) + QStringLiteral(" x)");
@@ -585,7 +585,7 @@ QString ActuatorColumnText(const Configuration &cfg, const ActuatorNode &node, i
     }
 }
 
-QString ActuatorHint(const ActuatorNode &node, int column)
+QString Model::ActuatorHint(const ActuatorNode &node, int column)
 {
     if (node.isRoot())
         return {};
@@ -594,7 +594,7 @@ QString ActuatorHint(const ActuatorNode &node, int column)
         return column == 6 ? a.Url1 + QStringLiteral(" [") + a.Data1 + QLatin1Char(']')
                            : a.Url2 + QStringLiteral(" [") + a.Data2 + QLatin1Char(']');
     if (!a.isZone() && column == 1 && a.Protocol == ActProto::IT
-        && ItDeviceIdForm(a.DeviceId) == ItForm::AddressSwitches)
+        && Model::ItDeviceIdForm(a.DeviceId) == ItForm::AddressSwitches)
         return QStringLiteral("[M] ") + tr("Aktor besitzt Schalter zum Einstellen der Adresse");
     QStringList lines;
     if (a.HideWeb)

@@ -12,6 +12,7 @@ class Configuration;
 
 using ActuatorIndexMap = QHash<qint32, ActuatorNode *>;
 
+namespace Model {
 // Scene tree: column 0 (the caption the tree stream stores) and column 1.
 // Walks over many nodes (saving, generators) pass byIndex = ActuatorsByIndex(registry)
 // built once; without it every actuator command searches the registry.
@@ -37,9 +38,11 @@ QString SenderTypeName(qint32 senderType);
 QString SenderCodeText(qint64 code, qint32 senderType);
 // The reverse: FS20 13 chars -> 24-bit, 18 chars -> 32-bit, otherwise 0; others hex (0 if invalid).
 qint64 SenderCodeFromText(const QString &text, qint32 senderType);
+} // namespace Model
 
 // FS20 timer table: 112 positions; 0 = no timer.
 constexpr int kFs20TimerPositions = 112;
+namespace Model {
 quint8 Fs20TimerByte(int position);
 // Duration of a timer byte in seconds.
 double Fs20TimerSeconds(quint8 timerByte);
@@ -58,3 +61,4 @@ QString ActuatorColumnText(const Configuration &cfg, const ActuatorNode &node, i
                            bool showIndex = false, const QStringList &extenderNames = {});
 // Row hint of the actuator tree.
 QString ActuatorHint(const ActuatorNode &node, int column);
+} // namespace Model

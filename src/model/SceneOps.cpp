@@ -4,7 +4,7 @@
 
 #include <array>
 
-std::unique_ptr<SceneNode> NewTriggerNode(quint8 kind)
+std::unique_ptr<SceneNode> Model::NewTriggerNode(quint8 kind)
 {
     TTreeData d;
     d.kind = kind;
@@ -12,11 +12,11 @@ std::unique_ptr<SceneNode> NewTriggerNode(quint8 kind)
     auto n = std::make_unique<SceneNode>(std::move(d));
     n->state.states = nsInitialized | nsVisible;
     n->state.height = kDefaultNodeHeight;
-    SyncTriggerCheckBox(*n);
+    Model::SyncTriggerCheckBox(*n);
     return n;
 }
 
-std::unique_ptr<SceneNode> NewActionNode(quint8 kind)
+std::unique_ptr<SceneNode> Model::NewActionNode(quint8 kind)
 {
     TTreeData d;
     d.kind = kind;
@@ -26,7 +26,7 @@ std::unique_ptr<SceneNode> NewActionNode(quint8 kind)
     return n;
 }
 
-void SyncTriggerCheckBox(SceneNode &node)
+void Model::SyncTriggerCheckBox(SceneNode &node)
 {
     node.state.checkType = ctCheckBox;
     node.state.checkState = node.data.active ? csChecked : csUnchecked;
@@ -48,7 +48,7 @@ int HighestSceneNumber(const Configuration &cfg)
     return best;
 }
 
-int NextFreeSceneNumber(const Configuration &cfg)
+int Model::NextFreeSceneNumber(const Configuration &cfg)
 {
     const int h = HighestSceneNumber(cfg);
     if (h + 1 <= kMaxSceneNumber)
@@ -74,7 +74,7 @@ SceneNode *FindSender(const Configuration &cfg, qint64 code, qint32 type, const 
     return nullptr;
 }
 
-void SelectTriggersOfKinds(const Configuration &cfg, const QList<quint8> &kinds, bool exclusive,
+void Model::SelectTriggersOfKinds(const Configuration &cfg, const QList<quint8> &kinds, bool exclusive,
                            QSet<const SceneNode *> &selection)
 {
     for (const auto &n : cfg.scenes.children()) {
@@ -88,7 +88,7 @@ void SelectTriggersOfKinds(const Configuration &cfg, const QList<quint8> &kinds,
 void SelectTriggersOfKind(const Configuration &cfg, quint8 kind, bool exclusive,
                           QSet<const SceneNode *> &selection)
 {
-    SelectTriggersOfKinds(cfg, {kind}, exclusive, selection);
+    Model::SelectTriggersOfKinds(cfg, {kind}, exclusive, selection);
 }
 
 bool IsActuatorUsed(const Configuration &cfg, qint32 index)
@@ -104,7 +104,7 @@ bool IsActuatorUsed(const Configuration &cfg, qint32 index)
     return used;
 }
 
-void ToggleSceneRole(Configuration &cfg, SceneRole role, int n)
+void Model::ToggleSceneRole(Configuration &cfg, SceneRole role, int n)
 {
     switch (role) {
     case SceneRole::ShortPress:
@@ -124,7 +124,7 @@ void ToggleSceneRole(Configuration &cfg, SceneRole role, int n)
     cfg.MarkChanged();
 }
 
-bool GroupScenes(Configuration &cfg, SceneNode &a, SceneNode &b)
+bool Model::GroupScenes(Configuration &cfg, SceneNode &a, SceneNode &b)
 {
     if (&a == &b || a.data.kind != nkManual || b.data.kind != nkManual
         || a.data.sceneNumber == 0 || b.data.sceneNumber == 0
@@ -133,16 +133,16 @@ bool GroupScenes(Configuration &cfg, SceneNode &a, SceneNode &b)
     // A scene grouped before loses its old partner's back link, so no third scene
     // keeps pointing at it.
     if (a.data.groupPartner > 0)
-        UngroupScene(cfg, a);
+        Model::UngroupScene(cfg, a);
     if (b.data.groupPartner > 0)
-        UngroupScene(cfg, b);
+        Model::UngroupScene(cfg, b);
     a.data.groupPartner = b.data.sceneNumber;
     b.data.groupPartner = a.data.sceneNumber;
     cfg.MarkChanged();
     return true;
 }
 
-void UngroupScene(Configuration &cfg, SceneNode &scene)
+void Model::UngroupScene(Configuration &cfg, SceneNode &scene)
 {
     const int old = scene.data.groupPartner;
     scene.data.groupPartner = 0;
@@ -153,14 +153,14 @@ void UngroupScene(Configuration &cfg, SceneNode &scene)
     cfg.MarkChanged();
 }
 
-SceneNode *GroupPartnerNode(const Configuration &cfg, const SceneNode &scene)
+SceneNode *Model::GroupPartnerNode(const Configuration &cfg, const SceneNode &scene)
 {
     if (scene.data.kind != nkManual || scene.data.groupPartner <= 0)
         return nullptr;
     return FindSceneByNumber(cfg, scene.data.groupPartner, &scene);
 }
 
-void ClearRolesOfDeletedScene(Configuration &cfg, const TTreeData &scene)
+void Model::ClearRolesOfDeletedScene(Configuration &cfg, const TTreeData &scene)
 {
     if (scene.kind != nkManual || scene.sceneNumber == 0)
         return;
@@ -170,7 +170,7 @@ void ClearRolesOfDeletedScene(Configuration &cfg, const TTreeData &scene)
         cfg.longPressScene = 0;
 }
 
-DeleteResult DeleteSceneNodes(Configuration &cfg, const std::vector<SceneNode *> &selected,
+DeleteResult Model::DeleteSceneNodes(Configuration &cfg, const std::vector<SceneNode *> &selected,
                               const std::function<void()> &saveUndoPoint)
 {
     DeleteResult r;
@@ -195,7 +195,7 @@ DeleteResult DeleteSceneNodes(Configuration &cfg, const std::vector<SceneNode *>
             }
             if (saveUndoPoint)
                 saveUndoPoint();
-            ClearRolesOfDeletedScene(cfg, n->data);
+            Model::ClearRolesOfDeletedScene(cfg, n->data);
         }
         n->takeFromParent();
         ++r.deleted;
@@ -205,7 +205,7 @@ DeleteResult DeleteSceneNodes(Configuration &cfg, const std::vector<SceneNode *>
     return r;
 }
 
-void RenumberDuplicateManualScenes(Configuration &cfg)
+void Model::RenumberDuplicateManualScenes(Configuration &cfg)
 {
     // How many top-level nodes carry each number (the same test as FindSceneByNumber
     // with the node itself excepted, without a search per node).
@@ -215,7 +215,7 @@ void RenumberDuplicateManualScenes(Configuration &cfg)
     for (const auto &n : cfg.scenes.children()) {
         if (n->data.kind != nkManual || uses[n->data.sceneNumber] < 2)
             continue;
-        const int next = NextFreeSceneNumber(cfg);
+        const int next = Model::NextFreeSceneNumber(cfg);
         if (next > 0) {
             --uses[n->data.sceneNumber];
             n->data.sceneNumber = quint8(next);
@@ -224,7 +224,7 @@ void RenumberDuplicateManualScenes(Configuration &cfg)
     }
 }
 
-QStringList ManualSceneIndicationCodes(const Configuration &cfg, const TTreeData &d)
+QStringList Model::ManualSceneIndicationCodes(const Configuration &cfg, const TTreeData &d)
 {
     QStringList codes;
     if (d.kind == nkManual) {
@@ -244,11 +244,11 @@ QStringList ManualSceneIndicationCodes(const Configuration &cfg, const TTreeData
     }
     if (d.hasMarkerCondition())
         codes << QStringLiteral("M");
-    codes << EmailIndicationCodes(d);
+    codes << Model::EmailIndicationCodes(d);
     return codes;
 }
 
-QStringList EmailIndicationCodes(const TTreeData &d)
+QStringList Model::EmailIndicationCodes(const TTreeData &d)
 {
     QStringList codes;
     if (d.emailFlags & kEmailStandard)
@@ -258,16 +258,16 @@ QStringList EmailIndicationCodes(const TTreeData &d)
     return codes;
 }
 
-QStringList SenderIndicationCodes(const TTreeData &d)
+QStringList Model::SenderIndicationCodes(const TTreeData &d)
 {
     QStringList codes;
     if (d.kind == nkSenderTrigger && d.fastRepeat)
         codes << QStringLiteral("N");
-    codes << EmailIndicationCodes(d);
+    codes << Model::EmailIndicationCodes(d);
     return codes;
 }
 
-QStringList ActionIndicationCodes(const TTreeData &d)
+QStringList Model::ActionIndicationCodes(const TTreeData &d)
 {
     QStringList codes;
     if (isTriggerKind(d.kind))
@@ -279,28 +279,28 @@ QStringList ActionIndicationCodes(const TTreeData &d)
     return codes;
 }
 
-QString CleanDescription(const QString &typed)
+QString Model::CleanDescription(const QString &typed)
 {
     QString s = typed;
     s.remove(QLatin1Char('"'));
     return s.trimmed();
 }
 
-bool MarkerTakesPart(const TTreeData &d, int m)
+bool Model::MarkerTakesPart(const TTreeData &d, int m)
 {
     if (m < 0 || m >= kMarkerCount)
         return false;
     return m < 32 ? (d.markerSelectLow >> m) & 1u : (d.markerSelectHigh >> (m - 32)) & 1u;
 }
 
-bool MarkerMustBeOn(const TTreeData &d, int m)
+bool Model::MarkerMustBeOn(const TTreeData &d, int m)
 {
     if (m < 0 || m >= kMarkerCount)
         return false;
     return m < 32 ? (d.markerValueLow >> m) & 1u : (d.markerValueHigh >> (m - 32)) & 1u;
 }
 
-void SetMarkerCondition(TTreeData &d, int m, bool takesPart, bool mustBeOn)
+void Model::SetMarkerCondition(TTreeData &d, int m, bool takesPart, bool mustBeOn)
 {
     if (m < 0 || m >= kMarkerCount)
         return;
@@ -311,7 +311,7 @@ void SetMarkerCondition(TTreeData &d, int m, bool takesPart, bool mustBeOn)
     val = mustBeOn ? (val | bit) : (val & ~bit);
 }
 
-int AstroCorrection(const TTreeData &d)
+int Model::AstroCorrection(const TTreeData &d)
 {
     if (d.hour < kHourSunset)
         return 0;
@@ -319,7 +319,7 @@ int AstroCorrection(const TTreeData &d)
     return (d.minute & kMinuteNegative) ? -mag : mag;
 }
 
-quint8 AstroMinuteByte(int c)
+quint8 Model::AstroMinuteByte(int c)
 {
     c = std::clamp(c, -120, 120);
     return c >= 0 ? quint8(c) : quint8(-c + 128);

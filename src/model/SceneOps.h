@@ -14,6 +14,7 @@
 
 class Configuration;
 
+namespace Model {
 // A top-level node of the kind, active, with a checked check box (what "Hinzufügen"
 // creates before filling it).
 std::unique_ptr<SceneNode> NewTriggerNode(quint8 kind);
@@ -21,15 +22,18 @@ std::unique_ptr<SceneNode> NewTriggerNode(quint8 kind);
 std::unique_ptr<SceneNode> NewActionNode(quint8 kind);
 // Makes the node's check box mirror `active` (check box type, checked state).
 void SyncTriggerCheckBox(SceneNode &node);
+} // namespace Model
 
 // The first top-level node other than `except` whose sceneNumber equals number.
 SceneNode *FindSceneByNumber(const Configuration &cfg, int number, const SceneNode *except = nullptr);
 // Largest sceneNumber among the top-level nodes; 0 for an empty tree.
 int HighestSceneNumber(const Configuration &cfg);
+namespace Model {
 // The number offered for a new or pasted manual scene: HighestSceneNumber() + 1 while
 // that is a valid number (1..254), else the lowest number no top-level node uses,
 // else 0 (all taken).
 int NextFreeSceneNumber(const Configuration &cfg);
+} // namespace Model
 // The first top-level node other than `except` whose senderType equals type, whose
 // senderCode has zero upper 32 bits and whose lower 32 bits equal code.
 SceneNode *FindSender(const Configuration &cfg, qint64 code, qint32 type, const SceneNode *except = nullptr);
@@ -37,14 +41,17 @@ SceneNode *FindSender(const Configuration &cfg, qint64 code, qint32 type, const 
 // top-level node is removed from it (children are left as they are).
 void SelectTriggersOfKind(const Configuration &cfg, quint8 kind, bool exclusive,
                           QSet<const SceneNode *> &selection);
+namespace Model {
 // The same for a page that shows several kinds ("Thermo - Hygro": 3 and 11).
 void SelectTriggersOfKinds(const Configuration &cfg, const QList<quint8> &kinds, bool exclusive,
                            QSet<const SceneNode *> &selection);
+} // namespace Model
 // Whether any node at any level is an actuator command to that Index.
 bool IsActuatorUsed(const Configuration &cfg, qint32 index);
 
 // Button and power-failure roles of a manual scene.
 enum class SceneRole { ShortPress, LongPress, PowerLoss };
+namespace Model {
 // "Taster kurz drücken" / "Taster lang drücken" / "Nach Stromausfall" for scene number n:
 // assigns the role, or removes it when n already holds it. Short and long press never
 // name the same scene. Marks changed.
@@ -63,6 +70,7 @@ SceneNode *GroupPartnerNode(const Configuration &cfg, const SceneNode &scene);
 // Deleting a manual scene clears short and long press where they name its number
 // (power loss stays). Does not mark changed.
 void ClearRolesOfDeletedScene(Configuration &cfg, const TTreeData &scene);
+} // namespace Model
 
 inline constexpr const char *kMsgRemoveGroupingFirst = "Bitte zunächst die Gruppierung entfernen!";
 
@@ -71,6 +79,7 @@ struct DeleteResult
     int deleted = 0;             // nodes removed (each with its children)
     bool stoppedByGroupLock = false; // show kMsgRemoveGroupingFirst
 };
+namespace Model {
 // "Löschen" on the selected nodes (in tree order). Stops at the first manual scene with
 // groupLock (nodes deleted before stay deleted). saveUndoPoint runs before each manual
 // scene is removed. Nodes inside an already selected node go with it. Marks changed
@@ -105,3 +114,4 @@ void SetMarkerCondition(TTreeData &d, int marker, bool takesPart, bool mustBeOn)
 int AstroCorrection(const TTreeData &d);
 // The minute byte for a correction of c minutes (−120..120).
 quint8 AstroMinuteByte(int correction);
+} // namespace Model

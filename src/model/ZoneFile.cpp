@@ -10,38 +10,38 @@
 
 #include <QFile>
 
-QString ZoneFilePathFor(const QString &chosen)
+QString Model::ZoneFilePathFor(const QString &chosen)
 {
     const QString ext = QString::fromLatin1(kZoneFileExtension);
     return chosen.endsWith(ext, Qt::CaseSensitive) ? chosen : chosen + ext;
 }
 
-QByteArray ZoneFileBytes(const Configuration &cfg, const ActuatorNode &zone)
+QByteArray Model::ZoneFileBytes(const Configuration &cfg, const ActuatorNode &zone)
 {
     ByteWriter w;
     w.int32(kCurrentFileVersion);
     w.raw(TreeStream::magic());
     w.uint32(1);
     TreeStream::WriteHooks<TTreeDataAktor> hooks;
-    hooks.writeUser = [](const ActuatorNode &n, ByteWriter &out) { WriteActuatorRecord(out, n.data); };
-    hooks.caption = [&cfg](const ActuatorNode &n) { return ActuatorColumnText(cfg, n, 0); };
+    hooks.writeUser = [](const ActuatorNode &n, ByteWriter &out) { Model::WriteActuatorRecord(out, n.data); };
+    hooks.caption = [&cfg](const ActuatorNode &n) { return Model::ActuatorColumnText(cfg, n, 0); };
     TreeStream::detail::writeNode(w, zone, hooks);
     return w.bytes();
 }
 
-bool SaveZoneFile(const QString &path, const Configuration &cfg, const ActuatorNode &zone, QString *error)
+bool Model::SaveZoneFile(const QString &path, const Configuration &cfg, const ActuatorNode &zone, QString *error)
 {
-    return WriteFileSafely(path, ZoneFileBytes(cfg, zone), error);
+    return Model::WriteFileSafely(path, Model::ZoneFileBytes(cfg, zone), error);
 }
 
-std::unique_ptr<ActuatorNode> ReadZoneFileBytes(const QByteArray &bytes, QString *error, qint32 fs20HouseCode)
+std::unique_ptr<ActuatorNode> Model::ReadZoneFileBytes(const QByteArray &bytes, QString *error, qint32 fs20HouseCode)
 {
     ByteReader r(bytes);
     RecordReadContext ctx;
     ctx.version = r.int32();
     ctx.fs20HouseCode = fs20HouseCode;
     TreeStream::ReadHooks<TTreeDataAktor> hooks;
-    hooks.readUser = [&ctx](ActuatorNode &n, ByteReader &u) { ReadActuatorRecord(u, n.data, ctx); };
+    hooks.readUser = [&ctx](ActuatorNode &n, ByteReader &u) { Model::ReadActuatorRecord(u, n.data, ctx); };
     hooks.finishNode = [](ActuatorNode &n) { n.state.height = kDefaultNodeHeight; };
     ActuatorNode root;
     if (r.ranShort() || !TreeStream::readTree(r, root, hooks) || root.childCount() == 0) {
@@ -52,7 +52,7 @@ std::unique_ptr<ActuatorNode> ReadZoneFileBytes(const QByteArray &bytes, QString
     return root.takeChild(0);
 }
 
-std::unique_ptr<ActuatorNode> ReadZoneFile(const QString &path, QString *error, qint32 fs20HouseCode)
+std::unique_ptr<ActuatorNode> Model::ReadZoneFile(const QString &path, QString *error, qint32 fs20HouseCode)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -61,19 +61,19 @@ std::unique_ptr<ActuatorNode> ReadZoneFile(const QString &path, QString *error, 
         return nullptr;
     }
     QByteArray bytes;
-    if (!ReadFileBounded(f, bytes)) {
+    if (!Model::ReadFileBounded(f, bytes)) {
         if (error)
             *error = Translate(QString::fromUtf8(kMsgBadFileFormat));
         return nullptr;
     }
-    return ReadZoneFileBytes(bytes, error, fs20HouseCode);
+    return Model::ReadZoneFileBytes(bytes, error, fs20HouseCode);
 }
 
-ActuatorNode *AppendImportedZone(ActuatorNode &root, std::unique_ptr<ActuatorNode> zone)
+ActuatorNode *Model::AppendImportedZone(ActuatorNode &root, std::unique_ptr<ActuatorNode> zone)
 {
     if (!zone)
         return nullptr;
-    qint32 next = HighestActuatorIndex(root);
+    qint32 next = Model::HighestActuatorIndex(root);
     zone->data.Index = ++next;
     for (const auto &ch : zone->children())
         ch->data.Index = ++next;

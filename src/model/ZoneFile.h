@@ -13,6 +13,7 @@ class Configuration;
 
 inline constexpr const char *kZoneFileExtension = ".hbz";
 
+namespace Model {
 // The chosen name with ".hbz" appended unless it already ends in it (case-sensitive).
 QString ZoneFilePathFor(const QString &chosen);
 
@@ -33,3 +34,4 @@ std::unique_ptr<ActuatorNode> ReadZoneFile(const QString &path, QString *error =
 // each of its children in order highest + 1, so imported nodes never collide with
 // existing ones. Returns the appended node.
 ActuatorNode *AppendImportedZone(ActuatorNode &root, std::unique_ptr<ActuatorNode> zone);
+} // namespace Model

@@ -29,7 +29,7 @@ QString caption(int box)
 }
 }
 
-CloudPathOutcome RunCloudPath(const CloudPathRequest &req, const CloudPathHooks &h)
+CloudPathOutcome Transfer::RunCloudPath(const CloudPathRequest &req, const CloudPathHooks &h)
 {
     auto box = [&h](int b, bool on) {
         if (h.box)
@@ -41,24 +41,24 @@ CloudPathOutcome RunCloudPath(const CloudPathRequest &req, const CloudPathHooks 
     account.login = req.settings.cloudLogin;
     account.password = req.settings.cloudPassword;
     if (!account.configured()) {
-        ShowTranslatedMessage(CloudNotConfiguredMessage());
+        Base::ShowTranslatedMessage(Transfer::CloudNotConfiguredMessage());
         return CloudPathOutcome::NotConfigured;
     }
 
     // 1 to 4: the gateway's firmware and MAC as the service knows them.
-    const CloudFirmwareAnswer fw = CloudFirmwareQuery(account);
+    const CloudFirmwareAnswer fw = Transfer::CloudFirmwareQuery(account);
     if (fw.accessDenied) {
         ShowMessageBox(QStringLiteral("Der Zugriff wurde verweigert!"));
         return CloudPathOutcome::AccessDenied;
     }
     account.macLabel = fw.mac;
     if (h.showMac)
-        h.showMac(fw.mac, QStringLiteral("http://") + CloudMacText(fw.mac) + req.dnsDomain);
+        h.showMac(fw.mac, QStringLiteral("http://") + Transfer::CloudMacText(fw.mac) + req.dnsDomain);
     if (fw.firmware != Transfer::kFirmwareRelease) {
-        if (!AskOkCancel(QStringLiteral("Es ist ein Firmware Update erforderlich. Möchten Sie fortfahren?")))
+        if (!Base::AskOkCancel(QStringLiteral("Es ist ein Firmware Update erforderlich. Möchten Sie fortfahren?")))
             return CloudPathOutcome::Cancelled;
         QString error;
-        if (CloudSendCommand(account, QStringLiteral("firmupd=%1").arg(Transfer::kFirmwareRelease), &error))
+        if (Transfer::CloudSendCommand(account, QStringLiteral("firmupd=%1").arg(Transfer::kFirmwareRelease), &error))
             LinkLog::append(QStringLiteral("firmupd set succesfully"));
         else
             LinkLog::append(error);
@@ -70,7 +70,7 @@ CloudPathOutcome RunCloudPath(const CloudPathRequest &req, const CloudPathHooks 
     QCoreApplication::processEvents();
     pause(req.pauseMs);
     box(CloudBox::Generate, true);
-    switch (GenerateTransferImage(req)) {
+    switch (Transfer::GenerateTransferImage(req)) {
     case TransferContentOutcome::GenerationFailed: return CloudPathOutcome::GenerationFailed;
     case TransferContentOutcome::TooLarge: return CloudPathOutcome::TooLarge;
     case TransferContentOutcome::Ready: break;
@@ -80,18 +80,18 @@ CloudPathOutcome RunCloudPath(const CloudPathRequest &req, const CloudPathHooks 
     if (h.buttons)
         h.buttons(false, false);
     box(CloudBox::Upload, true);
-    const CloudUploadInputs in = CollectCloudInputs(req.configuration(), req.settings, account, req.baseFolder, req.programFolder);
-    if (!CloudConfigurationUpload(in, true).isEmpty())
+    const CloudUploadInputs in = Transfer::CollectCloudInputs(req.configuration(), req.settings, account, req.baseFolder, req.programFolder);
+    if (!Transfer::CloudConfigurationUpload(in, true).isEmpty())
         box(CloudBox::Upload, false);
-    if (CloudImageUpload(in)) {
-        const QString notice = RecordTransferInHistory(req.baseFolder, QStringLiteral("Cloud"), fw.mac,
+    if (Transfer::CloudImageUpload(in)) {
+        const QString notice = Transfer::RecordTransferInHistory(req.baseFolder, QStringLiteral("Cloud"), fw.mac,
                                                        req.clock ? req.clock->now() : QDateTime::currentDateTime());
         if (!notice.isEmpty() && h.status)
             h.status(notice);
         box(CloudBox::Command, true);
         pause(req.pauseMs);
         QString error;
-        if (CloudSendCommand(account, QStringLiteral("mpfsupd"), &error)) {
+        if (Transfer::CloudSendCommand(account, QStringLiteral("mpfsupd"), &error)) {
             LinkLog::append(QStringLiteral("mpfsupd set succesfully"));
         } else {
             box(CloudBox::Command, false);

@@ -39,4 +39,6 @@ struct CloudPathHooks
 
 enum class CloudPathOutcome { Done, NotConfigured, AccessDenied, Cancelled, GenerationFailed, TooLarge };
 
+namespace Transfer {
 CloudPathOutcome RunCloudPath(const CloudPathRequest &request, const CloudPathHooks &hooks);
+} // namespace Transfer

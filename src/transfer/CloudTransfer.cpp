@@ -58,19 +58,19 @@ bool CloudAccount::configured() const
     return u.isValid() && u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 && !u.host().isEmpty();
 }
 
-QString CloudNotConfiguredMessage()
+QString Transfer::CloudNotConfiguredMessage()
 {
     return Translate(QStringLiteral("Der Cloud-Dienst ist nicht eingerichtet!"));
 }
 
-QString CloudMacText(const QString &macLabel)
+QString Transfer::CloudMacText(const QString &macLabel)
 {
     QString m = macLabel;
     m.remove(QLatin1Char('-'));
     return m.toLower();
 }
 
-HttpAnswer CloudPost(const QString &baseUrl, const QString &pathAndQuery, const QByteArray &body,
+HttpAnswer Transfer::CloudPost(const QString &baseUrl, const QString &pathAndQuery, const QByteArray &body,
                      const QByteArray &contentType, int timeoutMs)
 {
     CloudAccount probe;
@@ -78,7 +78,7 @@ HttpAnswer CloudPost(const QString &baseUrl, const QString &pathAndQuery, const 
     if (!probe.configured()) {
         HttpAnswer a;
         a.kind = HttpAnswer::ConnectionFailed;
-        a.error = CloudNotConfiguredMessage();
+        a.error = Transfer::CloudNotConfiguredMessage();
         return a;
     }
     QString base = baseUrl.trimmed();
@@ -92,10 +92,10 @@ HttpAnswer CloudPost(const QString &baseUrl, const QString &pathAndQuery, const 
     call.timeoutMs = timeoutMs;
     call.followRedirects = true;
     call.maxAnswerBytes = kMaxCloudAnswer;
-    return PerformHttp(call);
+    return Link::PerformHttp(call);
 }
 
-CloudUploadInputs CollectCloudInputs(const Configuration &cfg, const DeviceSettings &settings,
+CloudUploadInputs Transfer::CollectCloudInputs(const Configuration &cfg, const DeviceSettings &settings,
                                      const CloudAccount &account, const QString &baseFolder,
                                      const QString &programFolder)
 {
@@ -105,7 +105,7 @@ CloudUploadInputs CollectCloudInputs(const Configuration &cfg, const DeviceSetti
     in.programFolder = programFolder;
     in.userFolder = AppPaths::userDataFolderOf(baseFolder);
     for (int i = 1; i <= 10; ++i)
-        in.zoneLabels[size_t(i - 1)] = SensorChannelLabel(cfg.actuators, i);
+        in.zoneLabels[size_t(i - 1)] = Model::SensorChannelLabel(cfg.actuators, i);
     in.pictureNames << QStringLiteral("back.jpg");
     for (const auto &zone : cfg.actuators.children())
         if (zone->data.isZone() && !zone->data.Background.trimmed().isEmpty())
@@ -117,7 +117,7 @@ CloudUploadInputs CollectCloudInputs(const Configuration &cfg, const DeviceSetti
     return in;
 }
 
-QString ReadCloudPage(const QString &path)
+QString Transfer::ReadCloudPage(const QString &path)
 {
     QByteArray bytes;
     if (!readWhole(path, &bytes))
@@ -127,7 +127,7 @@ QString ReadCloudPage(const QString &path)
     return page.isNull() ? QStringLiteral("") : page;
 }
 
-QByteArray CloudConfigurationBody(const CloudUploadInputs &in, const QString &page, bool cloudOnly)
+QByteArray Transfer::CloudConfigurationBody(const CloudUploadInputs &in, const QString &page, bool cloudOnly)
 {
     const CloudAccount &a = in.account;
     QString b = QStringLiteral("login=") + enc(a.login);
@@ -136,7 +136,7 @@ QByteArray CloudConfigurationBody(const CloudUploadInputs &in, const QString &pa
     b += QStringLiteral("&hbx=") + enc(Transfer::kProgramVersion);
     b += QStringLiteral("&fwversion=") + QString::number(Transfer::kFirmwareRelease);
     if (!cloudOnly)
-        b += QStringLiteral("&mac=") + enc(CloudMacText(a.macLabel));
+        b += QStringLiteral("&mac=") + enc(Transfer::CloudMacText(a.macLabel));
     b += QStringLiteral("&chenabled=%1").arg(in.chartMask);
     b += QStringLiteral("&chhead=%1").arg(in.headChannel);
     for (int i = 1; i <= 10; ++i)
@@ -152,18 +152,18 @@ QByteArray CloudConfigurationBody(const CloudUploadInputs &in, const QString &pa
     return b.toUtf8();
 }
 
-QByteArray CloudClearingBody(const CloudUploadInputs &in)
+QByteArray Transfer::CloudClearingBody(const CloudUploadInputs &in)
 {
     return (QStringLiteral("login=") + enc(in.account.login.toLower()) + QStringLiteral("&mac=")
-            + CloudMacText(in.account.macLabel) + QStringLiteral("&delete=1"))
+            + Transfer::CloudMacText(in.account.macLabel) + QStringLiteral("&delete=1"))
         .toUtf8();
 }
 
-QString CloudConfigurationUpload(const CloudUploadInputs &in, bool cloudOnly)
+QString Transfer::CloudConfigurationUpload(const CloudUploadInputs &in, bool cloudOnly)
 {
     const CloudAccount &a = in.account;
     if (!a.hasCredentials()) {
-        const HttpAnswer r = CloudPost(a.baseUrl, QStringLiteral("/dashboard/index.php"), CloudClearingBody(in),
+        const HttpAnswer r = Transfer::CloudPost(a.baseUrl, QStringLiteral("/dashboard/index.php"), Transfer::CloudClearingBody(in),
                                        kFormType, in.timeoutMs);
         LinkLog::append(QStringLiteral("clear cloud"));
         if (!r.ok()) {
@@ -174,14 +174,14 @@ QString CloudConfigurationUpload(const CloudUploadInputs &in, bool cloudOnly)
     }
 
     QString error;
-    QString page = ReadCloudPage(QDir(in.baseFolder).filePath(QStringLiteral("cloud/index.htm")));
+    QString page = Transfer::ReadCloudPage(QDir(in.baseFolder).filePath(QStringLiteral("cloud/index.htm")));
     if (page.isNull()) {
         LinkLog::append(QStringLiteral("cloud index.htm missing!"));
         page = QString();
     }
-    const QByteArray body = CloudConfigurationBody(in, page, cloudOnly);
+    const QByteArray body = Transfer::CloudConfigurationBody(in, page, cloudOnly);
     LinkLog::append(QStringLiteral("Cloud: %1").arg(body.size()));
-    const HttpAnswer r = CloudPost(a.baseUrl, QStringLiteral("/dashboard/index.php"), body, kFormType, in.timeoutMs);
+    const HttpAnswer r = Transfer::CloudPost(a.baseUrl, QStringLiteral("/dashboard/index.php"), body, kFormType, in.timeoutMs);
     if (r.ok()) {
         LinkLog::append(answerText(r));
     } else {
@@ -212,16 +212,16 @@ QString CloudConfigurationUpload(const CloudUploadInputs &in, bool cloudOnly)
             LinkLog::append(name + QStringLiteral(" upload failed"));
             continue;
         }
-        parts += CloudPicturePart(k++, name, bytes);
+        parts += Transfer::CloudPicturePart(k++, name, bytes);
         LinkLog::append(name + QStringLiteral(" uploaded"));
     }
     if (k > 0) {
         const QByteArray form = (QStringLiteral("login=") + enc(a.login) + QStringLiteral("&password=") + enc(a.password)
                                  + QStringLiteral("&version=") + enc(Transfer::kCloudVersion) + QStringLiteral("&mac=")
-                                 + enc(CloudMacText(a.macLabel)))
+                                 + enc(Transfer::CloudMacText(a.macLabel)))
                                     .toUtf8();
-        const HttpAnswer p = CloudPost(a.baseUrl, QStringLiteral("/dashboard/upload.php"), CloudPictureBody(form, parts),
-                                       MultipartContentType(), in.timeoutMs);
+        const HttpAnswer p = Transfer::CloudPost(a.baseUrl, QStringLiteral("/dashboard/upload.php"), Transfer::CloudPictureBody(form, parts),
+                                       Transfer::MultipartContentType(), in.timeoutMs);
         if (p.ok()) {
             LinkLog::append(answerText(p));
         } else {
@@ -232,7 +232,7 @@ QString CloudConfigurationUpload(const CloudUploadInputs &in, bool cloudOnly)
     return error;
 }
 
-bool CloudImageUpload(const CloudUploadInputs &in)
+bool Transfer::CloudImageUpload(const CloudUploadInputs &in)
 {
     const CloudAccount &a = in.account;
     const QByteArray form = (QStringLiteral("login=") + enc(a.login) + QStringLiteral("&password=") + enc(a.password)).toUtf8();
@@ -241,8 +241,8 @@ bool CloudImageUpload(const CloudUploadInputs &in)
         image = QByteArray();
     if (!readWhole(QDir(in.baseFolder).filePath(QStringLiteral("html_temp/config.hbc")), &copy))
         copy = QByteArray();
-    const QByteArray body = CloudImageBody(form, image, copy);
-    const HttpAnswer r = CloudPost(a.baseUrl, QStringLiteral("/dashboard/uploadmpfs.php"), body, MultipartContentType(),
+    const QByteArray body = Transfer::CloudImageBody(form, image, copy);
+    const HttpAnswer r = Transfer::CloudPost(a.baseUrl, QStringLiteral("/dashboard/uploadmpfs.php"), body, Transfer::MultipartContentType(),
                                    in.timeoutMs);
     if (!r.ok()) {
         LinkLog::append(QStringLiteral("Cloud: ") + r.error);
@@ -253,13 +253,13 @@ bool CloudImageUpload(const CloudUploadInputs &in)
     return !text.contains(QLatin1String("login failed"));
 }
 
-CloudFirmwareAnswer CloudFirmwareQuery(const CloudAccount &a, int timeoutMs)
+CloudFirmwareAnswer Transfer::CloudFirmwareQuery(const CloudAccount &a, int timeoutMs)
 {
     CloudFirmwareAnswer out;
     const QByteArray body = (QStringLiteral("login=") + enc(a.login) + QStringLiteral("&password=") + enc(a.password)
                              + QStringLiteral("&getfwversion=1"))
                                 .toUtf8();
-    const HttpAnswer r = CloudPost(a.baseUrl, QStringLiteral("/dashboard/index.php"), body, kFormType, timeoutMs);
+    const HttpAnswer r = Transfer::CloudPost(a.baseUrl, QStringLiteral("/dashboard/index.php"), body, kFormType, timeoutMs);
     out.requestOk = r.ok();
     if (r.ok()) {
         out.text = answerText(r);
@@ -268,11 +268,11 @@ CloudFirmwareAnswer CloudFirmwareQuery(const CloudAccount &a, int timeoutMs)
         out.error = r.error;
         LinkLog::append(QStringLiteral("current fwversion ") + r.error);
     }
-    ParseCloudFirmwareAnswer(out.text, &out);
+    Transfer::ParseCloudFirmwareAnswer(out.text, &out);
     return out;
 }
 
-void ParseCloudFirmwareAnswer(const QString &text, CloudFirmwareAnswer *out)
+void Transfer::ParseCloudFirmwareAnswer(const QString &text, CloudFirmwareAnswer *out)
 {
     out->accessDenied = text == QLatin1String("access denied");
     const qsizetype comma = text.indexOf(QLatin1Char(','));
@@ -283,12 +283,12 @@ void ParseCloudFirmwareAnswer(const QString &text, CloudFirmwareAnswer *out)
     out->mac = comma < 0 ? QString() : text.mid(comma + 1).trimmed();
 }
 
-bool CloudSendCommand(const CloudAccount &a, const QString &command, QString *error, int timeoutMs)
+bool Transfer::CloudSendCommand(const CloudAccount &a, const QString &command, QString *error, int timeoutMs)
 {
     const QByteArray body = (QStringLiteral("login=") + enc(a.login) + QStringLiteral("&password=") + enc(a.password)
                              + QStringLiteral("&cmd=") + command)
                                 .toUtf8();
-    const HttpAnswer r = CloudPost(a.baseUrl, QStringLiteral("/dashboard/") + Transfer::kCloudVersion + QStringLiteral("/setcmd.php"),
+    const HttpAnswer r = Transfer::CloudPost(a.baseUrl, QStringLiteral("/dashboard/") + Transfer::kCloudVersion + QStringLiteral("/setcmd.php"),
                                    body, kFormType, timeoutMs);
     if (!r.ok()) {
         if (error)

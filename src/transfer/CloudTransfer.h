@@ -27,10 +27,12 @@ struct CloudAccount
     bool configured() const;
 };
 
+namespace Transfer {
 // The message of a missing or unusable cloud service address.
 QString CloudNotConfiguredMessage();
 // The MAC as the service wants it: without "-", lower case.
 QString CloudMacText(const QString &macLabel);
+} // namespace Transfer
 
 // Everything the uploads take from the configuration and the settings, collected on the
 // user-interface thread before a worker uses it.
@@ -49,6 +51,7 @@ struct CloudUploadInputs
     // Read time-out of the configuration, picture and image uploads.
     int timeoutMs = 10000;
 };
+namespace Transfer {
 CloudUploadInputs CollectCloudInputs(const Configuration &cfg, const DeviceSettings &settings,
                                      const CloudAccount &account, const QString &baseFolder,
                                      const QString &programFolder);
@@ -67,6 +70,7 @@ QString CloudConfigurationUpload(const CloudUploadInputs &in, bool cloudOnly);
 // Image and configuration copy upload; true when the request completed and its answer does
 // not contain "login failed".
 bool CloudImageUpload(const CloudUploadInputs &in);
+} // namespace Transfer
 
 // The firmware query of the cloud path: "version,MAC" or "access denied".
 struct CloudFirmwareAnswer
@@ -78,6 +82,7 @@ struct CloudFirmwareAnswer
     int firmware = 0;    // the text before the first ","; 0 when no number
     QString mac;         // the text after it
 };
+namespace Transfer {
 CloudFirmwareAnswer CloudFirmwareQuery(const CloudAccount &account, int timeoutMs = 5000);
 // Reads the answer text into accessDenied, firmware and mac.
 void ParseCloudFirmwareAnswer(const QString &text, CloudFirmwareAnswer *out);
@@ -87,3 +92,4 @@ bool CloudSendCommand(const CloudAccount &account, const QString &command, QStri
 // One POST to base + path (TLS, redirects followed). Public for the voice-assistant upload.
 HttpAnswer CloudPost(const QString &baseUrl, const QString &pathAndQuery, const QByteArray &body,
                      const QByteArray &contentType, int timeoutMs);
+} // namespace Transfer

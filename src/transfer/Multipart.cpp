@@ -19,17 +19,17 @@ QByteArray filePart(const QByteArray &name, const QByteArray &fileName, const QB
 }
 }
 
-QByteArray MultipartContentType()
+QByteArray Transfer::MultipartContentType()
 {
     return "multipart/form-data; boundary=" + Transfer::kBoundary;
 }
 
-QByteArray MpfsUploadBody(const QByteArray &image)
+QByteArray Transfer::MpfsUploadBody(const QByteArray &image)
 {
     return filePart("file", "mpfs.bin", "application/octet-stream", image) + closing();
 }
 
-QByteArray CloudPicturePart(int k, const QString &fileName, const QByteArray &bytes)
+QByteArray Transfer::CloudPicturePart(int k, const QString &fileName, const QByteArray &bytes)
 {
     // A quote or line break in a zone's picture name would end the header early.
     QByteArray name = fileName.toUtf8();
@@ -37,7 +37,7 @@ QByteArray CloudPicturePart(int k, const QString &fileName, const QByteArray &by
     return filePart("files[" + QByteArray::number(k) + "]", name, "image/jpg", bytes);
 }
 
-QByteArray CloudPictureBody(const QByteArray &formText, const QByteArray &pictureParts)
+QByteArray Transfer::CloudPictureBody(const QByteArray &formText, const QByteArray &pictureParts)
 {
     QByteArray b = delimiter();
     b += "Content-Disposition: form-data; name=\"parameter\";" + kCrLf;
@@ -48,7 +48,7 @@ QByteArray CloudPictureBody(const QByteArray &formText, const QByteArray &pictur
     return b;
 }
 
-QByteArray CloudImageBody(const QByteArray &formText, const QByteArray &image, const QByteArray &configCopy)
+QByteArray Transfer::CloudImageBody(const QByteArray &formText, const QByteArray &image, const QByteArray &configCopy)
 {
     QByteArray b = delimiter();
     b += "Content-Disposition: form-data; name=\"parameter\"" + kCrLf;

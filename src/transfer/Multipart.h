@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+namespace Transfer {
 // "multipart/form-data; boundary=" + the boundary.
 QByteArray MultipartContentType();
 
@@ -20,3 +21,4 @@ QByteArray CloudPictureBody(const QByteArray &formText, const QByteArray &pictur
 // The cloud image upload: the form part "parameter" (no semicolon) holding formText, then
 // files[0] mpfs.bin and files[1] config.hbc when given (a null array leaves a part out).
 QByteArray CloudImageBody(const QByteArray &formText, const QByteArray &image, const QByteArray &configCopy);
+} // namespace Transfer

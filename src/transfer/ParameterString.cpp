@@ -4,7 +4,7 @@
 #include "link/Astro.h"
 #include "base/UrlEncoding.h"
 
-QString BuildParameterString(const DeviceSettings &s, const QDateTime &now)
+QString Transfer::BuildParameterString(const DeviceSettings &s, const QDateTime &now)
 {
     const QDate d = now.date();
     const QTime t = now.time();

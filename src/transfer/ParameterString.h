@@ -6,7 +6,9 @@
 
 struct DeviceSettings;
 
+namespace Transfer {
 // mylat, mylon, master (empty), settime, setdate (month counted from 0), dst, wday (Sunday
 // 0), mode433, mode868, cloudlogin and amzemail (percent-encoded twice), email1, email2,
 // from (once), chenabled, chhead, then "&SAVECONF".
 QString BuildParameterString(const DeviceSettings &settings, const QDateTime &localNow);
+} // namespace Transfer

@@ -22,7 +22,7 @@ bool tolerated(const HttpAnswer &a)
 }
 }
 
-HttpAnswer PerformWorkerRequest(HttpCall call, int connectTimeoutMs, const std::atomic<bool> *userCancel)
+HttpAnswer Transfer::PerformWorkerRequest(HttpCall call, int connectTimeoutMs, const std::atomic<bool> *userCancel)
 {
     // The exchange knows one stall time-out (call.timeoutMs, the read time-out here). The
     // connect time-out is a watchdog: the first bytes written (reported as progress of a
@@ -62,7 +62,7 @@ HttpAnswer PerformWorkerRequest(HttpCall call, int connectTimeoutMs, const std::
         a.error = QStringLiteral("Operation aborted.");
         return a;
     }
-    HttpAnswer a = PerformHttp(call);
+    HttpAnswer a = Link::PerformHttp(call);
     if (connectExpired && a.kind == HttpAnswer::Cancelled) {
         a.kind = HttpAnswer::Timeout;
         a.error = QStringLiteral("Connect timed out.");
@@ -107,7 +107,7 @@ void TMyThread::run()
 
 HttpCall TMyThread::controlRequest(const QString &hostWithPort, const QByteArray &body) const
 {
-    HttpCall call = ControlRequest(hostWithPort, body, m_job.gateway.access, m_job.timeoutMs);
+    HttpCall call = Link::ControlRequest(hostWithPort, body, m_job.gateway.access, m_job.timeoutMs);
     // The worker authenticates only with a login name.
     call.basicAuth = !m_job.gateway.access.login.isEmpty();
     return call;
@@ -119,8 +119,8 @@ void TMyThread::stepParameters()
     QThread::msleep(ulong(m_job.stepPauseMs));
     const Clock &clock = m_job.clock ? *m_job.clock : Clock::system();
     const QString a = QStringLiteral("http://") + m_job.gateway.hostWithPort();
-    const HttpAnswer r = PerformWorkerRequest(
-        controlRequest(m_job.gateway.hostWithPort(), BuildParameterString(m_job.settings, clock.now()).toUtf8()),
+    const HttpAnswer r = Transfer::PerformWorkerRequest(
+        controlRequest(m_job.gateway.hostWithPort(), Transfer::BuildParameterString(m_job.settings, clock.now()).toUtf8()),
         m_job.connectTimeoutMs);
     if (r.ok()) {
         LinkLog::append(a + QStringLiteral(": ") + QString::fromLatin1(r.body));
@@ -149,8 +149,8 @@ void TMyThread::stepUpload()
     HttpCall call;
     call.method = "POST";
     call.url = QUrl(a + QStringLiteral("/mpfsupload"));
-    call.body = MpfsUploadBody(image);
-    call.contentType = MultipartContentType();
+    call.body = Transfer::MpfsUploadBody(image);
+    call.contentType = Transfer::MultipartContentType();
     call.basicAuth = !m_job.gateway.access.login.isEmpty();
     call.access = m_job.gateway.access;
     call.timeoutMs = m_job.timeoutMs;
@@ -167,7 +167,7 @@ void TMyThread::stepUpload()
         m_shared->bytesSent = sent;
         emit notice(TransferNotice::Upload, sent);
     };
-    const HttpAnswer r = PerformWorkerRequest(call, m_job.connectTimeoutMs, &m_shared->cancel);
+    const HttpAnswer r = Transfer::PerformWorkerRequest(call, m_job.connectTimeoutMs, &m_shared->cancel);
     if (r.ok()) {
         LinkLog::append(a + QStringLiteral(": ") + QString::fromLatin1(r.body));
         return;
@@ -178,7 +178,7 @@ void TMyThread::stepUpload()
     LinkLog::append(a + QStringLiteral(": ") + error);
     if (!tolerated(r)) {
         emit untick(Transfer::BoxConfiguration);
-        m_shared->setLastError(error, NetworkFailureText(r));
+        m_shared->setLastError(error, Link::NetworkFailureText(r));
         m_shared->failed = true;
     }
 }
@@ -199,7 +199,7 @@ void TMyThread::stepExtenders()
         const QString &host = ext[size_t(i)];
         if (host.isEmpty())
             continue;
-        const HttpAnswer r = PerformWorkerRequest(
+        const HttpAnswer r = Transfer::PerformWorkerRequest(
             controlRequest(host, (QStringLiteral("master=") + ext[0] + QStringLiteral("&SAVECONF")).toUtf8()),
             m_job.connectTimeoutMs);
         LinkLog::append(QStringLiteral("http://") + host + QStringLiteral(": ")
@@ -217,11 +217,11 @@ void TMyThread::stepVoiceAssistant()
         return;
     emit notice(TransferNotice::Skill, 0);
     if (!m_job.cloudConfigured) {
-        LinkLog::append(QStringLiteral("Skill: ") + CloudNotConfiguredMessage());
+        LinkLog::append(QStringLiteral("Skill: ") + Transfer::CloudNotConfiguredMessage());
         emit untick(Transfer::BoxSkill);
         return;
     }
-    if (!UploadVoiceAssistantDescription(m_job.voice).isEmpty())
+    if (!Transfer::UploadVoiceAssistantDescription(m_job.voice).isEmpty())
         emit untick(Transfer::BoxSkill);
 }
 
@@ -232,9 +232,9 @@ void TMyThread::stepCloud()
         return;
     if (m_job.settings.hasCloudCredentials())
         emit notice(TransferNotice::Cloud, 0);
-    if (!CloudConfigurationUpload(m_job.cloud, false).isEmpty())
+    if (!Transfer::CloudConfigurationUpload(m_job.cloud, false).isEmpty())
         emit untick(Transfer::BoxCloud);
-    if (!CloudImageUpload(m_job.cloud))
+    if (!Transfer::CloudImageUpload(m_job.cloud))
         emit untick(Transfer::BoxCloud);
 }
 
@@ -246,5 +246,5 @@ void TMyThread::stepServiceCheck()
     call.url = QUrl(QStringLiteral("http://") + m_job.gateway.hostWithPort() + QStringLiteral("/control?checktrans=1"));
     call.timeoutMs = m_job.timeoutMs;
     call.maxAnswerBytes = 64 * 1024;
-    PerformWorkerRequest(call, m_job.connectTimeoutMs); // the answer and any error are of no interest
+    Transfer::PerformWorkerRequest(call, m_job.connectTimeoutMs); // the answer and any error are of no interest
 }

@@ -73,10 +73,12 @@ struct TransferJob
     std::function<bool(const QString &host)> ping;
 };
 
+namespace Transfer {
 // One request of the worker: connectTimeoutMs until the request begins to go out (requests
 // with a body), then call.timeoutMs as the longest silence; userCancel aborts it.
 // Public for the tests.
 HttpAnswer PerformWorkerRequest(HttpCall call, int connectTimeoutMs, const std::atomic<bool> *userCancel = nullptr);
+} // namespace Transfer
 
 namespace TransferNotice {
 enum Kind { Waiting = 0, Parameters, Extenders, Skill, Cloud, Upload };

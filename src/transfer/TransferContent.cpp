@@ -12,7 +12,7 @@ const Configuration &TransferContentRequest::configuration() const
     return cfg ? *cfg : empty;
 }
 
-TransferContentOutcome GenerateTransferImage(const TransferContentRequest &request, qint64 *imageSize)
+TransferContentOutcome Transfer::GenerateTransferImage(const TransferContentRequest &request, qint64 *imageSize)
 {
     GenerateOptions g;
     g.baseFolder = request.baseFolder;
@@ -20,7 +20,7 @@ TransferContentOutcome GenerateTransferImage(const TransferContentRequest &reque
     g.userFolder = AppPaths::userDataFolderOf(request.baseFolder);
     g.clock = request.clock;
     g.pages = request.pages;
-    const GenerateResult gen = GenerateTransferContent(request.configuration(), request.settings, g);
+    const GenerateResult gen = Generate::GenerateTransferContent(request.configuration(), request.settings, g);
     for (const QString &m : gen.messages)
         ShowMessageBox(m);
     if (imageSize)

@@ -25,6 +25,8 @@ struct TransferContentRequest
 
 enum class TransferContentOutcome { Ready, GenerationFailed, TooLarge };
 
+namespace Transfer {
 // Generates; the generator's messages, its file error or the size refusal are shown
 // through the message seam. imageSize receives the size of the image written.
 TransferContentOutcome GenerateTransferImage(const TransferContentRequest &request, qint64 *imageSize = nullptr);
+} // namespace Transfer

@@ -83,8 +83,8 @@ bool TransferHistory::record(const QByteArray &configBytes, const QDateTime &tim
     LoadOptions o;
     o.silent = true;
     o.makeBackup = false;
-    LoadConfigurationFromBytes(configBytes, cfg, o);
-    if (!WriteFileSafely(path, configBytes, error))
+    Model::LoadConfigurationFromBytes(configBytes, cfg, o);
+    if (!Model::WriteFileSafely(path, configBytes, error))
         return false;
     {
         QSettings meta(metaPath(path), QSettings::IniFormat);
@@ -156,7 +156,7 @@ QByteArray TransferHistory::bytes(const TransferHistoryEntry &entry)
 {
     QFile f(entry.path);
     QByteArray b;
-    if (!f.open(QIODevice::ReadOnly) || !ReadFileBounded(f, b))
+    if (!f.open(QIODevice::ReadOnly) || !Model::ReadFileBounded(f, b))
         return {};
     return b;
 }
@@ -171,7 +171,7 @@ QString TransferHistory::summary(const Configuration &cfg)
         .arg(Translate(QStringLiteral("Szenen")))
         .arg(actions)
         .arg(Translate(QStringLiteral("Aktionen")))
-        .arg(ActuatorCount(cfg.actuators))
+        .arg(Model::ActuatorCount(cfg.actuators))
         .arg(Translate(QStringLiteral("Aktoren")));
 }
 
@@ -183,13 +183,13 @@ QString TransferHistory::listLine(const TransferHistoryEntry &e)
     return s;
 }
 
-QString RecordTransferInHistory(const QString &baseFolder, const QString &address, const QString &mac,
+QString Transfer::RecordTransferInHistory(const QString &baseFolder, const QString &address, const QString &mac,
                                 const QDateTime &time)
 {
     QFile f(QDir(baseFolder).filePath(QStringLiteral("html_temp/config.hbc")));
     QByteArray copy;
     QString error;
-    if (f.open(QIODevice::ReadOnly) && ReadFileBounded(f, copy) && !copy.isEmpty()
+    if (f.open(QIODevice::ReadOnly) && Model::ReadFileBounded(f, copy) && !copy.isEmpty()
         && TransferHistory(TransferHistory::folderIn(baseFolder))
                .record(copy, time, address, mac == QLatin1String("-/-") ? QString() : mac, Transfer::kProgramVersion, &error))
         return {};
@@ -197,7 +197,7 @@ QString RecordTransferInHistory(const QString &baseFolder, const QString &addres
         + (error.isEmpty() ? QString() : QStringLiteral(" (") + error + QLatin1Char(')'));
 }
 
-QStringList DifferencesToLastTransfer(const Configuration &current, const QString &baseFolder, const QString &address,
+QStringList Transfer::DifferencesToLastTransfer(const Configuration &current, const QString &baseFolder, const QString &address,
                                       const QString &mac)
 {
     const TransferHistory history(TransferHistory::folderIn(baseFolder));
@@ -208,15 +208,15 @@ QStringList DifferencesToLastTransfer(const Configuration &current, const QStrin
     LoadOptions o;
     o.silent = true;
     o.makeBackup = false;
-    if (!LoadConfigurationFromBytes(TransferHistory::bytes(*last), before, o).ok)
+    if (!Model::LoadConfigurationFromBytes(TransferHistory::bytes(*last), before, o).ok)
         return {};
-    return ConfigDiffTexts(CompareConfigurations(before, current));
+    return Model::ConfigDiffTexts(Model::CompareConfigurations(before, current));
 }
 
-bool ConfirmDifferencesBeforeTransfer(const Configuration &current, const QString &baseFolder, const QString &address,
+bool Transfer::ConfirmDifferencesBeforeTransfer(const Configuration &current, const QString &baseFolder, const QString &address,
                                       const QString &mac)
 {
-    const QStringList lines = DifferencesToLastTransfer(current, baseFolder, address, mac);
+    const QStringList lines = Transfer::DifferencesToLastTransfer(current, baseFolder, address, mac);
     if (lines.isEmpty())
         return true;
     // A long list stays readable in the message box.

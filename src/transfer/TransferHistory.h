@@ -53,6 +53,7 @@ private:
     QString m_folder;
 };
 
+namespace Transfer {
 // After a successful transfer: keeps <baseFolder>/html_temp/config.hbc in the history of
 // <baseFolder>/History. Returns the status-bar text when that failed, else empty.
 QString RecordTransferInHistory(const QString &baseFolder, const QString &address, const QString &mac,
@@ -67,3 +68,4 @@ QStringList DifferencesToLastTransfer(const Configuration &current, const QStrin
 // (OK goes on, Cancel stops; the user can silence it). True when the transfer goes on.
 bool ConfirmDifferencesBeforeTransfer(const Configuration &current, const QString &baseFolder, const QString &address,
                                       const QString &mac);
+} // namespace Transfer

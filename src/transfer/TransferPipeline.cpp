@@ -73,13 +73,13 @@ void TransferPipeline::setTarget(int target)
     emit progressTargetChanged(m_target);
 }
 
-TransferRequest BuildTransferRequest(const IniFile &ini, const CredentialStore &store, Configuration &cfg,
+TransferRequest Transfer::BuildTransferRequest(const IniFile &ini, const CredentialStore &store, Configuration &cfg,
                                      const GatewayTarget &gateway, const QString &baseFolder,
                                      const QString &programFolder, const TransferSetupValues &setup)
 {
     TransferRequest req;
     req.cfg = &cfg;
-    req.settings = LoadDeviceSettings(ini, cfg, &store);
+    req.settings = Generate::LoadDeviceSettings(ini, cfg, &store);
     req.gateway = gateway;
     req.settings.selectedDevice = gateway.entry;
     req.settings.httpPort = gateway.access.port;
@@ -144,7 +144,7 @@ TransferPipeline::Outcome TransferPipeline::start(TransferRequest req)
     emit showProgress(QStringLiteral("[") + host + QStringLiteral("]"));
 
     // 7 to 15. The content and the size check.
-    const TransferContentOutcome content = GenerateTransferImage(req, &m_imageSize);
+    const TransferContentOutcome content = Transfer::GenerateTransferImage(req, &m_imageSize);
     if (content == TransferContentOutcome::GenerationFailed)
         return Outcome::GenerationFailed;
     if (content == TransferContentOutcome::TooLarge)
@@ -163,12 +163,12 @@ TransferPipeline::Outcome TransferPipeline::start(TransferRequest req)
     account.password = req.settings.cloudPassword;
     account.macLabel = req.macLabel == QLatin1String("-/-") ? QString() : req.macLabel;
     job.cloudConfigured = account.configured();
-    job.cloud = CollectCloudInputs(cfg, req.settings, account, req.baseFolder, req.programFolder);
+    job.cloud = Transfer::CollectCloudInputs(cfg, req.settings, account, req.baseFolder, req.programFolder);
     job.voice.baseUrl = req.cloudBaseUrl;
     job.voice.macLabel = account.macLabel;
     job.voice.email = req.settings.amzEmail;
     if (!req.settings.amzEmail.isEmpty())
-        job.voice.description = BuildVoiceAssistantDescription(cfg, ToEncoderContext(req.settings), account.macLabel,
+        job.voice.description = Transfer::BuildVoiceAssistantDescription(cfg, Generate::ToEncoderContext(req.settings), account.macLabel,
                                                                req.settings.amzEmail);
     job.clock = req.clock;
     job.connectTimeoutMs = req.connectTimeoutMs;
@@ -179,7 +179,7 @@ TransferPipeline::Outcome TransferPipeline::start(TransferRequest req)
     job.ping = req.ping;
     m_finalAddress = ext[0].isEmpty() ? m_address : ext[0];
     m_recordHistory = [folder = req.baseFolder, address = m_address, mac = req.macLabel, clock = req.clock] {
-        return RecordTransferInHistory(folder, address, mac, clock ? clock->now() : QDateTime::currentDateTime());
+        return Transfer::RecordTransferInHistory(folder, address, mac, clock ? clock->now() : QDateTime::currentDateTime());
     };
     m_voiceMessage = !req.settings.amzEmail.isEmpty();
 
@@ -253,7 +253,7 @@ void TransferPipeline::onFinished()
     } else if (failed) {
         m_result = Translate(QString::fromUtf8(kMsgNotAll)) + QStringLiteral("\r\n\r\n") + m_shared.lastShownError()
             + QStringLiteral(" [") + m_finalAddress + QStringLiteral("]");
-        ShowTranslatedMessage(m_result);
+        Base::ShowTranslatedMessage(m_result);
     } else {
         if (m_recordHistory)
             if (const QString notice = m_recordHistory(); !notice.isEmpty())

@@ -50,12 +50,14 @@ struct TransferSetupValues
     QString dynDnsAddress;  // the dynamic-DNS address while "DNS Service" is on ("myip" in the pages)
 };
 
+namespace Transfer {
 // The request of "Übertragen" and of harbix-cli transfer: the device settings from the
 // settings file and the credential store (coordinates from cfg), the gateway, the folders,
 // and the setup window's values.
 TransferRequest BuildTransferRequest(const IniFile &ini, const CredentialStore &store, Configuration &cfg,
                                      const GatewayTarget &gateway, const QString &baseFolder,
                                      const QString &programFolder, const TransferSetupValues &setup);
+} // namespace Transfer
 
 // What the pipeline asks the windows to do. Its messages go through the message seam.
 struct TransferHooks

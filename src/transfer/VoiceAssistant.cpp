@@ -41,7 +41,7 @@ QString sceneEndpoint(const TTreeData &s, const QString &tail)
 {
     const QString n = QString::number(s.sceneNumber);
     const QString friendly = s.text.isEmpty() ? QStringLiteral("\"friendlyName\": \"Szene ") + n + QStringLiteral("\",")
-                                              : QStringLiteral("\"friendlyName\": \"") + js(CleanFriendlyName(s.text)) + QStringLiteral("\",");
+                                              : QStringLiteral("\"friendlyName\": \"") + js(Transfer::CleanFriendlyName(s.text)) + QStringLiteral("\",");
     return QStringLiteral("{") + QStringLiteral("\"endpointId\": \"scene") + n + QStringLiteral("\",") + kManufacturer + friendly
         + QStringLiteral("\"description\": \"Domora Szene ") + n + QStringLiteral("\",")
         + QStringLiteral("\"displayCategories\": [\"SCENE_TRIGGER\"],") + QStringLiteral("\"cookie\": {")
@@ -55,7 +55,7 @@ QString doorbellEndpoint(const TTreeDataAktor &a)
 {
     return QStringLiteral("{") + QStringLiteral("\"endpointId\":\"db") + QString::number(a.Index) + QStringLiteral("\",")
         + kManufacturer + QStringLiteral("\"modelName\": \"Generic Doorbell\",") + QStringLiteral("\"friendlyName\": \"")
-        + js(CleanFriendlyName(ActuatorDisplayName(a))) + QStringLiteral("\",")
+        + js(Transfer::CleanFriendlyName(ActuatorDisplayName(a))) + QStringLiteral("\",")
         + QStringLiteral("\"description\": \"Smart Doorbell\",") + QStringLiteral("\"displayCategories\": [ \"DOORBELL\" ],")
         + QStringLiteral("\"cookie\": {},") + QStringLiteral("\"capabilities\":") + QStringLiteral("[") + QStringLiteral("{")
         + QStringLiteral("\"type\": \"AlexaInterface\",") + QStringLiteral("\"interface\": \"Alexa.DoorbellEventSource\",")
@@ -67,7 +67,7 @@ QString sonosEndpoint(const TTreeDataAktor &a, const TCmdSet &c, const QString &
 {
     auto slot = [&c](int i) { return js(c[i]); };
     return QStringLiteral("{") + QStringLiteral("\"endpointId\": \"actuator") + QString::number(a.Index) + QStringLiteral("\",")
-        + kManufacturer + QStringLiteral("\"friendlyName\": \"") + js(CleanFriendlyName(ActuatorDisplayName(a)))
+        + kManufacturer + QStringLiteral("\"friendlyName\": \"") + js(Transfer::CleanFriendlyName(ActuatorDisplayName(a)))
         + QStringLiteral("\",") + QStringLiteral("\"description\": \"Smart Loudspeaker\",")
         + QStringLiteral("\"displayCategories\": [\"SPEAKER\"],") + QStringLiteral("\"cookie\": {")
         + QStringLiteral(" \"play\": \"") + slot(112) + QStringLiteral("\"") + QStringLiteral(",\"pause\": \"") + slot(113)
@@ -121,7 +121,7 @@ QString zoneEndpoint(const TTreeDataAktor &z, const QString &tail)
     const QString channel = z.SubAddress == 11 ? QStringLiteral("\"channel\": \"internal\"")
                                                : QStringLiteral("\"channel\": \"channel") + QString::number(z.SubAddress) + QStringLiteral("\"");
     return QStringLiteral("{") + QStringLiteral("\"endpointId\": \"zone") + QString::number(z.Index) + QStringLiteral("\",")
-        + kManufacturer + QStringLiteral("\"friendlyName\": \"") + js(CleanFriendlyName(ZoneDisplayName(z))) + QStringLiteral("\",")
+        + kManufacturer + QStringLiteral("\"friendlyName\": \"") + js(Transfer::CleanFriendlyName(ZoneDisplayName(z))) + QStringLiteral("\",")
         + QStringLiteral("\"description\": \"TemperatureSensor\",") + QStringLiteral("\"displayCategories\": [\"TEMPERATURE_SENSOR\"],")
         + QStringLiteral("\"cookie\": {") + channel + tail + QStringLiteral("\"capabilities\":") + QStringLiteral("[{")
         + QStringLiteral("\"type\": \"AlexaInterface\",") + QStringLiteral("\"interface\": \"Alexa\",")
@@ -142,7 +142,7 @@ void walk(const ActuatorNode &n, F &&f)
 }
 }
 
-QString CleanFriendlyName(const QString &name)
+QString Transfer::CleanFriendlyName(const QString &name)
 {
     QString n = name;
     n.remove(QLatin1Char('"'));
@@ -150,10 +150,10 @@ QString CleanFriendlyName(const QString &name)
     return n;
 }
 
-QString BuildVoiceAssistantDescription(const Configuration &cfg, const EncoderContext &ctx, const QString &macLabel,
+QString Transfer::BuildVoiceAssistantDescription(const Configuration &cfg, const EncoderContext &ctx, const QString &macLabel,
                                        const QString &email)
 {
-    const QString tail = cookieTail(CloudMacText(macLabel), email);
+    const QString tail = cookieTail(Transfer::CloudMacText(macLabel), email);
     QStringList endpoints;
     for (const auto &s : cfg.scenes.children())
         if (s->data.kind == nkManual && s->data.active && !s->data.hideAlexa)
@@ -163,7 +163,7 @@ QString BuildVoiceAssistantDescription(const Configuration &cfg, const EncoderCo
         const TTreeDataAktor &a = node.data;
         if (a.isZone())
             return;
-        const ActuatorNode *zone = ZoneOf(node);
+        const ActuatorNode *zone = Model::ZoneOf(node);
         const bool zoneName = a.AlexaZoneName || (zone && zone->data.AlexaZoneName);
         const bool hidden = a.HideAlexa || (zone && zone->data.HideAlexa);
         const TCmdSet c = EncodeActuator(a, ctx);
@@ -174,9 +174,9 @@ QString BuildVoiceAssistantDescription(const Configuration &cfg, const EncoderCo
         } else if (a.Protocol == ActProto::IPCamera || hidden) {
             // not addressable by voice
         } else {
-            const QString name = zoneName && zone ? CleanFriendlyName(ZoneDisplayName(zone->data)) + QLatin1Char(' ')
-                                                        + CleanFriendlyName(ActuatorDisplayName(a))
-                                                  : CleanFriendlyName(ActuatorDisplayName(a));
+            const QString name = zoneName && zone ? Transfer::CleanFriendlyName(ZoneDisplayName(zone->data)) + QLatin1Char(' ')
+                                                        + Transfer::CleanFriendlyName(ActuatorDisplayName(a))
+                                                  : Transfer::CleanFriendlyName(ActuatorDisplayName(a));
             endpoints << switchEndpoint(a, c, name, tail);
         }
     });
@@ -189,27 +189,27 @@ QString BuildVoiceAssistantDescription(const Configuration &cfg, const EncoderCo
     return QStringLiteral("{") + QStringLiteral("\"endpoints\": [") + endpoints.join(QLatin1Char(',')) + QStringLiteral("]}");
 }
 
-QByteArray VoiceAssistantBody(const QString &description)
+QByteArray Transfer::VoiceAssistantBody(const QString &description)
 {
     QString d = description;
     d.replace(QLatin1Char('\''), QLatin1String("''"));
     return "configuration=" + PercentEncode(d).toLatin1();
 }
 
-QString VoiceAssistantPath(const QString &macLabel, const QString &email)
+QString Transfer::VoiceAssistantPath(const QString &macLabel, const QString &email)
 {
     // Both are put into the query encoded, so an "&" or "#" in the e-mail cannot change it.
-    return QStringLiteral("/alexa/getskillconfig.php?mac=") + PercentEncode(CloudMacText(macLabel)) + QStringLiteral("&email=")
+    return QStringLiteral("/alexa/getskillconfig.php?mac=") + PercentEncode(Transfer::CloudMacText(macLabel)) + QStringLiteral("&email=")
         + PercentEncode(email.toLower()) + QStringLiteral("&save");
 }
 
-QString UploadVoiceAssistantDescription(const VoiceAssistantUpload &u)
+QString Transfer::UploadVoiceAssistantDescription(const VoiceAssistantUpload &u)
 {
     if (u.email.isEmpty())
         return QString();
-    const QByteArray body = VoiceAssistantBody(u.description);
+    const QByteArray body = Transfer::VoiceAssistantBody(u.description);
     LinkLog::append(QStringLiteral("Skill: %1").arg(body.size()));
-    const HttpAnswer r = CloudPost(u.baseUrl, VoiceAssistantPath(u.macLabel, u.email), body,
+    const HttpAnswer r = Transfer::CloudPost(u.baseUrl, Transfer::VoiceAssistantPath(u.macLabel, u.email), body,
                                    "application/x-www-form-urlencoded", u.timeoutMs);
     if (!r.ok()) {
         LinkLog::append(QStringLiteral("Skill: ") + r.error);

@@ -8,6 +8,7 @@
 class Configuration;
 struct EncoderContext;
 
+namespace Transfer {
 // The endpoints of cfg; mac is the setup window's MAC label, email the voice-assistant
 // e-mail as entered.
 QString BuildVoiceAssistantDescription(const Configuration &cfg, const EncoderContext &ctx,
@@ -20,6 +21,7 @@ QString CleanFriendlyName(const QString &name);
 QByteArray VoiceAssistantBody(const QString &description);
 // base + "/alexa/getskillconfig.php?mac=...&email=...&save".
 QString VoiceAssistantPath(const QString &macLabel, const QString &email);
+} // namespace Transfer
 
 struct VoiceAssistantUpload
 {
@@ -29,6 +31,8 @@ struct VoiceAssistantUpload
     QString description; // BuildVoiceAssistantDescription
     int timeoutMs = 10000;
 };
+namespace Transfer {
 // Empty on success (the answer begins with "save ok"), else the answer or the error
 // message. Does nothing and returns empty text when the e-mail is empty.
 QString UploadVoiceAssistantDescription(const VoiceAssistantUpload &upload);
+} // namespace Transfer

@@ -587,9 +587,9 @@ void TestCommandEncoding::singleSlotMatchesFullSet()
     for (const TTreeDataAktor &a : list) {
         const TCmdSet full = EncodeActuator(a, p, ctx);
         for (int slot = 0; slot < Slot::Count; ++slot)
-            QCOMPARE(EncodeActuatorSlot(a, p, ctx, slot), full.at(slot));
-        QCOMPARE(EncodeActuatorSlot(a, p, ctx, -1), QString());
-        QCOMPARE(EncodeActuatorSlot(a, p, ctx, Slot::Count), QString());
+            QCOMPARE(Actuators::EncodeActuatorSlot(a, p, ctx, slot), full.at(slot));
+        QCOMPARE(Actuators::EncodeActuatorSlot(a, p, ctx, -1), QString());
+        QCOMPARE(Actuators::EncodeActuatorSlot(a, p, ctx, Slot::Count), QString());
     }
 }
 

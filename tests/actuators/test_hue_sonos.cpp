@@ -23,7 +23,7 @@ const QString kUser = QStringLiteral("s3cr3tBridgeUserName0123456789");
 // listens on port 80, a player on 1400).
 LanHttp routedTo(const QList<FakeLanDevice *> &fakes)
 {
-    const LanHttp real = DefaultLanHttp();
+    const LanHttp real = Actuators::DefaultLanHttp();
     auto route = [fakes](QString target) {
         for (FakeLanDevice *f : fakes) {
             for (const QString &prefix : {f->address() + QStringLiteral(":1400"), f->address()}) {
@@ -145,17 +145,17 @@ private slots:
         IniFile ini = IniFile::harbix();
         HueAuthContext ctx;
         ctx.http = routedTo({&bridge});
-        ctx.readUser = [&](const QString &a) { return ReadHueUser(ini, m_store, a); };
-        ctx.storeUser = [&](const QString &a, const QString &u) { StoreHueUser(ini, m_store, a, u); };
-        ctx.dropUser = [&](const QString &a) { DropHueUser(ini, m_store, a); };
+        ctx.readUser = [&](const QString &a) { return Actuators::ReadHueUser(ini, m_store, a); };
+        ctx.storeUser = [&](const QString &a, const QString &u) { Actuators::StoreHueUser(ini, m_store, a, u); };
+        ctx.dropUser = [&](const QString &a) { Actuators::DropHueUser(ini, m_store, a); };
         int deviceChecks = 0;
         ctx.requireDevice = [&] { return ++deviceChecks > 0; };
-        QCOMPARE(AuthoriseAtBridge(QString(), ctx), HueAuth::EmptyField);
-        QCOMPARE(AuthoriseAtBridge(QStringLiteral("127.0.0"), ctx), HueAuth::BadAddress);
-        QCOMPARE(AuthoriseAtBridge(QStringLiteral("127.0.0.44"), ctx), HueAuth::PressLinkButton);
-        QCOMPARE(HueAuthMessage(HueAuth::PressLinkButton),
+        QCOMPARE(Actuators::AuthoriseAtBridge(QString(), ctx), HueAuth::EmptyField);
+        QCOMPARE(Actuators::AuthoriseAtBridge(QStringLiteral("127.0.0"), ctx), HueAuth::BadAddress);
+        QCOMPARE(Actuators::AuthoriseAtBridge(QStringLiteral("127.0.0.44"), ctx), HueAuth::PressLinkButton);
+        QCOMPARE(Actuators::HueAuthMessage(HueAuth::PressLinkButton),
                  QStringLiteral("Bitte halten Sie den Knopf auf der Hue Bridge gedrückt und wiederholen den Vorgang!"));
-        QCOMPARE(AuthoriseAtBridge(QStringLiteral("127.0.0.44"), ctx), HueAuth::Success);
+        QCOMPARE(Actuators::AuthoriseAtBridge(QStringLiteral("127.0.0.44"), ctx), HueAuth::Success);
         const QList<FakeLanRequest> posts = bridge.requests("/api");
         QCOMPARE(posts.size(), 2);
         QCOMPARE(posts[0].method, QByteArray("POST"));
@@ -163,11 +163,11 @@ private slots:
         QCOMPARE(posts[0].body.size(), 19);
         QVERIFY(posts[0].authorization.isEmpty());
         // Kept in the credential store, not in the settings file.
-        QCOMPARE(m_store.read(HueStoreKey(QStringLiteral("127.0.0.44"))).value_or(QString()), kUser);
+        QCOMPARE(m_store.read(Actuators::HueStoreKey(QStringLiteral("127.0.0.44"))).value_or(QString()), kUser);
         QVERIFY(!ini.hasKey(QStringLiteral("Hue"), QStringLiteral("127.0.0.44")));
         QVERIFY(!QFile(ini.path()).exists() || !readAll(ini.path()).contains(kUser.toUtf8()));
         // Asking again: the bridge still knows the name.
-        QCOMPARE(AuthoriseAtBridge(QStringLiteral("127.0.0.44"), ctx), HueAuth::AlreadyAuthorised);
+        QCOMPARE(Actuators::AuthoriseAtBridge(QStringLiteral("127.0.0.44"), ctx), HueAuth::AlreadyAuthorised);
         QCOMPARE(bridge.requests("/api").size(), 2);
         QCOMPARE(deviceChecks, 2);
     }
@@ -178,29 +178,29 @@ private slots:
         QVERIFY2(bridge.start(), qPrintable(bridge.error()));
         bridge.setAnswer("/api/" + kUser.toUtf8() + "/config", "[{\"error\":{\"type\":1,\"description\":\"unauthorized user\"}}]");
         bridge.setAnswer("/api", "[{\"success\":{\"username\":\"fresh-user-2\"}}]");
-        m_store.write(HueStoreKey(QStringLiteral("127.0.0.45")), kUser);
+        m_store.write(Actuators::HueStoreKey(QStringLiteral("127.0.0.45")), kUser);
         IniFile ini = IniFile::harbix();
         HueAuthContext ctx;
         ctx.http = routedTo({&bridge});
-        ctx.readUser = [&](const QString &a) { return ReadHueUser(ini, m_store, a); };
-        ctx.storeUser = [&](const QString &a, const QString &u) { StoreHueUser(ini, m_store, a, u); };
-        ctx.dropUser = [&](const QString &a) { DropHueUser(ini, m_store, a); };
-        QCOMPARE(AuthoriseAtBridge(QStringLiteral("127.0.0.45"), ctx), HueAuth::Success);
+        ctx.readUser = [&](const QString &a) { return Actuators::ReadHueUser(ini, m_store, a); };
+        ctx.storeUser = [&](const QString &a, const QString &u) { Actuators::StoreHueUser(ini, m_store, a, u); };
+        ctx.dropUser = [&](const QString &a) { Actuators::DropHueUser(ini, m_store, a); };
+        QCOMPARE(Actuators::AuthoriseAtBridge(QStringLiteral("127.0.0.45"), ctx), HueAuth::Success);
         QCOMPARE(bridge.requests("/api").size(), 1);
-        QCOMPARE(ReadHueUser(ini, m_store, QStringLiteral("127.0.0.45")), QStringLiteral("fresh-user-2"));
+        QCOMPARE(Actuators::ReadHueUser(ini, m_store, QStringLiteral("127.0.0.45")), QStringLiteral("fresh-user-2"));
         // A bridge that does not answer at all.
-        QCOMPARE(AuthoriseAtBridge(QStringLiteral("127.0.0.46"), ctx), HueAuth::ConnectionFailed);
+        QCOMPARE(Actuators::AuthoriseAtBridge(QStringLiteral("127.0.0.46"), ctx), HueAuth::ConnectionFailed);
     }
 
     void refusingStoreWritesTheSettingsFile()
     {
         RefusingStore refusing;
         IniFile ini(m_dir.filePath(QStringLiteral("refusing.ini")));
-        StoreHueUser(ini, refusing, QStringLiteral("10.1.1.1"), QStringLiteral("abc"));
+        Actuators::StoreHueUser(ini, refusing, QStringLiteral("10.1.1.1"), QStringLiteral("abc"));
         QCOMPARE(ini.readString(QStringLiteral("Hue"), QStringLiteral("10.1.1.1")), QStringLiteral("abc"));
-        QCOMPARE(ReadHueUser(ini, refusing, QStringLiteral("10.1.1.1")), QStringLiteral("abc"));
-        DropHueUser(ini, refusing, QStringLiteral("10.1.1.1"));
-        QVERIFY(ReadHueUser(ini, refusing, QStringLiteral("10.1.1.1")).isEmpty());
+        QCOMPARE(Actuators::ReadHueUser(ini, refusing, QStringLiteral("10.1.1.1")), QStringLiteral("abc"));
+        Actuators::DropHueUser(ini, refusing, QStringLiteral("10.1.1.1"));
+        QVERIFY(Actuators::ReadHueUser(ini, refusing, QStringLiteral("10.1.1.1")).isEmpty());
     }
 
     void forgetfulStoreWritesTheSettingsFile()
@@ -210,10 +210,10 @@ private slots:
         MemoryCredentialStore forgetful;
         QVERIFY(!forgetful.persistent());
         IniFile ini(m_dir.filePath(QStringLiteral("forgetful.ini")));
-        StoreHueUser(ini, forgetful, QStringLiteral("10.1.1.2"), QStringLiteral("abc"));
+        Actuators::StoreHueUser(ini, forgetful, QStringLiteral("10.1.1.2"), QStringLiteral("abc"));
         QCOMPARE(ini.readString(QStringLiteral("Hue"), QStringLiteral("10.1.1.2")), QStringLiteral("abc"));
         MemoryCredentialStore nextRun;
-        QCOMPARE(ReadHueUser(ini, nextRun, QStringLiteral("10.1.1.2")), QStringLiteral("abc"));
+        QCOMPARE(Actuators::ReadHueUser(ini, nextRun, QStringLiteral("10.1.1.2")), QStringLiteral("abc"));
     }
 
     void importsLampsScenesAndGroups()
@@ -225,13 +225,13 @@ private slots:
         bridge.setAnswer(api + "/scenes", kScenes);
         bridge.setAnswer(api + "/groups", kGroups);
         ActuatorNode root;
-        ActuatorNode *zone = root.appendChild(NewZoneNode(1, QStringLiteral("Hue")));
+        ActuatorNode *zone = root.appendChild(Model::NewZoneNode(1, QStringLiteral("Hue")));
         TTreeDataAktor other;
         other.Index = 9;
         other.Protocol = ActProto::FS20;
         zone->appendChild(other);
         const LanHttp http = routedTo({&bridge});
-        HueImport r = ImportFromBridge(root, *zone, QStringLiteral("127.0.0.47"), kUser, http);
+        HueImport r = Actuators::ImportFromBridge(root, *zone, QStringLiteral("127.0.0.47"), kUser, http);
         QVERIFY(r.message.isEmpty());
         QCOMPARE(int(r.added.size()), 6);
         QStringList got;
@@ -261,11 +261,11 @@ private slots:
         QCOMPARE(got, expected);
         // Importing again refreshes and adds nothing.
         kLightsRenamed(bridge, api);
-        r = ImportFromBridge(root, *zone, QStringLiteral("127.0.0.47"), kUser, http);
+        r = Actuators::ImportFromBridge(root, *zone, QStringLiteral("127.0.0.47"), kUser, http);
         QVERIFY(r.added.empty());
         QCOMPARE(int(r.updated.size()), 6);
         QCOMPARE(r.message, QStringLiteral("Es wurden keine neuen HUE Lampen gefunden!"));
-        QCOMPARE(FindActuatorByIndex(root, 10)->data.Name, QStringLiteral("Flur oben"));
+        QCOMPARE(Model::FindActuatorByIndex(root, 10)->data.Name, QStringLiteral("Flur oben"));
         QCOMPARE(zone->childCount(), 7);
     }
 
@@ -293,8 +293,8 @@ private slots:
         bridge.setAnswer(api + "/scenes", "{}");
         bridge.setAnswer(api + "/groups", kGroups);
         ActuatorNode root;
-        ActuatorNode *zone = root.appendChild(NewZoneNode(1, QStringLiteral("Hue")));
-        const HueImport r = ImportFromBridge(root, *zone, QStringLiteral("127.0.0.48"), kUser, routedTo({&bridge}));
+        ActuatorNode *zone = root.appendChild(Model::NewZoneNode(1, QStringLiteral("Hue")));
+        const HueImport r = Actuators::ImportFromBridge(root, *zone, QStringLiteral("127.0.0.48"), kUser, routedTo({&bridge}));
         QCOMPARE(int(r.added.size()), added);
         QCOMPARE(r.message, message);
         QCOMPARE(zone->childCount(), added);
@@ -303,22 +303,22 @@ private slots:
     void importWithoutUserAsksToAuthenticate()
     {
         ActuatorNode root;
-        ActuatorNode *zone = root.appendChild(NewZoneNode(1, QStringLiteral("Hue")));
-        const HueImport r = ImportFromBridge(root, *zone, QStringLiteral("127.0.0.49"), QString(), DefaultLanHttp());
+        ActuatorNode *zone = root.appendChild(Model::NewZoneNode(1, QStringLiteral("Hue")));
+        const HueImport r = Actuators::ImportFromBridge(root, *zone, QStringLiteral("127.0.0.49"), QString(), Actuators::DefaultLanHttp());
         QVERIFY(r.unauthorised);
         QCOMPARE(r.message, QStringLiteral("Bitte authentifizieren Sie sich an der Hue Bridge!"));
     }
 
     void identities()
     {
-        QCOMPARE(HueDigestId(QStringLiteral("1")), qint64(0x0DCC509A6F75849Bll));
+        QCOMPARE(Actuators::HueDigestId(QStringLiteral("1")), qint64(0x0DCC509A6F75849Bll));
         bool ok = true;
-        HueLampId(QStringLiteral("zz:01"), &ok);
+        Actuators::HueLampId(QStringLiteral("zz:01"), &ok);
         QVERIFY(!ok);
-        QCOMPARE(HueLampId(QStringLiteral("00:17:88:01:00:aa:bb:02-0b"), &ok), qint64(0x17880100AABB02ll));
-        QCOMPARE(JsonObjectKeysInOrder("{\"b\":{\"x\":\"}\"},\"a\":[1,{\"c\":2}],\"c\\\"d\":3}"),
+        QCOMPARE(Actuators::HueLampId(QStringLiteral("00:17:88:01:00:aa:bb:02-0b"), &ok), qint64(0x17880100AABB02ll));
+        QCOMPARE(Actuators::JsonObjectKeysInOrder("{\"b\":{\"x\":\"}\"},\"a\":[1,{\"c\":2}],\"c\\\"d\":3}"),
                  (QStringList{"b", "a", "c\"d"}));
-        QVERIFY(JsonObjectKeysInOrder("{\"a\":\"unterminated").isEmpty());
+        QVERIFY(Actuators::JsonObjectKeysInOrder("{\"a\":\"unterminated").isEmpty());
     }
 
 private:

@@ -24,8 +24,8 @@ quint32 fixedRandom(quint32) { return 0x123456; }
 void twoZones(Configuration &cfg)
 {
     cfg.clearTrees();
-    ActuatorNode *z1 = cfg.actuators.appendChild(NewZoneNode(1, QStringLiteral("Wohnen")));
-    ActuatorNode *z2 = cfg.actuators.appendChild(NewZoneNode(2, QStringLiteral("Küche")));
+    ActuatorNode *z1 = cfg.actuators.appendChild(Model::NewZoneNode(1, QStringLiteral("Wohnen")));
+    ActuatorNode *z2 = cfg.actuators.appendChild(Model::NewZoneNode(2, QStringLiteral("Küche")));
     auto act = [](ActuatorNode *zone, int index, quint8 proto, qint64 id, const char *name) {
         TTreeDataAktor a;
         a.Index = index;
@@ -41,8 +41,8 @@ void twoZones(Configuration &cfg)
 
 void useInScene(Configuration &cfg, int index)
 {
-    auto t = NewTriggerNode(nkManual);
-    auto a = NewActionNode(nkActuatorCommand);
+    auto t = Model::NewTriggerNode(nkManual);
+    auto a = Model::NewActionNode(nkActuatorCommand);
     a->data.target = index;
     t->appendChild(std::move(a));
     cfg.scenes.appendChild(std::move(t));
@@ -50,13 +50,13 @@ void useInScene(Configuration &cfg, int index)
 
 const TTreeDataAktor &reloaded(Configuration &cfg, Configuration &back, int index)
 {
-    const QByteArray bytes = SaveConfigurationToBytes(cfg);
+    const QByteArray bytes = Model::SaveConfigurationToBytes(cfg);
     LoadOptions o;
     o.silent = true;
     o.makeBackup = false;
-    LoadConfigurationFromBytes(bytes, back, o);
+    Model::LoadConfigurationFromBytes(bytes, back, o);
     static TTreeDataAktor none;
-    const ActuatorNode *n = FindActuatorByIndex(back.actuators, index);
+    const ActuatorNode *n = Model::FindActuatorByIndex(back.actuators, index);
     return n ? n->data : none;
 }
 
@@ -94,7 +94,7 @@ private slots:
             v.page = ManagerPage::FS20;
             v.fs20Code = QStringLiteral("12341234-4321");
             v.typeIndex = 1;
-            e.Protocol = ActProto::FS20, e.DeviceId = Fs20CodeFromText(v.fs20Code), e.SwitchType = ActSwitch::Dimmer;
+            e.Protocol = ActProto::FS20, e.DeviceId = Model::Fs20CodeFromText(v.fs20Code), e.SwitchType = ActSwitch::Dimmer;
         });
         row("Uniroll", [](PageValues &v, TTreeDataAktor &e) {
             v.page = ManagerPage::Uniroll;
@@ -188,7 +188,7 @@ private slots:
         Configuration cfg;
         twoZones(cfg);
         ActuatorNode *zone2 = cfg.actuators.child(1);
-        const AddOutcome out = AddFromPage(cfg, page, {zone2->firstChild()}, nullptr, fixedRandom);
+        const AddOutcome out = Actuators::AddFromPage(cfg, page, {zone2->firstChild()}, nullptr, fixedRandom);
         QCOMPARE(out.kind, AddOutcome::Added);
         QCOMPARE(out.node->parent(), zone2); // under the zone of the selected actuator
         expected.Index = 6;
@@ -197,10 +197,10 @@ private slots:
         Configuration back;
         QCOMPARE(reloaded(cfg, back, 6), expected);
         // Focusing it shows the same values on its page.
-        const PageValues shown = PageFromRecord(out.node->data);
+        const PageValues shown = Actuators::PageFromRecord(out.node->data);
         QCOMPARE(shown.page, page.page);
         TTreeDataAktor again = expected;
-        FillFromPage(again, shown, fixedRandom);
+        Actuators::FillFromPage(again, shown, fixedRandom);
         QCOMPARE(again, expected);
     }
 
@@ -240,7 +240,7 @@ private slots:
         Configuration cfg;
         twoZones(cfg);
         const int before = cfg.actuators.totalCount();
-        const AddOutcome out = AddFromPage(cfg, page, {}, nullptr, fixedRandom);
+        const AddOutcome out = Actuators::AddFromPage(cfg, page, {}, nullptr, fixedRandom);
         QCOMPARE(out.kind, AddOutcome::Refused);
         QCOMPARE(out.message, message);
         QCOMPARE(out.focusField, focus);
@@ -253,7 +253,7 @@ private slots:
         QTest::addColumn<int>("existing");
         PageValues v;
         v.page = ManagerPage::FS20;
-        v.fs20Code = Fs20CodeText(0x112233);
+        v.fs20Code = Model::Fs20CodeText(0x112233);
         QTest::newRow("FS20 code") << v << 3;
         v = {};
         v.page = ManagerPage::Trust;
@@ -267,7 +267,7 @@ private slots:
         Configuration cfg;
         twoZones(cfg);
         const int before = cfg.actuators.totalCount();
-        const AddOutcome out = AddFromPage(cfg, page, {}, nullptr, fixedRandom);
+        const AddOutcome out = Actuators::AddFromPage(cfg, page, {}, nullptr, fixedRandom);
         QCOMPARE(out.kind, AddOutcome::Existing);
         QCOMPARE(out.node->data.Index, existing);
         QCOMPARE(out.message, QStringLiteral("Dieser Aktor existiert bereits in der Liste!"));
@@ -278,21 +278,21 @@ private slots:
     {
         Configuration cfg;
         twoZones(cfg);
-        ActuatorNode *fs = FindActuatorByIndex(cfg.actuators, 3);
-        PageValues v = PageFromRecord(fs->data);
+        ActuatorNode *fs = Model::FindActuatorByIndex(cfg.actuators, 3);
+        PageValues v = Actuators::PageFromRecord(fs->data);
         v.typeIndex = 2;
         v.marker = 5;
-        AddOutcome out = AddFromPage(cfg, v, {fs}, fs, fixedRandom);
+        AddOutcome out = Actuators::AddFromPage(cfg, v, {fs}, fs, fixedRandom);
         QCOMPARE(out.kind, AddOutcome::Updated);
         QCOMPARE(out.node, fs);
         QCOMPARE(fs->data.SwitchType, ActSwitch::BlindLR);
         QCOMPARE(fs->data.Marker, 5);
         QCOMPARE(cfg.markers[4].markerName, QStringLiteral("Lampe")); // the marker takes the name
         // Another actuator's address is refused.
-        ActuatorNode *it = FindActuatorByIndex(cfg.actuators, 4);
-        PageValues w = PageFromRecord(it->data);
+        ActuatorNode *it = Model::FindActuatorByIndex(cfg.actuators, 4);
+        PageValues w = Actuators::PageFromRecord(it->data);
         w.trustDeviceId = QStringLiteral("13974500");
-        out = AddFromPage(cfg, w, {it}, it, fixedRandom);
+        out = Actuators::AddFromPage(cfg, w, {it}, it, fixedRandom);
         QCOMPARE(out.kind, AddOutcome::Existing);
         QCOMPARE(out.node->data.Index, 5);
         QCOMPARE(it->data.DeviceId, 0x12974500);
@@ -318,8 +318,8 @@ private slots:
         QFETCH(bool, taken);
         Configuration cfg;
         twoZones(cfg);
-        ActuatorNode *n = FindActuatorByIndex(cfg.actuators, index);
-        const RenameOutcome r = CommitNodeName(cfg, *n, typed, n->data.Name);
+        ActuatorNode *n = Model::FindActuatorByIndex(cfg.actuators, index);
+        const RenameOutcome r = Actuators::CommitNodeName(cfg, *n, typed, n->data.Name);
         QCOMPARE(n->data.Name, kept);
         QCOMPARE(r.showTaken, taken);
     }
@@ -334,12 +334,12 @@ private slots:
         extra.Name = QStringLiteral("Dritter");
         z1->appendChild(extra);
         useInScene(cfg, 4);
-        const DeleteOutcome out = DeleteRegistryNodes(cfg, {z1->child(0), z1->child(1), z1->child(2)});
+        const DeleteOutcome out = Actuators::DeleteRegistryNodes(cfg, {z1->child(0), z1->child(1), z1->child(2)});
         QCOMPARE(out.deleted, 1);
         QCOMPARE(out.message, QStringLiteral("Der Aktor wird momentan in der Konfiguration verwendet und kann daher nicht gelöscht werden!"));
-        QVERIFY(!FindActuatorByIndex(cfg.actuators, 3));
-        QVERIFY(FindActuatorByIndex(cfg.actuators, 4));
-        QVERIFY(FindActuatorByIndex(cfg.actuators, 6));
+        QVERIFY(!Model::FindActuatorByIndex(cfg.actuators, 3));
+        QVERIFY(Model::FindActuatorByIndex(cfg.actuators, 4));
+        QVERIFY(Model::FindActuatorByIndex(cfg.actuators, 6));
         QCOMPARE(out.focus->data.Index, 4);
     }
 
@@ -347,15 +347,15 @@ private slots:
     {
         Configuration cfg;
         twoZones(cfg);
-        DeleteOutcome out = DeleteRegistryNodes(cfg, {cfg.actuators.child(1)});
+        DeleteOutcome out = Actuators::DeleteRegistryNodes(cfg, {cfg.actuators.child(1)});
         QCOMPARE(out.message, QStringLiteral("Bitte löschen Sie zunächst alle Aktoren in dieser Zone!"));
         cfg.actuators.child(1)->clearChildren();
-        out = DeleteRegistryNodes(cfg, {cfg.actuators.child(1)});
+        out = Actuators::DeleteRegistryNodes(cfg, {cfg.actuators.child(1)});
         QCOMPARE(out.deleted, 1);
         cfg.actuators.child(0)->clearChildren();
-        out = DeleteRegistryNodes(cfg, {cfg.actuators.child(0)});
+        out = Actuators::DeleteRegistryNodes(cfg, {cfg.actuators.child(0)});
         QCOMPARE(out.message, QStringLiteral("Wenn nur eine Zone existiert, kann diese nicht gelöscht werden!"));
-        QCOMPARE(ZoneCount(cfg.actuators), 1);
+        QCOMPARE(Model::ZoneCount(cfg.actuators), 1);
     }
 
     void dragAndDrop_data()
@@ -378,8 +378,8 @@ private slots:
         QFETCH(QString, order);
         Configuration cfg;
         twoZones(cfg);
-        QVERIFY(MoveRegistryNode(cfg.actuators, *FindActuatorByIndex(cfg.actuators, dragged),
-                                 *FindActuatorByIndex(cfg.actuators, target), RegistryDrop(pos)));
+        QVERIFY(Actuators::MoveRegistryNode(cfg.actuators, *Model::FindActuatorByIndex(cfg.actuators, dragged),
+                                 *Model::FindActuatorByIndex(cfg.actuators, target), RegistryDrop(pos)));
         QStringList seen;
         cfg.actuators.forEachDescendant([&](const ActuatorNode &n) {
             seen << (n.data.isZone() ? QStringLiteral("[%1]").arg(n.data.Index) : QString::number(n.data.Index));
@@ -392,13 +392,13 @@ private slots:
     {
         Configuration cfg;
         twoZones(cfg);
-        const QString path = ZoneFilePathFor(m_dir.filePath(QStringLiteral("wohnen")));
+        const QString path = Model::ZoneFilePathFor(m_dir.filePath(QStringLiteral("wohnen")));
         QVERIFY(path.endsWith(QLatin1String(".hbz")));
-        QVERIFY(SaveZoneFile(path, cfg, *cfg.actuators.child(0)));
+        QVERIFY(Model::SaveZoneFile(path, cfg, *cfg.actuators.child(0)));
         QString error;
-        ActuatorNode *z = AppendImportedZone(cfg.actuators, ReadZoneFile(path, &error));
+        ActuatorNode *z = Model::AppendImportedZone(cfg.actuators, Model::ReadZoneFile(path, &error));
         QVERIFY2(z, qPrintable(error));
-        QCOMPARE(ZoneCount(cfg.actuators), 3);
+        QCOMPARE(Model::ZoneCount(cfg.actuators), 3);
         QCOMPARE(z->data.Index, 6);
         QCOMPARE(z->child(0)->data.Index, 7);
         QCOMPARE(z->child(1)->data.Index, 8);
@@ -408,7 +408,7 @@ private slots:
         QVERIFY(bad.open(QIODevice::WriteOnly));
         bad.write(QByteArray("\x5b\0\0\0garbage", 11));
         bad.close();
-        QVERIFY(!ReadZoneFile(bad.fileName(), &error));
+        QVERIFY(!Model::ReadZoneFile(bad.fileName(), &error));
         QCOMPARE(error, QStringLiteral("Die Datei konnte nicht geladen werden, da das Datenformat nicht stimmt!"));
     }
 
@@ -417,14 +417,14 @@ private slots:
         Configuration cfg;
         twoZones(cfg);
         useInScene(cfg, 3);
-        const QByteArray before = SaveConfigurationToBytes(cfg);
-        QVERIFY(SaveManagerSnapshot(cfg, m_dir.path()));
-        AddFromPage(cfg, [] { PageValues v; v.page = ManagerPage::AlexaBell; return v; }(), {}, nullptr, fixedRandom);
-        DeleteRegistryNodes(cfg, {FindActuatorByIndex(cfg.actuators, 4)});
+        const QByteArray before = Model::SaveConfigurationToBytes(cfg);
+        QVERIFY(Actuators::SaveManagerSnapshot(cfg, m_dir.path()));
+        Actuators::AddFromPage(cfg, [] { PageValues v; v.page = ManagerPage::AlexaBell; return v; }(), {}, nullptr, fixedRandom);
+        Actuators::DeleteRegistryNodes(cfg, {Model::FindActuatorByIndex(cfg.actuators, 4)});
         cfg.scenes.clearChildren();
-        QVERIFY(SaveConfigurationToBytes(cfg) != before);
-        QVERIFY(RestoreManagerSnapshot(cfg, m_dir.path()));
-        QCOMPARE(SaveConfigurationToBytes(cfg), before);
+        QVERIFY(Model::SaveConfigurationToBytes(cfg) != before);
+        QVERIFY(Actuators::RestoreManagerSnapshot(cfg, m_dir.path()));
+        QCOMPARE(Model::SaveConfigurationToBytes(cfg), before);
     }
 
     void receivedCodes_data()
@@ -439,7 +439,7 @@ private slots:
                                             << QStringList{"3A974500", "16", "-1", "-"};
         QTest::newRow("rfin") << "rfin" << quint64(0xA1B2C3A8) << int(ManagerPage::Gira) << QStringList{"A1B2C3", "2", "5"};
         QTest::newRow("rfro") << "rfro" << quint64(0x1234567A00) << int(ManagerPage::Romotec) << QStringList{"1234567", "10"};
-        QTest::newRow("rffs") << "rffs" << quint64(0x11223300) << int(ManagerPage::FS20) << QStringList{Fs20CodeText(0x112233)};
+        QTest::newRow("rffs") << "rffs" << quint64(0x11223300) << int(ManagerPage::FS20) << QStringList{Model::Fs20CodeText(0x112233)};
     }
     void receivedCodes()
     {
@@ -450,7 +450,7 @@ private slots:
         PageValues v; // whatever the lists showed before
         v.trustHouse = 5;
         v.trustChannel = 9;
-        QCOMPARE(ApplyReceivedCode(v, word, value), page);
+        QCOMPARE(Actuators::ApplyReceivedCode(v, word, value), page);
         if (page == ManagerPage::Trust)
             QCOMPARE((QStringList{v.trustDeviceId, QString::number(v.trustHouse), QString::number(v.trustChannel),
                                   v.trustAddressSwitch ? "switches" : "-"}),
@@ -467,11 +467,11 @@ private slots:
     {
         PageValues v;
         for (quint64 c : {0xAA01ull, 0xAA01ull, 0xAA02ull, 0xAA02ull, 0xAA03ull})
-            ApplyReceivedCode(v, QStringLiteral("rfsi"), c);
+            Actuators::ApplyReceivedCode(v, QStringLiteral("rfsi"), c);
         QCOMPARE((QStringList{v.siroUp, v.siroStop, v.siroDown}), (QStringList{"AA01", "AA02", "AA03"}));
-        QVERIFY(SiroCodesComplete(v));
+        QVERIFY(Actuators::SiroCodesComplete(v));
         QString found;
-        QCOMPARE(ApplyReceivedCode(v, QStringLiteral("rfsr"), 0xABCDEF, &found), int(ManagerPage::Olympia));
+        QCOMPARE(Actuators::ApplyReceivedCode(v, QStringLiteral("rfsr"), 0xABCDEF, &found), int(ManagerPage::Olympia));
         QCOMPARE(found, QStringLiteral("Gerät gefunden! [ABCDEF]"));
         QCOMPARE(v.sirenId, QStringLiteral("ABCDEF"));
     }
@@ -512,7 +512,7 @@ private slots:
         a.Index = 3;
         a.Address = 7;
         a.SubAddress = 2;
-        const TeachInPlan p = PlanTeachIn(a, TeachKind(kind));
+        const TeachInPlan p = Actuators::PlanTeachIn(a, TeachKind(kind));
         QCOMPARE(p.text, text);
         QCOMPARE(p.passes, passes);
         QCOMPARE(p.pauseMs, pause);
@@ -541,7 +541,7 @@ private slots:
         TTreeDataAktor a;
         a.Protocol = quint8(protocol);
         a.DeviceId = deviceId;
-        const TeachInEntries e = TeachInMenuState(a);
+        const TeachInEntries e = Actuators::TeachInMenuState(a);
         const QString got = QString::number(e.registerOn) + QString::number(e.unregisterOn) + QString::number(e.clearOn)
             + QString::number(e.toggleOn);
         QCOMPARE(got, entries);
@@ -549,18 +549,18 @@ private slots:
 
     void inputRules()
     {
-        QVERIFY(AcceptAddressKey(QStringLiteral("192.16"), QLatin1Char('8')));
-        QVERIFY(!AcceptAddressKey(QStringLiteral("192.168"), QLatin1Char('1')));
-        QVERIFY(!AcceptAddressKey(QStringLiteral("1.2.3.4"), QLatin1Char('.')));
-        QVERIFY(!AcceptAddressKey(QStringLiteral("1.2"), QLatin1Char('x')));
-        QVERIFY(!AcceptNonZeroHexKey(QLatin1Char('0')));
-        QVERIFY(AcceptNonZeroHexKey(QLatin1Char('f')));
-        QCOMPARE(TrustDeviceIdText(1, 2, true), QStringLiteral("0846"));
-        QCOMPARE(TrustDeviceIdText(0, -1, false), QStringLiteral("974500"));
+        QVERIFY(Actuators::AcceptAddressKey(QStringLiteral("192.16"), QLatin1Char('8')));
+        QVERIFY(!Actuators::AcceptAddressKey(QStringLiteral("192.168"), QLatin1Char('1')));
+        QVERIFY(!Actuators::AcceptAddressKey(QStringLiteral("1.2.3.4"), QLatin1Char('.')));
+        QVERIFY(!Actuators::AcceptAddressKey(QStringLiteral("1.2"), QLatin1Char('x')));
+        QVERIFY(!Actuators::AcceptNonZeroHexKey(QLatin1Char('0')));
+        QVERIFY(Actuators::AcceptNonZeroHexKey(QLatin1Char('f')));
+        QCOMPARE(Actuators::TrustDeviceIdText(1, 2, true), QStringLiteral("0846"));
+        QCOMPARE(Actuators::TrustDeviceIdText(0, -1, false), QStringLiteral("974500"));
         int h = 0, g = 0, s = 0;
-        QVERIFY(Fs20FieldParts(Fs20FieldText(4711, 3, 12), &h, &g, &s));
+        QVERIFY(Actuators::Fs20FieldParts(Actuators::Fs20FieldText(4711, 3, 12), &h, &g, &s));
         QCOMPARE((QList<int>{h, g, s}), (QList<int>{4711, 3, 12}));
-        QVERIFY(!Fs20FieldParts(QStringLiteral("1234____-____"), &h, &g, &s));
+        QVERIFY(!Actuators::Fs20FieldParts(QStringLiteral("1234____-____"), &h, &g, &s));
     }
 
 private:

@@ -27,7 +27,7 @@ private slots:
     }
     void cleanupTestCase()
     {
-        linkHooks() = LinkHooks{};
+        Link::linkHooks() = LinkHooks{};
         m_sim.stop();
     }
 
@@ -66,7 +66,7 @@ private slots:
         a.SubAddress = 2;
         const qsizetype before = controlRecords().size();
         std::atomic<bool> cancel{false};
-        const int sent = RunTeachInPasses(PlanTeachIn(a, TeachKind(kind)), [this](const QString &t) { return SendControl(target(), t); }, cancel);
+        const int sent = Actuators::RunTeachInPasses(Actuators::PlanTeachIn(a, TeachKind(kind)), [this](const QString &t) { return SendControl(target(), t); }, cancel);
         QCOMPARE(sent, count);
         const QList<QJsonObject> got = controlRecords().mid(before);
         QCOMPARE(got.size(), count);
@@ -87,7 +87,7 @@ private slots:
         const qsizetype before = controlRecords().size();
         std::atomic<bool> cancel{false};
         int calls = 0;
-        const int sent = RunTeachInPasses(PlanTeachIn(a, TeachKind::Register), [&, this](const QString &t) {
+        const int sent = Actuators::RunTeachInPasses(Actuators::PlanTeachIn(a, TeachKind::Register), [&, this](const QString &t) {
             const bool ok = SendControl(target(), t);
             if (++calls == 2)
                 cancel = true; // Esc during the second pass

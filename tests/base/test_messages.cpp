@@ -44,14 +44,14 @@ private slots:
         Messages::setNextAnswer(Messages::Answer::Yes);
         QCOMPARE(Messages::pendingAnswers(), 3);
 
-        QVERIFY(AskOkCancel(QStringLiteral("Möchten Sie wirklich aktualisieren?")));
-        QCOMPARE(AskYesNoCancel(QStringLiteral("Speichern?")), Messages::Answer::No);
+        QVERIFY(Base::AskOkCancel(QStringLiteral("Möchten Sie wirklich aktualisieren?")));
+        QCOMPARE(Base::AskYesNoCancel(QStringLiteral("Speichern?")), Messages::Answer::No);
         ShowMessageBox(QStringLiteral("Die Daten wurden erfolgreich übertragen!"), ShowMessages::TransferSucceeded);
         QCOMPARE(Messages::pendingAnswers(), 0);
         QVERIFY(m_presented.isEmpty());
 
         // The queue is empty: the presenter answers again.
-        QVERIFY(!AskOkCancel(QStringLiteral("Noch einmal?")));
+        QVERIFY(!Base::AskOkCancel(QStringLiteral("Noch einmal?")));
         QCOMPARE(m_presented.size(), 1);
         QCOMPARE(m_presented[0].buttons, unsigned(Messages::OkButton | Messages::CancelButton));
         QCOMPARE(m_presented[0].kind, Messages::Kind::Question);
@@ -67,9 +67,9 @@ private slots:
     void withoutPresenterTextsGoToTheSinkAndQuestionsAreCancelled()
     {
         ShowMessageBox(QStringLiteral("Der Speicher ist voll!"));
-        ShowTranslatedMessage(QStringLiteral("Connection failed (127.0.0.2)"));
-        QVERIFY(!AskOkCancel(QStringLiteral("Es ist ein Firmware Update erforderlich. Möchten Sie fortfahren?")));
-        QCOMPARE(AskYesNoCancel(QStringLiteral("Speichern?")), Messages::Answer::Cancel);
+        Base::ShowTranslatedMessage(QStringLiteral("Connection failed (127.0.0.2)"));
+        QVERIFY(!Base::AskOkCancel(QStringLiteral("Es ist ein Firmware Update erforderlich. Möchten Sie fortfahren?")));
+        QCOMPARE(Base::AskYesNoCancel(QStringLiteral("Speichern?")), Messages::Answer::Cancel);
         QCOMPARE(m_fallback.size(), 4);
         QCOMPARE(m_fallback[0], QStringLiteral("Der Speicher ist voll!"));
         QCOMPARE(m_fallback[1], QStringLiteral("Connection failed (127.0.0.2)"));
@@ -116,7 +116,7 @@ private slots:
         for (int t = 0; t < 5; ++t)
             threads.emplace_back([&ok] {
                 for (int i = 0; i < 10; ++i)
-                    if (AskOkCancel(QStringLiteral("?")))
+                    if (Base::AskOkCancel(QStringLiteral("?")))
                         ++ok;
             });
         for (std::thread &t : threads)

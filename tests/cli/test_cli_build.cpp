@@ -66,7 +66,7 @@ QByteArray programFile(void (*build)(Configuration &))
     Configuration cfg;
     build(cfg);
     cfg.fileName = QStringLiteral("Haus.hbc");
-    return SaveConfigurationToBytes(cfg);
+    return Model::SaveConfigurationToBytes(cfg);
 }
 
 void large(Configuration &cfg)
@@ -85,12 +85,12 @@ QByteArray loadSave(const QByteArray &bytes, bool *ok, bool *legacy = nullptr)
     LoadOptions o;
     o.silent = true;
     o.makeBackup = false;
-    const LoadResult res = LoadConfigurationFromBytes(bytes, cfg, o);
+    const LoadResult res = Model::LoadConfigurationFromBytes(bytes, cfg, o);
     *ok = res.ok;
     if (legacy)
         *legacy = res.legacy;
     cfg.fileName = cfg.configName;
-    return SaveConfigurationToBytes(cfg);
+    return Model::SaveConfigurationToBytes(cfg);
 }
 
 } // namespace
@@ -127,7 +127,7 @@ private slots:
         QTest::newRow("version 75 fixture") << QByteArray(fx::version75File()) << false;
         QTest::newRow("version 25 fixture") << QByteArray(fx::version25File()) << false;
         QTest::newRow("header-less fixture") << QByteArray(fx::headerlessFile()) << false;
-        QTest::newRow("sample") << programFile(BuildSampleConfiguration) << true;
+        QTest::newRow("sample") << programFile(Model::BuildSampleConfiguration) << true;
         QTest::newRow("large fixture") << programFile(large) << true;
         QTest::newRow("large fixture, scale 2") << programFile(large2) << true;
         const QDir corpus(qEnvironmentVariable("HARBIX_SOURCE_DIR") + QStringLiteral("/fuzz/corpus/config"));
@@ -138,7 +138,7 @@ private slots:
             LoadOptions o;
             o.silent = true;
             o.makeBackup = false;
-            if (!LoadConfigurationFromBytes(bytes, cfg, o).ok)
+            if (!Model::LoadConfigurationFromBytes(bytes, cfg, o).ok)
                 continue; // the broken seeds are the fuzz target's business
             ++valid;
             QTest::newRow(qPrintable(QStringLiteral("corpus ") + name)) << bytes << false;

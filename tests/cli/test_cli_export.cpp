@@ -72,7 +72,7 @@ private slots:
         m_settings = m_dir.filePath(QStringLiteral("settings"));
         QDir().mkpath(m_settings);
         Configuration cfg;
-        BuildSampleConfiguration(cfg);
+        Model::BuildSampleConfiguration(cfg);
         m_file = m_dir.filePath(QStringLiteral("Sample House.hbc"));
         QString err;
         QVERIFY2(SaveConfiguration(m_file, cfg, &err), qPrintable(err));
@@ -102,7 +102,7 @@ private slots:
         lo.silent = true;
         lo.makeBackup = false;
         QVERIFY(LoadConfiguration(m_file, loaded, lo).ok);
-        QCOMPARE(readAll(work.filePath(QStringLiteral("config.hbc"))), SaveConfigurationToBytes(loaded));
+        QCOMPARE(readAll(work.filePath(QStringLiteral("config.hbc"))), Model::SaveConfigurationToBytes(loaded));
 
         const QByteArray index = readAll(work.filePath(QStringLiteral("index.htm")));
         for (const char *ph : {"[scenes]", "[zones]", "[markers]", "[title]", "Szenen_label", "[noanim]", "[json]"})
@@ -216,7 +216,7 @@ private slots:
         page.write(QByteArray(4000, 'x'));
         page.close();
         FixedClock clock(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
-        QByteArray image = BuildMpfsImage(src.path(), {}, clock).image;
+        QByteArray image = Generate::BuildMpfsImage(src.path(), {}, clock).image;
         image[image.size() - 12] = char(image[image.size() - 12] ^ 0x5A);
         const QString damaged = m_dir.filePath(QStringLiteral("damaged.bin"));
         QFile d(damaged);
@@ -229,7 +229,7 @@ private slots:
         QVERIFY(r2.out.contains("\t2026-01-02 03:04:05\n"));
         QVERIFY(r2.err.contains("index.htm"));
         // A wrong name hash is reported too.
-        image = BuildMpfsImage(src.path(), {}, clock).image;
+        image = Generate::BuildMpfsImage(src.path(), {}, clock).image;
         image[8] = char(image[8] ^ 1);
         QVERIFY(d.open(QIODevice::WriteOnly | QIODevice::Truncate));
         d.write(image);

@@ -43,7 +43,7 @@ private slots:
     void sampleOnOnePage()
     {
         Configuration sample;
-        BuildSampleConfiguration(sample);
+        Model::BuildSampleConfiguration(sample);
         const QString file = m_dir.filePath(QStringLiteral("Sample.hbc"));
         QVERIFY(SaveConfiguration(file, sample));
         const QString pdf = m_dir.filePath(QStringLiteral("Sample.pdf"));

@@ -115,11 +115,11 @@ private slots:
         QVERIFY2(run.finished && run.exitCode == 0, (run.out + run.err).constData());
 
         // Every command is encoded as "Test" encodes it.
-        const EncoderContext ctx = LoadEncoderContext(IniFile(folder + QStringLiteral("/Harbix.ini")), sim.address());
+        const EncoderContext ctx = Actuators::LoadEncoderContext(IniFile(folder + QStringLiteral("/Harbix.ini")), sim.address());
         const auto testText = [&](const TTreeData &d) {
             ActionPageValues v;
-            LoadActionValues(d, &lamp, v);
-            return TestCommandText(lamp, v, ctx);
+            Editor::LoadActionValues(d, &lamp, v);
+            return Editor::TestCommandText(lamp, v, ctx);
         };
         const QStringList expected{testText(scene->child(0)->data), QStringLiteral("cmd=typ,mka,did,1,acmd,1"),
                                    testText(toggle), QStringLiteral("cmd=typ,mka,did,1,acmd,2")};
@@ -148,7 +148,7 @@ private slots:
     void runRefusals()
     {
         Configuration cfg;
-        BuildSampleConfiguration(cfg);
+        Model::BuildSampleConfiguration(cfg);
         const QString file = save(cfg, QStringLiteral("Probe.hbc"));
         const QString folder = appData(QStringLiteral("refusals"));
         CliRun r = RunHarbixCli({QStringLiteral("run"), file, QStringLiteral("250"), QStringLiteral("127.0.0.2:1")}, folder);
@@ -201,7 +201,7 @@ private slots:
         // A Wednesday in summer time; the dusk time is the twilight computation's.
         const QDate date(2024, 6, 12);
         const TwilightPair tw = TwilightTimes(date.dayOfYear(), false, 52.5234, 13.4113, AstroSettings{});
-        const QString dusk = AstroNowText(tw.evening, 10, IsSummerTime(QDateTime(date, QTime(12, 0))) != 0);
+        const QString dusk = Editor::AstroNowText(tw.evening, 10, IsSummerTime(QDateTime(date, QTime(12, 0))) != 0);
         CliRun r = RunHarbixCli({QStringLiteral("day"), file, QStringLiteral("2024-06-12")}, folder);
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(QString::fromUtf8(r.out),
@@ -223,7 +223,7 @@ private slots:
     void transferLeavesHistoryEntry()
     {
         Configuration cfg;
-        BuildSampleConfiguration(cfg);
+        Model::BuildSampleConfiguration(cfg);
         const QString file = save(cfg, QStringLiteral("Haus.hbc"));
         const QString folder = appData(QStringLiteral("history"));
         GatewaySim sim;

@@ -77,7 +77,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         Configuration cfg;
-        BuildSampleConfiguration(cfg);
+        Model::BuildSampleConfiguration(cfg);
         m_config = m_dir.filePath(QStringLiteral("Haus.hbc"));
         cfg.fileName = m_config; // the copy on the gateway names its document
         QString error;

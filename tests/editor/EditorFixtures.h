@@ -8,7 +8,7 @@ namespace EditorFixtures {
 
 inline SceneNode *addScene(Configuration &cfg, int number, const QString &text = {})
 {
-    SceneNode *n = cfg.scenes.appendChild(NewTriggerNode(nkManual));
+    SceneNode *n = cfg.scenes.appendChild(Model::NewTriggerNode(nkManual));
     n->data.sceneNumber = quint8(number);
     n->data.text = text;
     return n;
@@ -16,12 +16,12 @@ inline SceneNode *addScene(Configuration &cfg, int number, const QString &text =
 
 inline SceneNode *addTrigger(Configuration &cfg, quint8 kind)
 {
-    return cfg.scenes.appendChild(NewTriggerNode(kind));
+    return cfg.scenes.appendChild(Model::NewTriggerNode(kind));
 }
 
 inline SceneNode *addAction(SceneNode *trigger, quint8 kind = nkShortPause, int value = 10)
 {
-    SceneNode *a = trigger->appendChild(NewActionNode(kind));
+    SceneNode *a = trigger->appendChild(Model::NewActionNode(kind));
     a->data.value = value;
     return a;
 }

@@ -60,12 +60,12 @@ private slots:
 
         const AstroSettings astro{2, -1, 1}; // morning shift +30 min, GMT+1
         const TwilightPair tw = TwilightTimes(date.dayOfYear(), false, 48.137, 11.575, astro);
-        const QString sunrise = AstroNowText(tw.morning, -15, IsSummerTime(QDateTime(date, QTime(12, 0))) != 0);
+        const QString sunrise = Editor::AstroNowText(tw.morning, -15, IsSummerTime(QDateTime(date, QTime(12, 0))) != 0);
         QStringList expected = times;
         expected.replaceInStrings(QStringLiteral("sunrise"), sunrise);
         expected.sort(); // "HH:MM" sorts as the day runs
 
-        const QList<DayPreviewEntry> entries = DayPreview(cfg, date, astro);
+        const QList<DayPreviewEntry> entries = Editor::DayPreview(cfg, date, astro);
         QStringList got;
         for (const DayPreviewEntry &e : entries)
             got << e.timeText;
@@ -85,12 +85,12 @@ private slots:
         pause.kind = nkLongPause;
         pause.value = 3;
         n->appendChild(pause);
-        const QList<DayPreviewEntry> e = DayPreview(cfg, QDate(2025, 3, 3), AstroSettings{});
+        const QList<DayPreviewEntry> e = Editor::DayPreview(cfg, QDate(2025, 3, 3), AstroSettings{});
         QCOMPARE(e.size(), 1);
         QCOMPARE(e.first().timeText, QStringLiteral("20:05 \u00B130 min"));
         QCOMPARE(e.first().description, QStringLiteral("Urlaub"));
         QCOMPARE(e.first().actions, QStringList{QStringLiteral("Langzeit Pause 3 Minuten")});
-        QVERIFY(DayPreview(cfg, QDate(), AstroSettings{}).isEmpty());
+        QVERIFY(Editor::DayPreview(cfg, QDate(), AstroSettings{}).isEmpty());
     }
 };
 

@@ -146,7 +146,7 @@ void TestEditingContext::requestsToTheTree()
     QCOMPARE(headers.at(0).at(1).toBool(), false);
 
     // Without a view, structural edits change the tree directly.
-    SceneNode *added = ctx.treeOps().insert(&cfg.scenes, 0, NewTriggerNode(nkSenderTrigger));
+    SceneNode *added = ctx.treeOps().insert(&cfg.scenes, 0, Model::NewTriggerNode(nkSenderTrigger));
     QCOMPARE(cfg.scenes.child(0), added);
 }
 

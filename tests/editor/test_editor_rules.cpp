@@ -56,8 +56,8 @@ void TestEditorRules::astroCorrection()
 {
     QFETCH(int, correction);
     QFETCH(int, minute);
-    QCOMPARE(int(EncodeAstroCorrection(correction)), minute);
-    QCOMPARE(DecodeAstroCorrection(quint8(minute)), correction);
+    QCOMPARE(int(Editor::EncodeAstroCorrection(correction)), minute);
+    QCOMPARE(Editor::DecodeAstroCorrection(quint8(minute)), correction);
 }
 
 void TestEditorRules::timeValues()
@@ -72,13 +72,13 @@ void TestEditorRules::timeValues()
     v.rnd = true;
     TTreeData d;
     d.kind = nkTimeTrigger;
-    ApplyTimeValues(d, v);
+    Editor::ApplyTimeValues(d, v);
     QCOMPARE(int(d.hour), 128);
     QCOMPARE(int(d.minute), 143);
     QCOMPARE(int(d.dayMask), 0xE0);
 
     TriggerPageValues back;
-    LoadTriggerValues(d, back);
+    Editor::LoadTriggerValues(d, back);
     QCOMPARE(back.timeMode, int(TriggerPageValues::Sunrise));
     QCOMPARE(back.adjust, -15);
     QVERIFY(!back.days[0] && back.days[5] && back.days[6] && back.rnd);
@@ -86,27 +86,27 @@ void TestEditorRules::timeValues()
     v.timeMode = TriggerPageValues::Manual;
     v.hour = 7;
     v.minute = 45;
-    ApplyTimeValues(d, v);
+    Editor::ApplyTimeValues(d, v);
     QCOMPARE(int(d.hour), 7);
     QCOMPARE(int(d.minute), 45);
-    QCOMPARE(TimeLabelText(v), QStringLiteral("07:45"));
+    QCOMPARE(Editor::TimeLabelText(v), QStringLiteral("07:45"));
     v.timeMode = TriggerPageValues::Sunset;
     v.adjust = 0;
-    QCOMPARE(TimeLabelText(v), QStringLiteral("+0"));
+    QCOMPARE(Editor::TimeLabelText(v), QStringLiteral("+0"));
     v.adjust = -5;
-    QCOMPARE(TimeLabelText(v), QStringLiteral("-5"));
+    QCOMPARE(Editor::TimeLabelText(v), QStringLiteral("-5"));
 }
 
 void TestEditorRules::weekdayRequired()
 {
     TriggerPageValues v;
-    QVERIFY(HasWeekday(v));
+    QVERIFY(Editor::HasWeekday(v));
     for (bool &b : v.days)
         b = false;
     v.rnd = true; // presence simulation is no weekday
-    QVERIFY(!HasWeekday(v));
+    QVERIFY(!Editor::HasWeekday(v));
     v.days[3] = true;
-    QVERIFY(HasWeekday(v));
+    QVERIFY(Editor::HasWeekday(v));
 }
 
 void TestEditorRules::numberFilter_data()
@@ -124,7 +124,7 @@ void TestEditorRules::numberFilter()
 {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
-    QCOMPARE(FilterSceneNumberText(typed), shown);
+    QCOMPARE(Editor::FilterSceneNumberText(typed), shown);
 }
 
 void TestEditorRules::numberForNewScene_data()
@@ -149,17 +149,17 @@ void TestEditorRules::numberForNewScene()
     makeEmpty(cfg);
     for (int n : existing)
         addScene(cfg, n);
-    QCOMPARE(NumberForNewScene(cfg, requested), expected);
+    QCOMPARE(Editor::NumberForNewScene(cfg, requested), expected);
 }
 
 void TestEditorRules::irTeach()
 {
-    QCOMPARE(IrTeachSequence(1), QStringLiteral("64,64,14,14,14,64,14,14,14,14,14,14,14,14,14,14,14,64,14,7D0"));
-    const QStringList s3 = IrTeachSequence(3).split(QLatin1Char(','));
+    QCOMPARE(Editor::IrTeachSequence(1), QStringLiteral("64,64,14,14,14,64,14,14,14,14,14,14,14,14,14,14,14,64,14,7D0"));
+    const QStringList s3 = Editor::IrTeachSequence(3).split(QLatin1Char(','));
     QCOMPARE(s3.size(), 20);
     QCOMPARE(s3.mid(10, 8).join(QLatin1Char(',')), QStringLiteral("14,14,14,14,14,14,64,64"));
     QCOMPARE(s3.at(18), QStringLiteral("64"));
-    QVERIFY(IrTeachCommand(3).startsWith(QStringLiteral("cmd=typ,ir,seq,20,dta,64,64,")));
+    QVERIFY(Editor::IrTeachCommand(3).startsWith(QStringLiteral("cmd=typ,ir,seq,20,dta,64,64,")));
 }
 
 void TestEditorRules::senderValues_data()
@@ -186,41 +186,41 @@ void TestEditorRules::senderValues()
     TTreeData d;
     d.kind = nkSenderTrigger;
     d.senderCode = -1;
-    ApplySenderValues(d, v);
+    Editor::ApplySenderValues(d, v);
     QCOMPARE(d.senderType, type);
     QCOMPARE(d.senderCode, code);
 }
 
 void TestEditorRules::labels()
 {
-    QCOMPARE(ThresholdLabelText(250, false), QStringLiteral("25,0°C"));
-    QCOMPARE(ThresholdLabelText(-15, false), QStringLiteral("-1,5°C"));
-    QCOMPARE(ThresholdLabelText(70, true), QStringLiteral("70%"));
-    QCOMPARE(DimLevelLabel(8), QStringLiteral("50%"));
-    QCOMPARE(DimLevelLabel(0), QStringLiteral("100%"));
-    QCOMPARE(IkeaLevelLabel(3), QStringLiteral("70%"));
-    QCOMPARE(HueBrightLabel(0), QStringLiteral("100 %"));
-    QCOMPARE(HueBrightLabel(254), QStringLiteral("0 %"));
-    QCOMPARE(HueMiredLabel(250), QStringLiteral("4000 K"));
-    QCOMPARE(HueTimeLabel(300), QStringLiteral("0,0 s"));
-    QCOMPARE(HueTimeLabel(285), QStringLiteral("1,5 s"));
-    QCOMPARE(PauseValueLabel(nkShortPause, 10), QStringLiteral("1,0"));
-    QCOMPARE(PauseValueLabel(nkLongPause, 90), QStringLiteral("01:30"));
+    QCOMPARE(Editor::ThresholdLabelText(250, false), QStringLiteral("25,0°C"));
+    QCOMPARE(Editor::ThresholdLabelText(-15, false), QStringLiteral("-1,5°C"));
+    QCOMPARE(Editor::ThresholdLabelText(70, true), QStringLiteral("70%"));
+    QCOMPARE(Editor::DimLevelLabel(8), QStringLiteral("50%"));
+    QCOMPARE(Editor::DimLevelLabel(0), QStringLiteral("100%"));
+    QCOMPARE(Editor::IkeaLevelLabel(3), QStringLiteral("70%"));
+    QCOMPARE(Editor::HueBrightLabel(0), QStringLiteral("100 %"));
+    QCOMPARE(Editor::HueBrightLabel(254), QStringLiteral("0 %"));
+    QCOMPARE(Editor::HueMiredLabel(250), QStringLiteral("4000 K"));
+    QCOMPARE(Editor::HueTimeLabel(300), QStringLiteral("0,0 s"));
+    QCOMPARE(Editor::HueTimeLabel(285), QStringLiteral("1,5 s"));
+    QCOMPARE(Editor::PauseValueLabel(nkShortPause, 10), QStringLiteral("1,0"));
+    QCOMPARE(Editor::PauseValueLabel(nkLongPause, 90), QStringLiteral("01:30"));
 }
 
 void TestEditorRules::astroNow()
 {
-    QCOMPARE(AstroNowText(6.5, 0, false), QStringLiteral("06:30"));
-    QCOMPARE(AstroNowText(6.5, -45, true), QStringLiteral("06:45"));
-    QCOMPARE(AstroNowText(23.5, 45, false), QStringLiteral("00:15"));
-    QCOMPARE(AstroNowText(0.25, -30, false), QStringLiteral("23:45"));
+    QCOMPARE(Editor::AstroNowText(6.5, 0, false), QStringLiteral("06:30"));
+    QCOMPARE(Editor::AstroNowText(6.5, -45, true), QStringLiteral("06:45"));
+    QCOMPARE(Editor::AstroNowText(23.5, 45, false), QStringLiteral("00:15"));
+    QCOMPARE(Editor::AstroNowText(0.25, -30, false), QStringLiteral("23:45"));
 }
 
 void TestEditorRules::receiverModes()
 {
-    QCOMPARE(Mode433Command(0), QStringLiteral("mode433=0&SAVECONF"));
-    QCOMPARE(Mode433Command(1), QStringLiteral("mode433=1&SAVECONF"));
-    QCOMPARE(Mode868Command(2), QStringLiteral("mode868=2&SAVECONF"));
+    QCOMPARE(Editor::Mode433Command(0), QStringLiteral("mode433=0&SAVECONF"));
+    QCOMPARE(Editor::Mode433Command(1), QStringLiteral("mode433=1&SAVECONF"));
+    QCOMPARE(Editor::Mode868Command(2), QStringLiteral("mode868=2&SAVECONF"));
 }
 
 void TestEditorRules::channelList()
@@ -229,7 +229,7 @@ void TestEditorRules::channelList()
     makeEmpty(cfg);
     ActuatorNode *z = addZone(cfg, 2, QStringLiteral("Küche"));
     z->data.SubAddress = 3;
-    const auto entries = ChannelListEntries(cfg);
+    const auto entries = Editor::ChannelListEntries(cfg);
     QCOMPARE(int(entries.size()), 12);
     QCOMPARE(entries[0].text, QStringLiteral("Intern"));
     QVERIFY(entries[0].silver.isEmpty());
@@ -278,7 +278,7 @@ void TestEditorRules::fillAction()
     v.hueTimePos = 300;
     TTreeData d;
     d.kind = nkShortPause; // an action rewritten from the actuator page becomes a command
-    FillActionRecord(d, v, &a);
+    Editor::FillActionRecord(d, v, &a);
     QCOMPARE(int(d.kind), int(nkActuatorCommand));
     QCOMPARE(d.target, 17);
     QCOMPARE(int(d.command), expCommand);
@@ -298,10 +298,10 @@ void TestEditorRules::loadActionRoundTrip()
     v.hueColor = 0x00112233;
     v.hueTimePos = 250;
     TTreeData d;
-    FillActionRecord(d, v, &a);
+    Editor::FillActionRecord(d, v, &a);
     QCOMPARE(d.value, 50);
     ActionPageValues back;
-    LoadActionValues(d, &a, back);
+    Editor::LoadActionValues(d, &a, back);
     QCOMPARE(back.command, 7);
     QCOMPARE(back.hueColor, 0x00112233);
     QCOMPARE(back.hueTimePos, 250);
@@ -313,14 +313,14 @@ void TestEditorRules::loadActionRoundTrip()
     gd.kind = nkActuatorCommand;
     gd.command = 22;
     ActionPageValues gv;
-    LoadActionValues(gd, &g, gv);
+    Editor::LoadActionValues(gd, &g, gv);
     QCOMPARE(gv.command, 5);
 
     TTreeData pause;
     pause.kind = nkLongPause;
     pause.value = 90;
     ActionPageValues pv;
-    LoadActionValues(pause, nullptr, pv);
+    Editor::LoadActionValues(pause, nullptr, pv);
     QCOMPARE(pv.page, int(ActionPageValues::Pause));
     QCOMPARE(pv.pauseKind, int(nkLongPause));
     QCOMPARE(pv.pausePos, 90);
@@ -332,7 +332,7 @@ void TestEditorRules::availability()
     a.Protocol = ActProto::IR;
     a.SwitchType = 13;
     a.Button1 = QStringLiteral("Power");
-    CommandAvailability av = AvailabilityFor(a);
+    CommandAvailability av = Editor::AvailabilityFor(a);
     QCOMPARE(av.page, QStringLiteral("TS_IRLAN"));
     QCOMPARE(av.buttons[0].caption, QStringLiteral("Power"));
     QVERIFY(!av.buttons[1].enabled);
@@ -342,7 +342,7 @@ void TestEditorRules::availability()
     a = {};
     a.Protocol = ActProto::FS20;
     a.SwitchType = ActSwitch::BlindLR;
-    av = AvailabilityFor(a);
+    av = Editor::AvailabilityFor(a);
     QCOMPARE(av.buttons[1].caption, QStringLiteral("Rauf"));
     QCOMPARE(av.buttons[2].caption, QStringLiteral("Runter"));
     QVERIFY(!av.buttons[6].enabled);
@@ -352,36 +352,36 @@ void TestEditorRules::availability()
     a.Protocol = ActProto::IT;
     a.SwitchType = ActSwitch::Dimmer;
     a.DeviceId = 100;
-    av = AvailabilityFor(a);
+    av = Editor::AvailabilityFor(a);
     QCOMPARE(av.buttons[1].caption, QStringLiteral("EIN (Dimmen)"));
     QVERIFY(!av.buttons[7].enabled);
     a.DeviceId = 5000;
-    QVERIFY(AvailabilityFor(a).buttons[7].enabled);
+    QVERIFY(Editor::AvailabilityFor(a).buttons[7].enabled);
     a.SwitchType = ActSwitch::Pulse;
-    av = AvailabilityFor(a);
+    av = Editor::AvailabilityFor(a);
     QVERIFY(!av.buttons[2].enabled && !av.buttons[3].enabled);
 
     a = {};
     a.Protocol = ActProto::Hue;
     a.SwitchType = ActSwitch::Dimmer;
     a.HueColorMode = 2;
-    av = AvailabilityFor(a);
+    av = Editor::AvailabilityFor(a);
     QVERIFY(av.buttons[6].enabled && av.buttons[7].enabled && !av.buttons[8].enabled);
     a.SwitchType = ActSwitch::Pulse;
-    av = AvailabilityFor(a);
+    av = Editor::AvailabilityFor(a);
     QCOMPARE(av.forceChoice, 1);
     QVERIFY(!av.buttons[2].enabled);
 
     a = {};
     a.Protocol = ActProto::Somfy;
     a.SwitchType = ActSwitch::BlindRL;
-    QVERIFY(AvailabilityFor(a).somfySetupVisible);
+    QVERIFY(Editor::AvailabilityFor(a).somfySetupVisible);
     a.SwitchType = ActSwitch::Switch;
-    QVERIFY(!AvailabilityFor(a).somfySetupVisible);
+    QVERIFY(!Editor::AvailabilityFor(a).somfySetupVisible);
 
     a = {};
     a.Protocol = ActProto::OlympiaRemote;
-    av = AvailabilityFor(a);
+    av = Editor::AvailabilityFor(a);
     QCOMPARE(av.buttons[1].caption, QStringLiteral("Alarm-Modus"));
     QVERIFY(av.buttons[4].enabled);
 }
@@ -422,7 +422,7 @@ void TestEditorRules::testSlots()
     ActionPageValues v;
     v.command = command;
     v.sonosPos = 30;
-    QCOMPARE(TestSlotFor(a, v).slot, slot);
+    QCOMPARE(Editor::TestSlotFor(a, v).slot, slot);
 }
 
 void TestEditorRules::fs20TimerTest()
@@ -433,18 +433,18 @@ void TestEditorRules::fs20TimerTest()
     ActionPageValues v;
     v.command = 1;
     v.fsTimer = 16;
-    const TestSelection t = TestSlotFor(a, v);
+    const TestSelection t = Editor::TestSlotFor(a, v);
     QCOMPARE(t.slot, 0);
     QCOMPARE(t.fs20Timer, 0x18);
-    QCOMPARE(Fs20TimerText(16), QStringLiteral("4,00 s"));
-    QCOMPARE(ApplyFs20Timer(QStringLiteral("typ,fs,acmd,1"), 24), QStringLiteral("typ,fs,del,24,acmd,1"));
+    QCOMPARE(Model::Fs20TimerText(16), QStringLiteral("4,00 s"));
+    QCOMPARE(Editor::ApplyFs20Timer(QStringLiteral("typ,fs,acmd,1"), 24), QStringLiteral("typ,fs,del,24,acmd,1"));
     // The encoder's own slot text takes the timer the same way.
     EncoderContext ctx;
     const QString on = EncodeActuator(a, ctx).at(0);
     QVERIFY(on.contains(QStringLiteral("acmd")));
-    QVERIFY(ApplyFs20Timer(on, 24).contains(QStringLiteral("del,24,acmd")));
+    QVERIFY(Editor::ApplyFs20Timer(on, 24).contains(QStringLiteral("del,24,acmd")));
     v.setTimer = true;
-    QCOMPARE(TestSlotFor(a, v).slot, 121);
+    QCOMPARE(Editor::TestSlotFor(a, v).slot, 121);
 }
 
 void TestEditorRules::fs20Timer_data()
@@ -466,7 +466,7 @@ void TestEditorRules::fs20Timer()
 {
     QFETCH(QString, slot);
     QFETCH(int, timer);
-    QTEST(ApplyFs20Timer(slot, timer), "sent");
+    QTEST(Editor::ApplyFs20Timer(slot, timer), "sent");
 }
 
 void TestEditorRules::testCommand_data()
@@ -492,7 +492,7 @@ void TestEditorRules::testCommand()
     ActionPageValues v;
     v.command = command;
     v.fsTimer = fsTimer;
-    QTEST(TestCommandText(a, v, EncoderContext{}), "sent");
+    QTEST(Editor::TestCommandText(a, v, EncoderContext{}), "sent");
 }
 
 void TestEditorRules::giraTeach()
@@ -503,7 +503,7 @@ void TestEditorRules::giraTeach()
     a.Index = 12;
     a.Address = 1;
     a.SubAddress = 3;
-    QCOMPARE(GiraSceneTeachCommand(a, 2), QStringLiteral("cmd=typ,in,did,ABCDEF,aid,12,hc,1,ch,3,acmd,15,seq,10"));
+    QCOMPARE(Editor::GiraSceneTeachCommand(a, 2), QStringLiteral("cmd=typ,in,did,ABCDEF,aid,12,hc,1,ch,3,acmd,15,seq,10"));
 }
 
 QTEST_GUILESS_MAIN(TestEditorRules)

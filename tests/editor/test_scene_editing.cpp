@@ -47,7 +47,7 @@ void TestSceneEditing::pasteActionIntoTrigger()
     clip.set({a});
     int undo = 0;
     SceneTreeOps ops;
-    const PasteResult r = PasteNodes(cfg, ops, clip, {s2}, [&] { ++undo; });
+    const PasteResult r = Editor::PasteNodes(cfg, ops, clip, {s2}, [&] { ++undo; });
     QVERIFY(r.pasted);
     QCOMPARE(undo, 1);
     QCOMPARE(s2->childCount(), 2);
@@ -61,7 +61,7 @@ void TestSceneEditing::pasteActionIntoTrigger()
 
     // With an action selected, a pasted action goes directly after it.
     cfg.clearChanged();
-    PasteNodes(cfg, ops, clip, {s2->child(0)}, {});
+    Editor::PasteNodes(cfg, ops, clip, {s2->child(0)}, {});
     QCOMPARE(s2->childCount(), 3);
     QCOMPARE(s2->child(1)->data.value, 33);
 }
@@ -77,7 +77,7 @@ void TestSceneEditing::pasteSceneRenumbers()
     SceneClipboard clip;
     clip.set({s1});
     SceneTreeOps ops;
-    const PasteResult r = PasteNodes(cfg, ops, clip, {s1}, {});
+    const PasteResult r = Editor::PasteNodes(cfg, ops, clip, {s1}, {});
     QVERIFY(r.pasted);
     QCOMPARE(cfg.scenes.childCount(), 3);
     SceneNode *copy = cfg.scenes.child(1);
@@ -90,7 +90,7 @@ void TestSceneEditing::pasteSceneRenumbers()
     // An action copied with a trigger selected last goes under the copy's level rule:
     // pasting a trigger while an action is the target goes after that action's trigger.
     clip.set({s5});
-    PasteNodes(cfg, ops, clip, {copy->child(0)}, {});
+    Editor::PasteNodes(cfg, ops, clip, {copy->child(0)}, {});
     QCOMPARE(cfg.scenes.childCount(), 4);
     QCOMPARE(cfg.scenes.child(2)->childCount(), 0);
     QCOMPARE(int(cfg.scenes.child(2)->data.sceneNumber), 7);
@@ -106,9 +106,9 @@ void TestSceneEditing::pasteSkipsDeletedAndRespectsCapacity()
     SceneClipboard clip;
     clip.set({gone, keep});
     SceneTreeOps ops;
-    DeleteSelectedNodes(cfg, ops, {gone}, {}, {}, &clip); // deleted after "Kopieren"
+    Editor::DeleteSelectedNodes(cfg, ops, {gone}, {}, {}, &clip); // deleted after "Kopieren"
     SceneNode *s2 = addScene(cfg, 2);
-    PasteResult r = PasteNodes(cfg, ops, clip, {s2}, {});
+    PasteResult r = Editor::PasteNodes(cfg, ops, clip, {s2}, {});
     QVERIFY(r.pasted);
     QCOMPARE(s2->childCount(), 1);
     QCOMPARE(s2->child(0)->data.value, 7);
@@ -116,12 +116,12 @@ void TestSceneEditing::pasteSkipsDeletedAndRespectsCapacity()
     // A full trigger takes nothing more.
     for (int i = s2->childCount(); i < 250; ++i)
         addAction(s2);
-    r = PasteNodes(cfg, ops, clip, {s2}, {});
+    r = Editor::PasteNodes(cfg, ops, clip, {s2}, {});
     QVERIFY(!r.pasted);
     QCOMPARE(s2->childCount(), 250);
     // 249 children and one selected node: c (249) > 250 - s (249) is false, so it fits.
     s2->removeChild(0);
-    r = PasteNodes(cfg, ops, clip, {s2}, {});
+    r = Editor::PasteNodes(cfg, ops, clip, {s2}, {});
     QVERIFY(r.pasted);
     QCOMPARE(s2->childCount(), 250);
 }
@@ -136,7 +136,7 @@ void TestSceneEditing::pasteNextToItselfCopiesOnce()
     SceneClipboard clip;
     clip.set({a, b});
     SceneTreeOps ops;
-    PasteNodes(cfg, ops, clip, {b}, {});
+    Editor::PasteNodes(cfg, ops, clip, {b}, {});
     QCOMPARE(s1->childCount(), 4);
     QList<int> values;
     for (const auto &c : s1->children())
@@ -153,7 +153,7 @@ void TestSceneEditing::pasteNeverWrapsNumbers()
     SceneClipboard clip;
     clip.set({s});
     SceneTreeOps ops;
-    PasteNodes(cfg, ops, clip, {s}, {});
+    Editor::PasteNodes(cfg, ops, clip, {s}, {});
     // Highest + 1 would be 255; the copy takes the lowest free number instead.
     QCOMPARE(int(cfg.scenes.child(1)->data.sceneNumber), 2);
 }
@@ -172,7 +172,7 @@ void TestSceneEditing::deleteClearsRolesAndFocus()
     SceneTreeOps ops;
     SceneClipboard clip;
     clip.set({s4->child(0)});
-    const TreeDeleteResult r = DeleteSelectedNodes(cfg, ops, {s4}, {}, [&] { ++undo; }, &clip);
+    const TreeDeleteResult r = Editor::DeleteSelectedNodes(cfg, ops, {s4}, {}, [&] { ++undo; }, &clip);
     QVERIFY(r.deletedAny);
     QCOMPARE(r.focus, s1);
     QCOMPARE(cfg.shortPressScene, 0);
@@ -186,7 +186,7 @@ void TestSceneEditing::deleteClearsRolesAndFocus()
     SceneNode *a = addAction(s1);
     SceneNode *b = addAction(s1);
     addAction(s1, nkLongPause, 9);
-    const TreeDeleteResult r2 = DeleteSelectedNodes(cfg, ops, {a, b}, {}, {});
+    const TreeDeleteResult r2 = Editor::DeleteSelectedNodes(cfg, ops, {a, b}, {}, {});
     QCOMPARE(r2.focus, s1);
     QCOMPARE(s1->childCount(), 1);
     QCOMPARE(s1->child(0)->data.value, 9);
@@ -201,7 +201,7 @@ void TestSceneEditing::deleteStopsAtGroupLock()
     locked->data.groupLock = true;
     SceneNode *s9 = addScene(cfg, 9);
     SceneTreeOps ops;
-    const TreeDeleteResult r = DeleteSelectedNodes(cfg, ops, {t, locked, s9}, {}, {});
+    const TreeDeleteResult r = Editor::DeleteSelectedNodes(cfg, ops, {t, locked, s9}, {}, {});
     QCOMPARE(r.message, QStringLiteral("Bitte zunächst die Gruppierung entfernen!"));
     QVERIFY(r.deletedAny);
     QCOMPARE(cfg.scenes.childCount(), 2); // the time trigger went, the rest stays
@@ -217,7 +217,7 @@ void TestSceneEditing::deleteParentWithChild()
     SceneNode *s2 = addScene(cfg, 2);
     SceneNode *a = addAction(s2);
     SceneTreeOps ops;
-    const TreeDeleteResult r = DeleteSelectedNodes(cfg, ops, {s2, a}, {}, {});
+    const TreeDeleteResult r = Editor::DeleteSelectedNodes(cfg, ops, {s2, a}, {}, {});
     QVERIFY(r.deletedAny);
     QCOMPARE(cfg.scenes.childCount(), 1);
     QCOMPARE(r.focus, s1);
@@ -271,7 +271,7 @@ void TestSceneEditing::drop()
     for (const char *k : {"a", "b", "c"})
         n[k]->data.text = QString::fromLatin1(k);
     SceneTreeOps ops;
-    const auto out = DropNodes(cfg, ops, {n[dragged]}, n[target], DropPosition(pos), false);
+    const auto out = Editor::DropNodes(cfg, ops, {n[dragged]}, n[target], DropPosition(pos), false);
     if (result == QLatin1String("refused")) {
         QVERIFY(out.empty());
         QVERIFY(!cfg.isChanged());
@@ -291,14 +291,14 @@ void TestSceneEditing::dropCopyAndCapacity()
     SceneNode *a = addAction(s1, nkShortPause, 5);
     SceneNode *s2 = addScene(cfg, 2);
     SceneTreeOps ops;
-    auto out = DropNodes(cfg, ops, {a}, s2, DropPosition::On, true);
+    auto out = Editor::DropNodes(cfg, ops, {a}, s2, DropPosition::On, true);
     QCOMPARE(out.size(), size_t(1));
     QCOMPARE(s1->childCount(), 1);
     QCOMPARE(s2->childCount(), 1);
     QVERIFY(out[0] != a);
     for (int i = 1; i < 250; ++i)
         addAction(s2);
-    out = DropNodes(cfg, ops, {a}, s2, DropPosition::On, false);
+    out = Editor::DropNodes(cfg, ops, {a}, s2, DropPosition::On, false);
     QVERIFY(out.empty());
     QCOMPARE(s1->childCount(), 1);
 }
@@ -313,7 +313,7 @@ void TestSceneEditing::sortStable()
     SceneNode *h = addTrigger(cfg, nkHumidityTrigger);
     SceneNode *x = addAction(s5, nkShortPause, 1);
     SceneNode *y = addAction(s5, nkShortPause, 2);
-    SortScenesByNumber(cfg.scenes);
+    Editor::SortScenesByNumber(cfg.scenes);
     QCOMPARE(cfg.scenes.child(0), t);
     QCOMPARE(cfg.scenes.child(1), h);
     QCOMPARE(cfg.scenes.child(2), s2);
@@ -330,29 +330,29 @@ void TestSceneEditing::menuState()
     SceneNode *s4 = addScene(cfg, 4);
     cfg.longPressScene = 3;
     s->data.emailFlags = kEmailAlarm;
-    TreeMenuState m = ComputeTreeMenuState(cfg, nullptr, {});
+    TreeMenuState m = Editor::ComputeTreeMenuState(cfg, nullptr, {});
     QVERIFY(!m.copy.enabled && !m.del.enabled);
-    m = ComputeTreeMenuState(cfg, s, {s});
+    m = Editor::ComputeTreeMenuState(cfg, s, {s});
     QVERIFY(m.copy.enabled && m.paste.enabled && m.del.enabled);
     QVERIFY(m.longPress.checked && !m.shortPress.checked);
     QVERIFY(m.emailAlarm.checked && !m.emailStandard.checked);
     QVERIFY(!m.group.enabled);
     QVERIFY(!m.onlyEvening.enabled);
-    m = ComputeTreeMenuState(cfg, s, {s, s4});
+    m = Editor::ComputeTreeMenuState(cfg, s, {s, s4});
     QVERIFY(m.group.enabled);
     QVERIFY(!m.shortPress.enabled);
     s->data.groupLock = true;
-    QVERIFY(!ComputeTreeMenuState(cfg, s, {s}).del.enabled);
+    QVERIFY(!Editor::ComputeTreeMenuState(cfg, s, {s}).del.enabled);
 
     SceneNode *a = addAction(s4, nkMarkerCommand);
     a->data.onlyDaytime = true;
-    m = ComputeTreeMenuState(cfg, a, {a});
+    m = Editor::ComputeTreeMenuState(cfg, a, {a});
     QVERIFY(m.onlyEvening.enabled && m.onlyDaytime.checked);
     QVERIFY(!m.emailStandard.enabled && !m.shortPress.enabled);
 
     SceneNode *snd = addTrigger(cfg, nkSenderTrigger);
     snd->data.fastRepeat = true;
-    m = ComputeTreeMenuState(cfg, snd, {snd});
+    m = Editor::ComputeTreeMenuState(cfg, snd, {snd});
     QVERIFY(m.fastRepeat.enabled && m.fastRepeat.checked && m.emailStandard.enabled && !m.hideWeb.enabled);
 }
 
@@ -361,17 +361,17 @@ void TestSceneEditing::roles()
     Configuration cfg;
     makeEmpty(cfg);
     SceneNode *s = addScene(cfg, 4);
-    QVERIFY(ToggleRole(cfg, s, SceneRole::ShortPress));
+    QVERIFY(Editor::ToggleRole(cfg, s, SceneRole::ShortPress));
     QCOMPARE(cfg.shortPressScene, 4);
-    QVERIFY(ToggleRole(cfg, s, SceneRole::LongPress)); // the long press takes the role from the short press
+    QVERIFY(Editor::ToggleRole(cfg, s, SceneRole::LongPress)); // the long press takes the role from the short press
     QCOMPARE(cfg.longPressScene, 4);
     QCOMPARE(cfg.shortPressScene, 0);
-    QVERIFY(ToggleRole(cfg, s, SceneRole::LongPress));
+    QVERIFY(Editor::ToggleRole(cfg, s, SceneRole::LongPress));
     QCOMPARE(cfg.longPressScene, 0);
-    QVERIFY(ToggleRole(cfg, s, SceneRole::PowerLoss));
+    QVERIFY(Editor::ToggleRole(cfg, s, SceneRole::PowerLoss));
     QCOMPARE(cfg.powerLossScene, 4);
     SceneNode *t = addTrigger(cfg, nkTimeTrigger);
-    QVERIFY(!ToggleRole(cfg, t, SceneRole::ShortPress));
+    QVERIFY(!Editor::ToggleRole(cfg, t, SceneRole::ShortPress));
 }
 
 void TestSceneEditing::grouping()
@@ -381,12 +381,12 @@ void TestSceneEditing::grouping()
     SceneNode *a = addScene(cfg, 3);
     SceneNode *b = addScene(cfg, 8);
     SceneNode *t = addTrigger(cfg, nkTimeTrigger);
-    QVERIFY(!ToggleGroup(cfg, a, t));
+    QVERIFY(!Editor::ToggleGroup(cfg, a, t));
     QCOMPARE(a->data.groupPartner, 0);
-    QVERIFY(ToggleGroup(cfg, a, b));
+    QVERIFY(Editor::ToggleGroup(cfg, a, b));
     QCOMPARE(a->data.groupPartner, 8);
     QCOMPARE(b->data.groupPartner, 3);
-    QVERIFY(ToggleGroup(cfg, b, nullptr)); // ungroup from either side
+    QVERIFY(Editor::ToggleGroup(cfg, b, nullptr)); // ungroup from either side
     QCOMPARE(a->data.groupPartner, 0);
     QCOMPARE(b->data.groupPartner, 0);
 }
@@ -397,17 +397,17 @@ void TestSceneEditing::flags()
     makeEmpty(cfg);
     SceneNode *s = addScene(cfg, 1);
     SceneNode *p = addAction(s, nkShortPause);
-    QVERIFY(ToggleOnlyEvening(p));
+    QVERIFY(Editor::ToggleOnlyEvening(p));
     QVERIFY(p->data.onlyEvening && !p->data.onlyDaytime);
-    QVERIFY(ToggleOnlyDaytime(p));
+    QVERIFY(Editor::ToggleOnlyDaytime(p));
     QVERIFY(!p->data.onlyEvening && p->data.onlyDaytime);
-    QVERIFY(!ToggleOnlyEvening(s));
-    QVERIFY(SetEmailFlags(s, true, true));
+    QVERIFY(!Editor::ToggleOnlyEvening(s));
+    QVERIFY(Editor::SetEmailFlags(s, true, true));
     QCOMPARE(int(s->data.emailFlags), 3);
     SceneNode *cmd = addAction(s, nkActuatorCommand);
-    QVERIFY(!SetEmailFlags(cmd, true, false));
+    QVERIFY(!Editor::SetEmailFlags(cmd, true, false));
     SceneNode *t = addTrigger(cfg, nkTimeTrigger);
-    SetHideWeb({s, t}, true);
+    Editor::SetHideWeb({s, t}, true);
     QVERIFY(s->data.hideWeb);
     QVERIFY(!t->data.hideWeb);
 }

@@ -24,7 +24,7 @@ private slots:
 void TestAstroInc::berlinDefaults()
 {
     const DeviceSettings s; // 52.5234 N, 13.4113 E, GMT+1, no shifts
-    const QByteArray text = GenerateAstroInc(s);
+    const QByteArray text = Generate::GenerateAstroInc(s);
     QVERIFY(text.endsWith("\r\n"));
     QCOMPARE(text.count("\r\n"), 366); // also in years with 365 days
     QCOMPARE(text.count('\n'), 366);
@@ -42,7 +42,7 @@ void TestAstroInc::berlinDefaults()
     DeviceSettings comma;
     comma.latitude = QStringLiteral("52,5234");
     comma.longitude = QStringLiteral("13,4113");
-    QCOMPARE(GenerateAstroInc(comma), text);
+    QCOMPARE(Generate::GenerateAstroInc(comma), text);
 }
 
 void TestAstroInc::shiftsAndZone()
@@ -50,7 +50,7 @@ void TestAstroInc::shiftsAndZone()
     DeviceSettings s;
     s.sunriseMove = 4; // +1 h
     s.gmt = 2;         // +1 h on both
-    QCOMPARE(lines(GenerateAstroInc(s)).at(0), QByteArray("09:32,17:48\r"));
+    QCOMPARE(lines(Generate::GenerateAstroInc(s)).at(0), QByteArray("09:32,17:48\r"));
 }
 
 void TestAstroInc::polarDaysRepeatTheLastResult()
@@ -58,7 +58,7 @@ void TestAstroInc::polarDaysRepeatTheLastResult()
     DeviceSettings s;
     s.latitude = QStringLiteral("80");
     s.longitude = QStringLiteral("10");
-    const QList<QByteArray> l = lines(GenerateAstroInc(s));
+    const QList<QByteArray> l = lines(Generate::GenerateAstroInc(s));
     QCOMPARE(l.size(), 367);
     QCOMPARE(l.at(0), QByteArray("00:00,00:00\r"));  // polar night before any twilight
     QCOMPARE(l.at(34), QByteArray("00:00,00:00\r"));

@@ -61,7 +61,7 @@ QByteArray actuatorElement(const TTreeDataAktor &a, const DeviceSettings &s = {}
 {
     Configuration cfg;
     cfg.actuators.appendChild(zone(1, QStringLiteral("Z")))->appendChild(a);
-    const QByteArray all = GenerateConfigXml(cfg, s);
+    const QByteArray all = Generate::GenerateConfigXml(cfg, s);
     const qsizetype from = all.indexOf("<actuator>");
     const qsizetype to = all.lastIndexOf("</actuator>\r\n");
     return all.mid(from, to + 13 - from);
@@ -185,28 +185,28 @@ void TestConfigXml::wholeFile()
         "</actuators>\n"
         "</zone>\n"
         "</domora>\n");
-    QCOMPARE(GenerateConfigXml(cfg, s), expected);
+    QCOMPARE(Generate::GenerateConfigXml(cfg, s), expected);
 }
 
 void TestConfigXml::noScenes()
 {
     Configuration cfg;
-    QCOMPARE(GenerateConfigXml(cfg, DeviceSettings{}),
+    QCOMPARE(Generate::GenerateConfigXml(cfg, DeviceSettings{}),
              crlf("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<domora>\n<lightscenes>\n</lightscenes>\n</domora>\n"));
 }
 
 void TestConfigXml::escapes()
 {
-    QCOMPARE(CharRefEscape(QStringLiteral("Büro")), QStringLiteral("B&#252;ro"));
-    QCOMPARE(CharRefEscape(QStringLiteral("a b-c.d_e~f")), QStringLiteral("a&#32;b-c.d_e~f"));
-    QCOMPARE(CharRefEscape(QStringLiteral("€&")), QStringLiteral("&#128;&#38;")); // Windows-1252 bytes
-    QCOMPARE(XmlEscape(QStringLiteral("{\"on\": true}")), QStringLiteral("{&quot;on&quot;: true}"));
-    QCOMPARE(XmlEscape(QStringLiteral("a&b<c>'d'")), QStringLiteral("a&amp;b&lt;c&gt;&apos;d&apos;"));
-    QCOMPARE(XmlEscape(QStringLiteral("&amp;")), QStringLiteral("&amp;amp;"));
+    QCOMPARE(Generate::CharRefEscape(QStringLiteral("Büro")), QStringLiteral("B&#252;ro"));
+    QCOMPARE(Generate::CharRefEscape(QStringLiteral("a b-c.d_e~f")), QStringLiteral("a&#32;b-c.d_e~f"));
+    QCOMPARE(Generate::CharRefEscape(QStringLiteral("€&")), QStringLiteral("&#128;&#38;")); // Windows-1252 bytes
+    QCOMPARE(Generate::XmlEscape(QStringLiteral("{\"on\": true}")), QStringLiteral("{&quot;on&quot;: true}"));
+    QCOMPARE(Generate::XmlEscape(QStringLiteral("a&b<c>'d'")), QStringLiteral("a&amp;b&lt;c&gt;&apos;d&apos;"));
+    QCOMPARE(Generate::XmlEscape(QStringLiteral("&amp;")), QStringLiteral("&amp;amp;"));
 
     TTreeDataAktor a;
     a.Index = 12;
-    QCOMPARE(BuildCommandEntry(QStringLiteral("37%"), QStringLiteral("{\"on\": true}"), a, EncoderContext{}),
+    QCOMPARE(Generate::BuildCommandEntry(QStringLiteral("37%"), QStringLiteral("{\"on\": true}"), a, EncoderContext{}),
              QString::fromLatin1(entry("37%", "cmd=dim,{&quot;on&quot;: true}&amp;id=12")));
 }
 
@@ -476,15 +476,15 @@ void TestConfigXml::writesFourFiles()
         old.write(QByteArray(5000, 'x'));
     }
     QString error;
-    QVERIFY2(WriteDescriptionFiles(folder, cfg, s, &error), qPrintable(error));
+    QVERIFY2(Generate::WriteDescriptionFiles(folder, cfg, s, &error), qPrintable(error));
     auto read = [&](const char *name) {
         QFile f(folder + QLatin1Char('/') + QLatin1String(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     };
-    QCOMPARE(read("config.xml"), GenerateConfigXml(cfg, s));
+    QCOMPARE(read("config.xml"), Generate::GenerateConfigXml(cfg, s));
     QCOMPARE(read("scenes.inc"), QByteArray("scn,man,1\r\n\r\nscn,rfit,5A3F\r\n\r\n"));
     QCOMPARE(read("codes.inc"), QByteArray("rfit,5A3F\r\n"));
-    QCOMPARE(read("astro.inc"), GenerateAstroInc(s));
+    QCOMPARE(read("astro.inc"), Generate::GenerateAstroInc(s));
 }
 
 void TestConfigXml::writeFailureStops()
@@ -495,7 +495,7 @@ void TestConfigXml::writeFailureStops()
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/scenes.inc"))); // a folder where the file goes
     Configuration cfg;
     QString error;
-    QVERIFY(!WriteDescriptionFiles(folder, cfg, DeviceSettings{}, &error));
+    QVERIFY(!Generate::WriteDescriptionFiles(folder, cfg, DeviceSettings{}, &error));
     QVERIFY(error.contains(QStringLiteral("scenes.inc")));
     QVERIFY(QFile::exists(folder + QStringLiteral("/config.xml"))); // written before the failure
     QVERIFY(!QFile::exists(folder + QStringLiteral("/codes.inc")));  // never reached
@@ -508,14 +508,14 @@ void TestConfigXml::wellFormedForSampleConfigurations()
     for (int which = 0; which < 2; ++which) {
         Configuration cfg;
         if (which == 0)
-            BuildSampleConfiguration(cfg);
+            Model::BuildSampleConfiguration(cfg);
         else
             BuildLargeConfiguration(cfg, 1);
         DeviceSettings s;
         s.selectedDevice = QStringLiteral("127.0.0.2");
         s.extenderIP[1] = QStringLiteral("127.0.0.3");
         s.dynDnsAddress = QStringLiteral("http://abc.example.net");
-        const QByteArray xml = GenerateConfigXml(cfg, s);
+        const QByteArray xml = Generate::GenerateConfigXml(cfg, s);
 
         int scenes = 0, actuators = 0, zones = 0, commands = 0;
         QXmlStreamReader r(xml);

@@ -23,7 +23,7 @@ void TestDeviceSettings::defaults()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const IniFile ini(dir.filePath(QStringLiteral("Harbix.ini"))); // does not exist
-    const DeviceSettings s = LoadDeviceSettings(ini);
+    const DeviceSettings s = Generate::LoadDeviceSettings(ini);
     QCOMPARE(s, DeviceSettings{});
     QCOMPARE(s.theme, 1);
     QCOMPARE(s.gmt, 1);
@@ -79,7 +79,7 @@ void TestDeviceSettings::readsEveryKey()
     Configuration cfg;
     cfg.latitude = QStringLiteral("48.137");
     cfg.longitude = QStringLiteral("11.575");
-    const DeviceSettings s = LoadDeviceSettings(ini, cfg, &store);
+    const DeviceSettings s = Generate::LoadDeviceSettings(ini, cfg, &store);
     QCOMPARE(s.selectedDevice, QStringLiteral("192.168.1.50 M"));
     QCOMPARE(s.httpPort, QStringLiteral("8080"));
     QCOMPARE(s.loginName, QStringLiteral("admin"));
@@ -117,7 +117,7 @@ void TestDeviceSettings::readsEveryKey()
     QCOMPARE(s.longitude, QStringLiteral("11.575"));
 
     // Without a store the password stays empty; the file never holds it.
-    QCOMPARE(LoadDeviceSettings(ini).cloudPassword, QString());
+    QCOMPARE(Generate::LoadDeviceSettings(ini).cloudPassword, QString());
 }
 
 void TestDeviceSettings::clampsOutOfRange()
@@ -131,7 +131,7 @@ void TestDeviceSettings::clampsOutOfRange()
     ini.writeInteger(QStringLiteral("Wifi"), QStringLiteral("GMT"), 40);
     ini.writeInteger(QStringLiteral("Wifi"), QStringLiteral("Head Channel"), -3);
     ini.writeInteger(QStringLiteral("Wifi"), QStringLiteral("Temp Corr Ch3"), 500);
-    const DeviceSettings s = LoadDeviceSettings(ini);
+    const DeviceSettings s = Generate::LoadDeviceSettings(ini);
     QCOMPARE(s.theme, 1);
     QCOMPARE(s.sunriseMove, 24);
     QCOMPARE(s.sunsetMove, -24);
@@ -157,7 +157,7 @@ void TestDeviceSettings::derivedValues()
     QCOMPARE(s.extenderRoute(0), QString());
     QCOMPARE(s.extenderRoute(9), QString());
 
-    const EncoderContext ctx = ToEncoderContext(s);
+    const EncoderContext ctx = Generate::ToEncoderContext(s);
     QCOMPARE(ctx.selectedHost, QStringLiteral("192.168.1.50")); // without the port
     QCOMPARE(ctx.extenderIP[2], QStringLiteral("192.168.1.60"));
     QCOMPARE(ctx.hueUsername, QStringLiteral("hu"));

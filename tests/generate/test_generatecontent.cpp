@@ -47,7 +47,7 @@ class TestGenerateContent : public QObject
         s.text = QStringLiteral("Kino");
         s.active = true;
         cfg.scenes.appendChild(s);
-        ActuatorNode *z = cfg.actuators.appendChild(NewZoneNode(1, QStringLiteral("Wohnen")));
+        ActuatorNode *z = cfg.actuators.appendChild(Model::NewZoneNode(1, QStringLiteral("Wohnen")));
         z->data.Background = QStringLiteral("wohnen.jpg");
         TTreeDataAktor a;
         a.Index = 2;
@@ -97,7 +97,7 @@ private slots:
         cfg.MarkChanged();
         DeviceSettings settings;
         PageRunState pages;
-        const GenerateResult r = GenerateTransferContent(cfg, settings, options(base.path(), &pages));
+        const GenerateResult r = Generate::GenerateTransferContent(cfg, settings, options(base.path(), &pages));
         QVERIFY2(r.ok, qPrintable(r.error));
         QVERIFY(r.canTransfer());
         QVERIFY(cfg.isChanged()); // the copy leaves the changed state alone
@@ -115,7 +115,7 @@ private slots:
         for (const char *f : {"config.xml", "scenes.inc", "codes.inc", "astro.inc"})
             QVERIFY2(work.exists(QLatin1String(f)), f);
         QVERIFY(readAll(work.filePath("scenes.inc")).startsWith("scn,man,3"));
-        QCOMPARE(readAll(work.filePath("config.hbc")), SaveConfigurationToBytes(cfg));
+        QCOMPARE(readAll(work.filePath("config.hbc")), Model::SaveConfigurationToBytes(cfg));
 
         const QByteArray index = readAll(work.filePath("index.htm"));
         QVERIFY(index.startsWith("<title>Haus</title><table width=\"100%\"><tr><td>Kino</td>"));
@@ -129,7 +129,7 @@ private slots:
         // The image holds exactly the working folder.
         QList<MpfsEntry> entries;
         QString err;
-        QVERIFY(ReadMpfsImage(readAll(r.imagePath), &entries, &err));
+        QVERIFY(Generate::ReadMpfsImage(readAll(r.imagePath), &entries, &err));
         QCOMPARE(qint64(readAll(r.imagePath).size()), r.imageSize);
         QStringList names;
         for (const MpfsEntry &e : entries)
@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(r.imageFiles, names.size());
 
         // The next transfer of the same run continues the zone ids.
-        const GenerateResult again = GenerateTransferContent(cfg, settings, options(base.path(), &pages));
+        const GenerateResult again = Generate::GenerateTransferContent(cfg, settings, options(base.path(), &pages));
         QVERIFY(again.ok);
         QVERIFY(readAll(work.filePath("index.htm")).contains("class=\"zoneHead\" id=\"5\" "));
     }
@@ -168,7 +168,7 @@ private slots:
         zone->data.Background = QStringLiteral("wohnen.jpg");
         GenerateOptions o = options(base.path());
         o.userFolder = user.path();
-        const GenerateResult r = GenerateTransferContent(cfg, DeviceSettings{}, o);
+        const GenerateResult r = Generate::GenerateTransferContent(cfg, DeviceSettings{}, o);
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(readAll(QDir(r.workFolder).filePath("back.jpg")), userCopies ? QByteArray("my background") : QByteArray("theme background"));
         QCOMPARE(readAll(QDir(r.workFolder).filePath("fuel.jpg")), QByteArray("fuel picture"));
@@ -183,7 +183,7 @@ private slots:
         sampleConfig(cfg);
         DeviceSettings settings;
         settings.theme = 2;
-        const GenerateResult r = GenerateTransferContent(cfg, settings, options(base.path()));
+        const GenerateResult r = Generate::GenerateTransferContent(cfg, settings, options(base.path()));
         QFile::remove(m_prog.filePath("mk3.json"));
         QVERIFY2(r.ok, qPrintable(r.error));
         QVERIFY(readAll(base.filePath("html_temp/index.htm")).startsWith("theme two <div class=\"zoneHead\""));
@@ -198,7 +198,7 @@ private slots:
         Configuration cfg;
         DeviceSettings settings;
         settings.theme = 7;
-        GenerateResult r = GenerateTransferContent(cfg, settings, options(base.path()));
+        GenerateResult r = Generate::GenerateTransferContent(cfg, settings, options(base.path()));
         QVERIFY(!r.ok);
         QVERIFY(r.error.contains("Theme 7"));
 
@@ -207,7 +207,7 @@ private slots:
         GenerateOptions o = options(base.path());
         o.programFolder = prog.path();
         settings.theme = 1;
-        r = GenerateTransferContent(cfg, settings, o);
+        r = Generate::GenerateTransferContent(cfg, settings, o);
         QVERIFY(!r.ok);
         QVERIFY(r.error.contains("HTTPPrint.idx"));
         QVERIFY(!QFile::exists(base.filePath("mpfs.bin")));
@@ -226,18 +226,18 @@ private slots:
         QTemporaryDir base;
         GenerateOptions o = options(base.path());
         o.programFolder = p;
-        const GenerateResult probe = GenerateTransferContent(cfg, settings, o);
+        const GenerateResult probe = Generate::GenerateTransferContent(cfg, settings, o);
         QVERIFY2(probe.ok, qPrintable(probe.error));
         const qint64 overhead = probe.imageSize - 1000;
 
         writeFile(p + "/Theme 1/filler.jpg", QByteArray(2097151 - overhead, 'f'));
-        GenerateResult r = GenerateTransferContent(cfg, settings, o);
+        GenerateResult r = Generate::GenerateTransferContent(cfg, settings, o);
         QCOMPARE(r.imageSize, qint64(2097151));
         QVERIFY(r.canTransfer());
         QVERIFY(r.error.isEmpty());
 
         writeFile(p + "/Theme 1/filler.jpg", QByteArray(2097152 - overhead, 'f'));
-        r = GenerateTransferContent(cfg, settings, o);
+        r = Generate::GenerateTransferContent(cfg, settings, o);
         QCOMPARE(r.imageSize, qint64(2097152));
         QVERIFY(r.ok);
         QVERIFY(r.tooLarge);

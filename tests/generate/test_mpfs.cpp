@@ -132,7 +132,7 @@ private slots:
     void emptyFolderGivesHeaderOnly()
     {
         QTemporaryDir dir;
-        const auto r = BuildMpfsImage(dir.path(), kVars, m_clock);
+        const auto r = Generate::BuildMpfsImage(dir.path(), kVars, m_clock);
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.image, QByteArray("MPFS\x02\x01\x00\x00", 8));
     }
@@ -146,7 +146,7 @@ private slots:
         writeFile(dir.filePath(".hidden.txt"), "hidden file content");
         writeFile(dir.filePath(".svn/entries"), "never packed at all");
         writeFile(dir.filePath("pic/a/deep.css"), "body{margin:0}");
-        const auto r = BuildMpfsImage(dir.path(), kVars, m_clock);
+        const auto r = Generate::BuildMpfsImage(dir.path(), kVars, m_clock);
         QVERIFY2(r.ok, qPrintable(r.error));
         const QList<Rec> recs = parseImage(r.image);
         QStringList names;
@@ -154,7 +154,7 @@ private slots:
             names << QString::fromLatin1(x.name);
         // Root files first (by name, case ignored), then subfolders; dot folders are left out.
         QCOMPARE(names, QStringList({".hidden.txt", "Chart.htm", "index.htm", "js/app.js", "pic/a/deep.css"}));
-        QCOMPARE(MpfsNameHash("index.htm"), recs[2].hash);
+        QCOMPARE(Generate::MpfsNameHash("index.htm"), recs[2].hash);
     }
 
     void compressionRules_data()
@@ -179,7 +179,7 @@ private slots:
         QFETCH(int, flags);
         QTemporaryDir dir;
         writeFile(dir.filePath(name), content);
-        const auto r = BuildMpfsImage(dir.path(), kVars, m_clock);
+        const auto r = Generate::BuildMpfsImage(dir.path(), kVars, m_clock);
         QVERIFY2(r.ok, qPrintable(r.error));
         const QList<Rec> recs = parseImage(r.image);
         QCOMPARE(recs.size(), (flags & 2) ? 2 : 1);
@@ -194,7 +194,7 @@ private slots:
         const QByteArray page = "<p>Temperatur: ~temp~ and ~a~b~ ~~ ~</p>";
         writeFile(dir.filePath("index.htm"), page);
         writeFile(dir.filePath("z.htm"), "plain page, long enough");
-        const auto r = BuildMpfsImage(dir.path(), kVars, m_clock);
+        const auto r = Generate::BuildMpfsImage(dir.path(), kVars, m_clock);
         QVERIFY2(r.ok, qPrintable(r.error));
         const QList<Rec> recs = parseImage(r.image);
         QCOMPARE(recs.size(), 3);
@@ -225,17 +225,17 @@ private slots:
     {
         QFETCH(QByteArray, text);
         QFETCH(QByteArray, index);
-        QCOMPARE(MpfsVariableIndex(text, kVars), index);
+        QCOMPARE(Generate::MpfsVariableIndex(text, kVars), index);
     }
 
     void httpPrintIdx()
     {
-        const auto names = ParseHttpPrintIdx("+temp\r\nmk+\r\nfw ver\nlast");
+        const auto names = Generate::ParseHttpPrintIdx("+temp\r\nmk+\r\nfw ver\nlast");
         QCOMPARE(names, QList<QByteArray>({"temp", "mk", "fw ver", "last"}));
-        QCOMPARE(ParseHttpPrintIdx("a\r\nb\r\n"), QList<QByteArray>({"a", "b"}));
+        QCOMPARE(Generate::ParseHttpPrintIdx("a\r\nb\r\n"), QList<QByteArray>({"a", "b"}));
         QList<QByteArray> out;
         QString err;
-        QVERIFY(!ReadHttpPrintIdx("/nonexistent/HTTPPrint.idx", &out, &err));
+        QVERIFY(!Generate::ReadHttpPrintIdx("/nonexistent/HTTPPrint.idx", &out, &err));
         QVERIFY(!err.isEmpty());
     }
 
@@ -258,7 +258,7 @@ private slots:
         QTemporaryDir dir;
         writeFile(dir.filePath("a.inc"), "x");
         FixedClock clock(now);
-        const auto r = BuildMpfsImage(dir.path(), kVars, clock);
+        const auto r = Generate::BuildMpfsImage(dir.path(), kVars, clock);
         QCOMPARE(parseImage(r.image).value(0).time, seconds);
     }
 
@@ -280,7 +280,7 @@ private slots:
             writeFile(srcDir.filePath(name), b);
         }
         const QString out = dir.filePath("mpfs.bin");
-        const auto r = BuildMpfsImage(srcDir.path(), kVars, m_clock, out);
+        const auto r = Generate::BuildMpfsImage(srcDir.path(), kVars, m_clock, out);
         QVERIFY2(r.ok, qPrintable(r.error));
         QFile f(out);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -294,7 +294,7 @@ private slots:
         // The production reader agrees with ours.
         QList<MpfsEntry> entries;
         QString err;
-        QVERIFY(ReadMpfsImage(r.image, &entries, &err));
+        QVERIFY(Generate::ReadMpfsImage(r.image, &entries, &err));
         QCOMPARE(entries.size(), recs.size());
         for (int i = 0; i < recs.size(); ++i) {
             QCOMPARE(entries[i].name, recs[i].name);
@@ -330,14 +330,14 @@ private slots:
         text.truncate(size);
         QTemporaryDir dir;
         writeFile(dir.filePath("config.hbc"), text);
-        const auto r = BuildMpfsImage(dir.path(), kVars, m_clock);
+        const auto r = Generate::BuildMpfsImage(dir.path(), kVars, m_clock);
         QVERIFY2(r.ok, qPrintable(r.error));
         const QList<Rec> recs = parseImage(r.image);
         QCOMPARE(recs.size(), 1);
         QCOMPARE(recs[0].flags, quint16(1));
         QCOMPARE(gunzip(recs[0].data), text);
         // About what one stream gives (random bytes: about half the size for the repeats).
-        const qsizetype single = MpfsGzip(text).size();
+        const qsizetype single = Generate::MpfsGzip(text).size();
         QVERIFY2(recs[0].data.size() <= single + single / 50 + 64,
                  qPrintable(QStringLiteral("%1 vs %2").arg(recs[0].data.size()).arg(single)));
     }
@@ -347,19 +347,19 @@ private slots:
         QTemporaryDir dir;
         writeFile(dir.filePath("index.htm"), QByteArray(500, 'h'));
         writeFile(dir.filePath("b.htm"), QByteArray("~temp~ page"));
-        const QByteArray img = BuildMpfsImage(dir.path(), kVars, m_clock).image;
+        const QByteArray img = Generate::BuildMpfsImage(dir.path(), kVars, m_clock).image;
         QList<MpfsEntry> entries;
         QString err;
-        QVERIFY(ReadMpfsImage(img, &entries, &err));
+        QVERIFY(Generate::ReadMpfsImage(img, &entries, &err));
         QCOMPARE(entries.size(), 3);
         for (qsizetype cut : {qsizetype(0), qsizetype(5), qsizetype(20), img.size() - 1}) {
-            QVERIFY2(!ReadMpfsImage(img.left(cut), &entries, &err), qPrintable(QString::number(cut)));
+            QVERIFY2(!Generate::ReadMpfsImage(img.left(cut), &entries, &err), qPrintable(QString::number(cut)));
             QVERIFY(!err.isEmpty());
         }
         QByteArray bad = img;
         bad[8 + 2 * 3 + 4] = char(0xFF); // data offset of record 0 far outside
         bad[8 + 2 * 3 + 7] = char(0x7F);
-        QVERIFY(!ReadMpfsImage(bad, &entries, &err));
+        QVERIFY(!Generate::ReadMpfsImage(bad, &entries, &err));
         // Record 0 claiming the data of the others too: records never share bytes, so a
         // crafted table cannot make the reader copy the image many times over.
         bad = img;
@@ -367,16 +367,16 @@ private slots:
         const quint32 all = quint32(img.size()) - data0;
         for (int i = 0; i < 4; ++i)
             bad[8 + 2 * 3 + 8 + i] = char((all >> (8 * i)) & 0xFF);
-        QVERIFY(!ReadMpfsImage(bad, &entries, &err));
+        QVERIFY(!Generate::ReadMpfsImage(bad, &entries, &err));
         QVERIFY2(err.contains("overlap"), qPrintable(err));
         // A corrupt gzip member is reported, not inflated into garbage.
-        QByteArray member = MpfsGzip(QByteArray(1000, 'q'));
+        QByteArray member = Generate::MpfsGzip(QByteArray(1000, 'q'));
         QByteArray outData;
-        QVERIFY(MpfsGunzip(member, &outData, &err));
+        QVERIFY(Generate::MpfsGunzip(member, &outData, &err));
         QCOMPARE(outData, QByteArray(1000, 'q'));
         member[member.size() - 6] = char(member[member.size() - 6] ^ 0x55);
-        QVERIFY(!MpfsGunzip(member, &outData, &err));
-        QVERIFY(!MpfsGunzip(MpfsGzip(QByteArray(5000, 'q')), &outData, &err, 4096));
+        QVERIFY(!Generate::MpfsGunzip(member, &outData, &err));
+        QVERIFY(!Generate::MpfsGunzip(Generate::MpfsGzip(QByteArray(5000, 'q')), &outData, &err, 4096));
     }
 
     void unreadableFileEndsTheBuild()
@@ -395,7 +395,7 @@ private slots:
             QVERIFY(QFile::link(dir.filePath("gone.htm"), locked));
             QVERIFY(!QFile(locked).open(QIODevice::ReadOnly));
         }
-        const auto r = BuildMpfsImage(dir.path(), kVars, m_clock, dir.filePath("x.bin"));
+        const auto r = Generate::BuildMpfsImage(dir.path(), kVars, m_clock, dir.filePath("x.bin"));
         QVERIFY(!r.ok);
         QVERIFY(r.error.contains("b.htm"));
     }

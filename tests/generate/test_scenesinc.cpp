@@ -112,8 +112,8 @@ private slots:
 void TestScenesInc::emptyTree()
 {
     Configuration cfg;
-    QCOMPARE(GenerateScenesInc(cfg, DeviceSettings{}), QByteArray());
-    QCOMPARE(GenerateCodesInc(cfg), QByteArray());
+    QCOMPARE(Generate::GenerateScenesInc(cfg, DeviceSettings{}), QByteArray());
+    QCOMPARE(Generate::GenerateCodesInc(cfg), QByteArray());
 }
 
 void TestScenesInc::triggerLines_data()
@@ -194,7 +194,7 @@ void TestScenesInc::triggerLines()
     cfg.powerLossScene = 3;
     cfg.longPressScene = 4;
     cfg.scenes.appendChild(trigger);
-    QCOMPARE(GenerateScenesInc(cfg, settingsFixture()), line + "\r\n\r\n");
+    QCOMPARE(Generate::GenerateScenesInc(cfg, settingsFixture()), line + "\r\n\r\n");
 }
 
 void TestScenesInc::actionLines_data()
@@ -375,7 +375,7 @@ void TestScenesInc::actionLines()
     addActuator(cfg, actuator);
     SceneNode *scene = cfg.scenes.appendChild(manual(1));
     scene->appendChild(action);
-    QCOMPARE(GenerateScenesInc(cfg, settingsFixture()), QByteArray("scn,man,1\r\n") + line + "\r\n\r\n");
+    QCOMPARE(Generate::GenerateScenesInc(cfg, settingsFixture()), QByteArray("scn,man,1\r\n") + line + "\r\n\r\n");
 }
 
 void TestScenesInc::wholeProgram()
@@ -402,7 +402,7 @@ void TestScenesInc::wholeProgram()
                                      "scn,rfit,5A3F\n"
                                      "tf,a,typ,it,did,974500,aid,3,acmd,0,seq,6\n"
                                      "\n");
-    QCOMPARE(GenerateScenesInc(cfg, settingsFixture()), expected);
+    QCOMPARE(Generate::GenerateScenesInc(cfg, settingsFixture()), expected);
 }
 
 void TestScenesInc::extenderPrefixOnce()
@@ -466,7 +466,7 @@ void TestScenesInc::extenderPrefixOnce()
                                      "tf,a,ext,192.168.1.60,typ,wol,uri,AA\n"
                                      "tf,a,ext,192.168.1.60,typ,pc,aid,10,acmd,0\n"
                                      "\n");
-    QCOMPARE(GenerateScenesInc(cfg, settingsFixture()), expected);
+    QCOMPARE(Generate::GenerateScenesInc(cfg, settingsFixture()), expected);
 }
 
 void TestScenesInc::markerSets_data()
@@ -486,7 +486,7 @@ void TestScenesInc::markerSets()
     QFETCH(quint32, low);
     QFETCH(quint32, high);
     QFETCH(QString, text);
-    QCOMPARE(MarkerSetText(low, high), text);
+    QCOMPARE(Generate::MarkerSetText(low, high), text);
 }
 
 void TestScenesInc::percentDecoding_data()
@@ -508,7 +508,7 @@ void TestScenesInc::percentDecoding()
 {
     QFETCH(QString, in);
     QFETCH(QString, out);
-    QCOMPARE(PercentDecodeSlot(in), out);
+    QCOMPARE(Generate::PercentDecodeSlot(in), out);
 }
 
 void TestScenesInc::codeList()
@@ -536,7 +536,7 @@ void TestScenesInc::codeList()
                                      "rfik,FF\n"
                                      ",10\n"
                                      "rfgr,0\n");
-    QCOMPARE(GenerateCodesInc(cfg), expected);
+    QCOMPARE(Generate::GenerateCodesInc(cfg), expected);
 }
 
 void TestScenesInc::everySenderType_data()
@@ -573,8 +573,8 @@ void TestScenesInc::everySenderType()
         d.emailFlags = 1;
         d.text = QStringLiteral("Tür");
     }));
-    QCOMPARE(GenerateScenesInc(cfg, settingsFixture()), triggerLine + "\r\n\r\n");
-    QCOMPARE(GenerateCodesInc(cfg), codeLine);
+    QCOMPARE(Generate::GenerateScenesInc(cfg, settingsFixture()), triggerLine + "\r\n\r\n");
+    QCOMPARE(Generate::GenerateCodesInc(cfg), codeLine);
 }
 
 void TestScenesInc::sampleConfigurationsShape()
@@ -584,11 +584,11 @@ void TestScenesInc::sampleConfigurationsShape()
     for (int which = 0; which < 2; ++which) {
         Configuration cfg;
         if (which == 0)
-            BuildSampleConfiguration(cfg);
+            Model::BuildSampleConfiguration(cfg);
         else
             BuildLargeConfiguration(cfg, 1);
         DeviceSettings s = settingsFixture();
-        const QByteArray text = GenerateScenesInc(cfg, s);
+        const QByteArray text = Generate::GenerateScenesInc(cfg, s);
         QVERIFY(text.endsWith("\r\n"));
         QList<QByteArray> lines = text.split('\n');
         lines.removeLast();
@@ -606,7 +606,7 @@ void TestScenesInc::sampleConfigurationsShape()
             QVERIFY(i < lines.size());
             ++i; // trigger line
             for (const auto &a : t->children()) {
-                if (a->data.kind == nkActuatorCommand && !FindActuatorByIndex(cfg.actuators, a->data.target))
+                if (a->data.kind == nkActuatorCommand && !Model::FindActuatorByIndex(cfg.actuators, a->data.target))
                     continue;
                 QVERIFY(i < lines.size());
                 const QByteArray &l = lines.at(i++);

@@ -27,7 +27,7 @@ SceneNode *addScene(Configuration &cfg, quint8 number, const QString &text, bool
 
 ActuatorNode *addZone(Configuration &cfg, qint32 index, const QString &name, quint8 sensor = 0)
 {
-    ActuatorNode *z = cfg.actuators.appendChild(NewZoneNode(index, name));
+    ActuatorNode *z = cfg.actuators.appendChild(Model::NewZoneNode(index, name));
     z->data.SubAddress = sensor;
     return z;
 }
@@ -94,7 +94,7 @@ PageInputs inputs(const QString &programFolder = {}, const QString &workFolder =
 QString zonesOf(const Configuration &cfg, int theme = 1, const PageInputs &in = inputs())
 {
     int counter = 0;
-    return QString::fromUtf8(RegistryZoneBlocks(cfg, theme, in, counter));
+    return QString::fromUtf8(Generate::RegistryZoneBlocks(cfg, theme, in, counter));
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -146,10 +146,10 @@ private slots:
         QByteArray templ("<html>\xFC\xE4 nothing here [scene] [zone ] ~x~</html>\r\n");
         PageRunState state;
         state.zoneCounter = 5;
-        QCOMPARE(FillPageText(templ, 1, cfg, inputs(), state), templ);
+        QCOMPARE(Generate::FillPageText(templ, 1, cfg, inputs(), state), templ);
         QCOMPARE(state.zoneCounter, 7);
         // The counter keeps counting on the next page.
-        const QByteArray page = FillPageText("[zones]", 1, cfg, inputs(), state);
+        const QByteArray page = Generate::FillPageText("[zones]", 1, cfg, inputs(), state);
         QVERIFY(page.startsWith("<div class=\"zoneHead\" id=\"8\" >"));
         QCOMPARE(state.zoneCounter, 9);
     }
@@ -163,7 +163,7 @@ private slots:
         in.dynDnsAddress = QStringLiteral("http://0004a3123456.example.invalid");
         in.noAnimations = true;
         PageRunState state;
-        const QByteArray page = FillPageText(
+        const QByteArray page = Generate::FillPageText(
             "[Scenes]|[MARKERS]|[markers]|[markers]|[TITLE]|szenen_LABEL|HTTP://MYIP/x|[noanim][showfuel]|"
             "Marker_label|Sprit_label|[chlb0]|[chlb11]|[CHLB5]",
             1, cfg, in, state);
@@ -219,14 +219,14 @@ private slots:
         Configuration plainCfg;
         fillNamed(plainCfg, place, token, plainIn);
         PageRunState plainState;
-        const QByteArray plain = FillPageText(kAllPlaceholders, 1, plainCfg, plainIn, plainState);
+        const QByteArray plain = Generate::FillPageText(kAllPlaceholders, 1, plainCfg, plainIn, plainState);
         QCOMPARE(plain.count(token.toUtf8()), place == QLatin1String("zone") ? 2 : 1); // zone: also channel 3
 
         PageInputs in = inputs(prog.path());
         Configuration cfg;
         fillNamed(cfg, place, text, in);
         PageRunState state;
-        const QByteArray page = FillPageText(kAllPlaceholders, 1, cfg, in, state);
+        const QByteArray page = Generate::FillPageText(kAllPlaceholders, 1, cfg, in, state);
         // The same page, with the text in the token's place.
         QByteArray expected = plain;
         expected.replace(token.toUtf8(), escaped.toUtf8());
@@ -263,8 +263,8 @@ private slots:
         inPage.replace(QLatin1Char('~'), QLatin1String("\\x7E"));
         QVERIFY(html.contains(QStringLiteral("onclick=\"request('") + inPage + QStringLiteral("')\">")));
         QVERIFY(html.contains(QLatin1String(",ip,127.0.0.9\\x7Etemp\\x7E');")));
-        QCOMPARE(JsStringEscape(QStringLiteral("a~b")), QStringLiteral("a\\x7Eb"));
-        QCOMPARE(HtmlEscape(QStringLiteral("a~b")), QStringLiteral("a&#126;b"));
+        QCOMPARE(Generate::JsStringEscape(QStringLiteral("a~b")), QStringLiteral("a\\x7Eb"));
+        QCOMPARE(Generate::HtmlEscape(QStringLiteral("a~b")), QStringLiteral("a&#126;b"));
     }
 
     // "myip" in a camera address is still the gateway's dynamic-DNS address, and only there.
@@ -276,7 +276,7 @@ private slots:
         PageInputs in = inputs();
         in.dynDnsAddress = QStringLiteral("http://abc.example.invalid");
         PageRunState st;
-        const QByteArray page = FillPageText("[zones]|[markers]", 1, cfg, in, st);
+        const QByteArray page = Generate::FillPageText("[zones]|[markers]", 1, cfg, in, st);
         QVERIFY(page.contains("<td>http://myip</td>"));
         QVERIFY(page.contains("<a href=\"http://abc.example.invalid:81/[markers]\" data-lightbox"));
         QVERIFY(page.contains("|<table><tr><td id=0 "));
@@ -304,7 +304,7 @@ private slots:
             "<tr><td>Rollo  runter </td><td><input type=\"submit\" value=\"\" onclick=\"request('man,11')\"></td></tr>\r\n"
             "<tr><td>T\xC3\xBCr &amp; &lt;b&gt;Tor&lt;/b&gt;</td><td><input type=\"submit\" value=\"\" onclick=\"request('man,12')\"></td></tr>\r\n"
             "</table>\r\n";
-        QCOMPARE(SceneButtonTable(cfg), expected);
+        QCOMPARE(Generate::SceneButtonTable(cfg), expected);
     }
 
     void groupedSceneLabelWithoutBlank()
@@ -312,7 +312,7 @@ private slots:
         Configuration cfg;
         addScene(cfg, 2, "Kino")->data.groupPartner = 3;
         addScene(cfg, 3, "Ende")->data.groupPartner = 2;
-        QCOMPARE(SceneButtonTable(cfg),
+        QCOMPARE(Generate::SceneButtonTable(cfg),
                  QByteArray("<table width=\"100%\"><tr><td></td><td>"
                             "<input class=\"scn_btn\" type=\"submit\" value=\"Kino\" onclick=\"request('man,2')\">"
                             "<input class=\"scn_btn\" type=\"submit\" value=\"Ende\" onclick=\"request('man,3')\"></td></tr>\r\n"
@@ -520,7 +520,7 @@ private slots:
         PageInputs in = inputs();
         in.dynDnsAddress = QStringLiteral("http://abc.example.invalid");
         PageRunState st;
-        QVERIFY(FillPageText("[zones]", 1, cfg, in, st).contains("<a href=\"http://abc.example.invalid:8080/video\""));
+        QVERIFY(Generate::FillPageText("[zones]", 1, cfg, in, st).contains("<a href=\"http://abc.example.invalid:8080/video\""));
     }
 
     void markerTable()
@@ -532,14 +532,14 @@ private slots:
         cfg.markers[2].markerTouchToggle = false;
         cfg.markers[4].markerOnColor = 0xFF;
         cfg.markers[4].markerName = QStringLiteral("Rot <1>");
-        const QString html = QString::fromUtf8(MarkerTable(cfg));
+        const QString html = QString::fromUtf8(Generate::MarkerTable(cfg));
         QVERIFY(html.startsWith("<table><tr><td id=0  data-touch=\"1\">Alarm\r\n<td id=2 >Aktor 7 an\r\n"
                                 "<td id=3  data-touch=\"1\">Marker 4\r\n<td id=4 data-con=\"#FF0000\" data-coff=\"#91FFAA\" data-touch=\"1\">Rot &lt;1&gt;\r\n"
                                 "<tr><td id=5  data-touch=\"1\">Marker 6\r\n"));
         QVERIFY(html.endsWith("<td id=63  data-touch=\"1\">Marker 64</table>\r\n"));
         QCOMPARE(html.count("<tr>"), 16); // 63 shown markers
         cfg.hideUnnamedMarkers = true;
-        QCOMPARE(MarkerTable(cfg), QByteArray("<table><tr><td id=0  data-touch=\"1\">Alarm\r\n<td id=2 >Aktor 7 an\r\n"
+        QCOMPARE(Generate::MarkerTable(cfg), QByteArray("<table><tr><td id=0  data-touch=\"1\">Alarm\r\n<td id=2 >Aktor 7 an\r\n"
                                               "<td id=4 data-con=\"#FF0000\" data-coff=\"#91FFAA\" data-touch=\"1\">Rot &lt;1&gt;\r\n</table>\r\n"));
     }
 
@@ -559,7 +559,7 @@ private slots:
           {"level":"main","zone":"K\u00fcche","linelist":[]}]})";
         int counter = 3;
         QByteArray out;
-        QVERIFY(JsonZoneBlocks(json, counter, &out));
+        QVERIFY(Generate::JsonZoneBlocks(json, counter, &out));
         QCOMPARE(counter, 5);
         const QString html = QString::fromUtf8(out);
         const QString expected = QStringLiteral(
@@ -593,23 +593,23 @@ private slots:
         writeFile(prog.filePath("mk3.json"), R"({"zonelist":[{"level":"main","zone":"A","linelist":[]}]})");
         int counter = 0;
         QStringList messages;
-        QCOMPARE(AllJsonZoneBlocks(prog.path(), counter, &messages),
+        QCOMPARE(Generate::AllJsonZoneBlocks(prog.path(), counter, &messages),
                  QByteArray("<div class=\"zoneHead\" id=\"0\"><div></div><div class=\"zoneTitle\">A</div><img></div><div class=\"zoneBlock\"></div>"));
         QCOMPARE(counter, 1);
         QVERIFY(messages.isEmpty());
         // Windows code page instead of UTF-8 is read too.
         writeFile(prog.filePath("mk4.json"), "{\"zonelist\":[{\"level\":\"main\",\"zone\":\"K\xFC\x63he\",\"linelist\":[]}]}");
-        QVERIFY(AllJsonZoneBlocks(prog.path(), counter, &messages).contains("K\xC3\xBC\x63he"));
+        QVERIFY(Generate::AllJsonZoneBlocks(prog.path(), counter, &messages).contains("K\xC3\xBC\x63he"));
         // An invalid second file discards the first file's blocks too.
         writeFile(prog.filePath("mk4.json"), R"({"zones":[]})");
-        QCOMPARE(AllJsonZoneBlocks(prog.path(), counter, &messages), QByteArray());
+        QCOMPARE(Generate::AllJsonZoneBlocks(prog.path(), counter, &messages), QByteArray());
         QCOMPARE(messages, QStringList({QString::fromUtf8(kInvalidJsonMessage)}));
         writeFile(prog.filePath("mk3.json"), "{\"zonelist\": [");
         messages.clear();
         PageRunState st;
         Configuration cfg;
         PageInputs in = inputs(prog.path());
-        QCOMPARE(FillPageText("<[json]>", 1, cfg, in, st), QByteArray("<>"));
+        QCOMPARE(Generate::FillPageText("<[json]>", 1, cfg, in, st), QByteArray("<>"));
         QCOMPARE(st.messages.size(), 1);
     }
 
@@ -624,7 +624,7 @@ private slots:
             QVERIFY2(f.open(QIODevice::ReadOnly), name);
             int counter = 7;
             QByteArray out("x");
-            QVERIFY2(JsonZoneBlocks(f.readAll(), counter, &out), name);
+            QVERIFY2(Generate::JsonZoneBlocks(f.readAll(), counter, &out), name);
             QCOMPARE(out, QByteArray());
             QCOMPARE(counter, 7);
         }
@@ -637,12 +637,12 @@ private slots:
         addZone(cfg, 2, "Bad", 3);
         addZone(cfg, 3, "Zweites Bad", 3);
         addZone(cfg, 4, "%zone%4", ZoneSensor::Weather);
-        QCOMPARE(ChannelLabel(cfg, 0), QStringLiteral("Wohnen"));
-        QCOMPARE(ChannelLabel(cfg, 3), QStringLiteral("Bad"));
-        QCOMPARE(ChannelLabel(cfg, 11), QStringLiteral("Zone 4"));
-        QCOMPARE(ChannelLabel(cfg, 5), QStringLiteral("Kanal 5"));
+        QCOMPARE(Generate::ChannelLabel(cfg, 0), QStringLiteral("Wohnen"));
+        QCOMPARE(Generate::ChannelLabel(cfg, 3), QStringLiteral("Bad"));
+        QCOMPARE(Generate::ChannelLabel(cfg, 11), QStringLiteral("Zone 4"));
+        QCOMPARE(Generate::ChannelLabel(cfg, 5), QStringLiteral("Kanal 5"));
         cfg.actuators.clearChildren();
-        QCOMPARE(ChannelLabel(cfg, 11), QStringLiteral("OWM"));
+        QCOMPARE(Generate::ChannelLabel(cfg, 11), QStringLiteral("OWM"));
     }
 
     void fillFileInPlace()
@@ -654,11 +654,11 @@ private slots:
         writeFile(path, "<h1>[title]</h1>[scenes]");
         PageRunState st;
         QString err;
-        QVERIFY(FillPageTemplate(path, 1, cfg, inputs(), st, &err));
+        QVERIFY(Generate::FillPageTemplate(path, 1, cfg, inputs(), st, &err));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll().startsWith("<h1></h1><table width=\"100%\"><tr><td>Eins</td>"));
-        QVERIFY(FillPageTemplate(dir.filePath("missing.htm"), 1, cfg, inputs(), st, &err));
+        QVERIFY(Generate::FillPageTemplate(dir.filePath("missing.htm"), 1, cfg, inputs(), st, &err));
         QVERIFY(!QFile::exists(dir.filePath("missing.htm")));
     }
 };

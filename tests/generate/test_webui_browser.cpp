@@ -136,7 +136,7 @@ private slots:
         scene.text = QStringLiteral("Kino");
         scene.active = true;
         cfg.scenes.appendChild(scene);
-        ActuatorNode *zone = cfg.actuators.appendChild(NewZoneNode(1, QStringLiteral("Wohnzimmer")));
+        ActuatorNode *zone = cfg.actuators.appendChild(Model::NewZoneNode(1, QStringLiteral("Wohnzimmer")));
         zone->data.SubAddress = ZoneSensor::Internal;
         TTreeDataAktor dimmer;
         dimmer.Index = 2;
@@ -156,9 +156,9 @@ private slots:
         GenerateOptions o;
         o.baseFolder = base.path();
         o.programFolder = qEnvironmentVariable("HARBIX_PROGRAM_DIR");
-        const GenerateResult r = GenerateTransferContent(cfg, settings, o);
+        const GenerateResult r = Generate::GenerateTransferContent(cfg, settings, o);
         QVERIFY2(r.ok, qPrintable(r.error));
-        const TCmdSet set = EncodeActuator(dimmer, ToEncoderContext(settings));
+        const TCmdSet set = EncodeActuator(dimmer, Generate::ToEncoderContext(settings));
 
         PageServer server(r.workFolder);
         server.statusJson = "{\"markers\":\"1" + QByteArray(63, '0')

@@ -39,7 +39,7 @@ private slots:
         const QString src = dir.filePath("Wohnzimmer Foto.jpg");
         QVERIFY(img.save(src, "JPG", 95));
         Configuration cfg;
-        const ZonePictureResult r = PrepareZonePicture(src, QString(), dir.filePath("user"), &cfg);
+        const ZonePictureResult r = Generate::PrepareZonePicture(src, QString(), dir.filePath("user"), &cfg);
         QVERIFY2(r.ok, qPrintable(r.error));
         QVERIFY(cfg.isChanged());
         QCOMPARE(r.localPath, dir.filePath("user/Theme 2/pic/Wohnzimmer Foto.jpg"));
@@ -75,7 +75,7 @@ private slots:
         const QString src = dir.filePath("mine.jpg");
         QVERIFY(mine.save(src, "JPG"));
         if (userCopy)
-            QVERIFY(PrepareZonePicture(src, QStringLiteral("Küche.jpg"), dir.filePath("user")).ok);
+            QVERIFY(Generate::PrepareZonePicture(src, QStringLiteral("Küche.jpg"), dir.filePath("user")).ok);
         Configuration cfg;
         TTreeDataAktor zone;
         zone.SwitchType = kZoneSwitchType;
@@ -88,7 +88,7 @@ private slots:
         in.userFolder = dir.filePath("user");
         in.workFolder = work.path();
         int counter = 0;
-        const QByteArray page = RegistryZoneBlocks(cfg, 1, in, counter);
+        const QByteArray page = Generate::RegistryZoneBlocks(cfg, 1, in, counter);
         QVERIFY(page.contains("data-pic=\"K\xc3\xbc" "che.jpg\""));
         QCOMPARE(QImage(work.filePath("Küche.jpg")).size(), userCopy ? QSize(540, 180) : QSize(40, 20));
         QCOMPARE(AppPaths::dataFile(in.userFolder, in.programFolder, QStringLiteral("Theme 2/pic/Küche.jpg")),
@@ -102,11 +102,11 @@ private slots:
         img.fill(Qt::green);
         const QString src = dir.filePath("a.jpg");
         QVERIFY(img.save(src, "JPG"));
-        ZonePictureResult r = PrepareZonePicture(src, "back.jpg", dir.filePath("user"));
+        ZonePictureResult r = Generate::PrepareZonePicture(src, "back.jpg", dir.filePath("user"));
         QVERIFY2(r.ok, qPrintable(r.error));
         QVERIFY(QFile::exists(dir.filePath("user/Theme 2/pic/back.jpg")));
         for (const char *bad : {"../evil.jpg", "sub/x.jpg", "..", "c:x.jpg", "a\\b.jpg"}) {
-            r = PrepareZonePicture(src, QString::fromLatin1(bad), dir.filePath("user"));
+            r = Generate::PrepareZonePicture(src, QString::fromLatin1(bad), dir.filePath("user"));
             QVERIFY2(!r.ok, bad);
         }
         // Neither copy escaped its picture folder.
@@ -117,7 +117,7 @@ private slots:
         junk.write("not a picture");
         junk.close();
         Configuration cfg;
-        r = PrepareZonePicture(junk.fileName(), QString(), dir.filePath("user"), &cfg);
+        r = Generate::PrepareZonePicture(junk.fileName(), QString(), dir.filePath("user"), &cfg);
         QVERIFY(!r.ok);
         QVERIFY(!r.error.isEmpty());
         QVERIFY(!cfg.isChanged());

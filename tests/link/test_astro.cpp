@@ -71,8 +71,8 @@ void TestAstro::berlinMidsummer()
     const TwilightPair t = TwilightTimes(172, false, kBerlinLat, kBerlinLon, gmt1);
     QVERIFY(qAbs(t.morning - 3.035243725790268) < 1e-9);
     QVERIFY(qAbs(t.evening - 21.229866232015244) < 1e-9);
-    QCOMPARE(FormatTwilightTime(t.morning), QStringLiteral("03:02"));
-    QCOMPARE(FormatTwilightTime(t.evening), QStringLiteral("21:13"));
+    QCOMPARE(Link::FormatTwilightTime(t.morning), QStringLiteral("03:02"));
+    QCOMPARE(Link::FormatTwilightTime(t.evening), QStringLiteral("21:13"));
 
     const TwilightPair s = TwilightTimes(172, true, kBerlinLat, kBerlinLon, gmt1);
     QVERIFY(qAbs(s.morning - t.morning - 1) < 1e-12);
@@ -223,64 +223,64 @@ void TestAstro::summerTimeRuleEveryYear()
 {
     // Every start and end is a Sunday in the last week of its month, also far ahead.
     for (int y = 2019; y <= 2100; ++y) {
-        const QDate s = SummerTimeStart(y).date();
-        const QDate e = SummerTimeEnd(y).date();
+        const QDate s = Link::SummerTimeStart(y).date();
+        const QDate e = Link::SummerTimeEnd(y).date();
         QCOMPARE(s.dayOfWeek(), 7);
         QCOMPARE(e.dayOfWeek(), 7);
         QCOMPARE(s.month(), 3);
         QCOMPARE(e.month(), 10);
         QVERIFY(s.day() >= 25);
         QVERIFY(e.day() >= 25);
-        QCOMPARE(SummerTimeStart(y).time(), QTime(2, 0));
-        QCOMPARE(SummerTimeEnd(y).time(), QTime(3, 0));
+        QCOMPARE(Link::SummerTimeStart(y).time(), QTime(2, 0));
+        QCOMPARE(Link::SummerTimeEnd(y).time(), QTime(3, 0));
     }
 }
 
 void TestAstro::formatting()
 {
-    QCOMPARE(FormatTwilightTime(0.2298662320152438), QStringLiteral("00:13"));
-    QCOMPARE(FormatTwilightTime(24.3), QStringLiteral("00:18")); // hours taken mod 24
-    QCOMPARE(FormatTwilightTime(23.999), QStringLiteral("23:59"));
-    QCOMPARE(FormatAstroIncTime(7.5), QStringLiteral("07:30"));
-    QCOMPARE(FormatAstroIncTime(21.229866232015244), QStringLiteral("21:13"));
-    QCOMPARE(FormatAstroIncTime(0.0), QStringLiteral("00:00"));
-    QCOMPARE(FormatAstroIncTime(9.999999), QStringLiteral("09:59"));
-    QCOMPARE(ShiftLabel(-5), QStringLiteral("-01:15"));
-    QCOMPARE(ShiftLabel(24), QStringLiteral("+06:00"));
-    QCOMPARE(ShiftLabel(0), QStringLiteral("+00:00"));
-    QCOMPARE(ShiftLabel(-24), QStringLiteral("-06:00"));
-    QCOMPARE(ShiftLabel(3), QStringLiteral("+00:45"));
+    QCOMPARE(Link::FormatTwilightTime(0.2298662320152438), QStringLiteral("00:13"));
+    QCOMPARE(Link::FormatTwilightTime(24.3), QStringLiteral("00:18")); // hours taken mod 24
+    QCOMPARE(Link::FormatTwilightTime(23.999), QStringLiteral("23:59"));
+    QCOMPARE(Link::FormatAstroIncTime(7.5), QStringLiteral("07:30"));
+    QCOMPARE(Link::FormatAstroIncTime(21.229866232015244), QStringLiteral("21:13"));
+    QCOMPARE(Link::FormatAstroIncTime(0.0), QStringLiteral("00:00"));
+    QCOMPARE(Link::FormatAstroIncTime(9.999999), QStringLiteral("09:59"));
+    QCOMPARE(Link::ShiftLabel(-5), QStringLiteral("-01:15"));
+    QCOMPARE(Link::ShiftLabel(24), QStringLiteral("+06:00"));
+    QCOMPARE(Link::ShiftLabel(0), QStringLiteral("+00:00"));
+    QCOMPARE(Link::ShiftLabel(-24), QStringLiteral("-06:00"));
+    QCOMPARE(Link::ShiftLabel(3), QStringLiteral("+00:45"));
 }
 
 void TestAstro::coordinates()
 {
-    QCOMPARE(ParseCoordinate(QStringLiteral("52.5234")), double(float(52.5234)));
-    QCOMPARE(ParseCoordinate(QStringLiteral("52,5234")), double(float(52.5234)));
-    QCOMPARE(ParseCoordinate(QStringLiteral("-3.7")), double(float(-3.7)));
-    QCOMPARE(ParseCoordinate(QStringLiteral("abc")), 0.0);
-    QCOMPARE(ParseCoordinate(QString()), 0.0);
-    QCOMPARE(FormatCoordinate(ParseCoordinate(QStringLiteral("52,5234"))), QStringLiteral("52.523"));
-    QCOMPARE(FormatCoordinate(ParseCoordinate(QStringLiteral("13.4116"))), QStringLiteral("13.412"));
+    QCOMPARE(Link::ParseCoordinate(QStringLiteral("52.5234")), double(float(52.5234)));
+    QCOMPARE(Link::ParseCoordinate(QStringLiteral("52,5234")), double(float(52.5234)));
+    QCOMPARE(Link::ParseCoordinate(QStringLiteral("-3.7")), double(float(-3.7)));
+    QCOMPARE(Link::ParseCoordinate(QStringLiteral("abc")), 0.0);
+    QCOMPARE(Link::ParseCoordinate(QString()), 0.0);
+    QCOMPARE(Link::FormatCoordinate(Link::ParseCoordinate(QStringLiteral("52,5234"))), QStringLiteral("52.523"));
+    QCOMPARE(Link::FormatCoordinate(Link::ParseCoordinate(QStringLiteral("13.4116"))), QStringLiteral("13.412"));
 }
 
 void TestAstro::geocodingTitle()
 {
     QString lat, lon;
-    QVERIFY(ParseGeocodingTitle(QStringLiteral("Geocoding service 48.1374,11.5755 - Browser"), &lat, &lon));
+    QVERIFY(Link::ParseGeocodingTitle(QStringLiteral("Geocoding service 48.1374,11.5755 - Browser"), &lat, &lon));
     QCOMPARE(lat, QStringLiteral("48.1374"));
     QCOMPARE(lon, QStringLiteral("11.5755"));
-    QVERIFY(ParseGeocodingTitle(QStringLiteral("Geocoding service -33.87;151.21"), &lat, &lon));
+    QVERIFY(Link::ParseGeocodingTitle(QStringLiteral("Geocoding service -33.87;151.21"), &lat, &lon));
     QCOMPARE(lat, QStringLiteral("-33.87"));
     QCOMPARE(lon, QStringLiteral("151.21"));
-    QVERIFY(ParseGeocodingTitle(QStringLiteral("Geocoding service "), &lat, &lon));
+    QVERIFY(Link::ParseGeocodingTitle(QStringLiteral("Geocoding service "), &lat, &lon));
     QCOMPARE(lat, QString());
     QCOMPARE(lon, QString());
-    QVERIFY(!ParseGeocodingTitle(QStringLiteral("Some other page"), &lat, &lon));
+    QVERIFY(!Link::ParseGeocodingTitle(QStringLiteral("Some other page"), &lat, &lon));
 }
 
 void TestAstro::yearChart()
 {
-    const YearChart c = YearChartPoints(kBerlinLat, kBerlinLon, AstroSettings{});
+    const YearChart c = Link::YearChartPoints(kBerlinLat, kBerlinLon, AstroSettings{});
     QCOMPARE(c.morning.size(), 37); // days 1, 11, ... 361
     QCOMPARE(c.evening.size(), 37);
     QCOMPARE(c.morning.first(), QPoint(50, 108)); // day 1: 07:32 -> 18 + 90
@@ -289,13 +289,13 @@ void TestAstro::yearChart()
     QCOMPARE(c.evening.at(17), QPoint(220, 284)); // 22:13
     QCOMPARE(c.morning.last().x(), 410);
 
-    QCOMPARE(ChartBandBrightness(12), 255);
-    QCOMPARE(ChartBandBrightness(10), 245);
-    QCOMPARE(ChartBandBrightness(11), 255);
-    QCOMPARE(ChartBandBrightness(14), 245);
-    QCOMPARE(ChartBandBrightness(15), 225);
-    QCOMPARE(ChartBandBrightness(9), 225);
-    QCOMPARE(ChartBandBrightness(0), 135);
+    QCOMPARE(Link::ChartBandBrightness(12), 255);
+    QCOMPARE(Link::ChartBandBrightness(10), 245);
+    QCOMPARE(Link::ChartBandBrightness(11), 255);
+    QCOMPARE(Link::ChartBandBrightness(14), 245);
+    QCOMPARE(Link::ChartBandBrightness(15), 225);
+    QCOMPARE(Link::ChartBandBrightness(9), 225);
+    QCOMPARE(Link::ChartBandBrightness(0), 135);
 }
 
 void TestAstro::coordinateKeys_data()
@@ -318,34 +318,34 @@ void TestAstro::coordinateKeys()
     QFETCH(QString, text);
     QFETCH(QString, key);
     QFETCH(QString, inserted);
-    const QChar c = FilterCoordinateKey(text, key.at(0));
+    const QChar c = Link::FilterCoordinateKey(text, key.at(0));
     QCOMPARE(c.isNull() ? QString() : QString(c), inserted);
 }
 
 void TestAstro::geocodingWatch()
 {
     QString lat = QStringLiteral("52.523"), lon = QStringLiteral("13.411");
-    QVERIFY(ApplyGeocodingTitle(QStringLiteral("Geocoding service 48.1374,11.5755"), lat, lon));
+    QVERIFY(Link::ApplyGeocodingTitle(QStringLiteral("Geocoding service 48.1374,11.5755"), lat, lon));
     QCOMPARE(lat, QStringLiteral("48.1374"));
     QCOMPARE(lon, QStringLiteral("11.5755"));
     // The same title again changes nothing.
-    QVERIFY(!ApplyGeocodingTitle(QStringLiteral("Geocoding service 48.1374,11.5755"), lat, lon));
+    QVERIFY(!Link::ApplyGeocodingTitle(QStringLiteral("Geocoding service 48.1374,11.5755"), lat, lon));
     // Values of 2 characters or less are ignored; another title is no map page at all.
-    QVERIFY(!ApplyGeocodingTitle(QStringLiteral("Geocoding service 4.,1"), lat, lon));
-    QVERIFY(!ApplyGeocodingTitle(QStringLiteral("Maps 1.234,5.678"), lat, lon));
+    QVERIFY(!Link::ApplyGeocodingTitle(QStringLiteral("Geocoding service 4.,1"), lat, lon));
+    QVERIFY(!Link::ApplyGeocodingTitle(QStringLiteral("Maps 1.234,5.678"), lat, lon));
     QCOMPARE(lat, QStringLiteral("48.1374"));
-    QVERIFY(ApplyGeocodingTitle(QStringLiteral("Geocoding service 48.1374,9.99"), lat, lon));
+    QVERIFY(Link::ApplyGeocodingTitle(QStringLiteral("Geocoding service 48.1374,9.99"), lat, lon));
     QCOMPARE(lon, QStringLiteral("9.99"));
 }
 
 void TestAstro::todayTexts()
 {
     // 21 June 2026 is day 172 and in summer time: one hour on both.
-    const auto summer = TodayTwilightTexts(local(2026, 6, 21, 12, 0), kBerlinLat, kBerlinLon, AstroSettings{});
+    const auto summer = Link::TodayTwilightTexts(local(2026, 6, 21, 12, 0), kBerlinLat, kBerlinLon, AstroSettings{});
     QCOMPARE(summer.first, QStringLiteral("04:02"));
     QCOMPARE(summer.second, QStringLiteral("22:13"));
     // 1 January: no summer hour.
-    const auto winter = TodayTwilightTexts(local(2027, 1, 1, 12, 0), kBerlinLat, kBerlinLon, AstroSettings{});
+    const auto winter = Link::TodayTwilightTexts(local(2027, 1, 1, 12, 0), kBerlinLat, kBerlinLon, AstroSettings{});
     QCOMPARE(winter.first, QStringLiteral("07:32"));
     QCOMPARE(winter.second, QStringLiteral("16:48"));
 }

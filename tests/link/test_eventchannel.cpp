@@ -115,13 +115,13 @@ void TestEventChannel::init()
 
 void TestEventChannel::cleanup()
 {
-    linkHooks() = LinkHooks{};
+    Link::linkHooks() = LinkHooks{};
 }
 
 void TestEventChannel::splitLines()
 {
-    QCOMPARE(SplitReplyLines(QStringLiteral("a b\r\n\r\nc\n\x01\x02" "d\r")), (QStringList{"a b", "c", "d"}));
-    QCOMPARE(SplitReplyLines(QStringLiteral("\r\n\r\n")), QStringList());
+    QCOMPARE(Link::SplitReplyLines(QStringLiteral("a b\r\n\r\nc\n\x01\x02" "d\r")), (QStringList{"a b", "c", "d"}));
+    QCOMPARE(Link::SplitReplyLines(QStringLiteral("\r\n\r\n")), QStringList());
 }
 
 void TestEventChannel::whoAmILines_data()
@@ -147,7 +147,7 @@ void TestEventChannel::whoAmILines()
     QString text = whoAmI(lines);
     if (lines == 16)
         text.replace(QStringLiteral("43342 0"), QStringLiteral("43342 0")); // line 12 would give 0; must stay unset
-    const WhoAmIReply r = ReadWhoAmI(text);
+    const WhoAmIReply r = Link::ReadWhoAmI(text);
     QCOMPARE(r.lineCount, lines);
     QCOMPARE(r.mac.value_or(QString()), QStringLiteral("0004a3a1b2c3"));
     QCOMPARE(r.macFormatted.value_or(QString()), QStringLiteral("00-04-A3-A1-B2-C3"));
@@ -180,19 +180,19 @@ void TestEventChannel::whoAmIMode868()
 {
     QString text = whoAmI(16);
     text.replace(QStringLiteral("mode868 2"), QStringLiteral("mode868 3"));
-    QVERIFY(!ReadWhoAmI(text).mode868.has_value());
+    QVERIFY(!Link::ReadWhoAmI(text).mode868.has_value());
     // In a 16-line reply, "43342 1" on line 12 is not the 433 mode either.
     text = whoAmI(16).replace(QStringLiteral("43342 0"), QStringLiteral("43342 1"));
-    QVERIFY(!ReadWhoAmI(text).mode433.has_value());
-    QCOMPARE(*ReadWhoAmI(whoAmI(13).replace(QStringLiteral("43342 0"), QStringLiteral("43342 1"))).mode433, 1);
+    QVERIFY(!Link::ReadWhoAmI(text).mode433.has_value());
+    QCOMPARE(*Link::ReadWhoAmI(whoAmI(13).replace(QStringLiteral("43342 0"), QStringLiteral("43342 1"))).mode433, 1);
     // Dashes mean none.
     text = whoAmI(9).replace(QStringLiteral("Login:otto"), QStringLiteral("Login:-")).replace(QStringLiteral("Pass:geheim"), QStringLiteral("Pass:-"));
-    QCOMPARE(*ReadWhoAmI(text).login, QString());
-    QCOMPARE(*ReadWhoAmI(text).password, QString());
+    QCOMPARE(*Link::ReadWhoAmI(text).login, QString());
+    QCOMPARE(*Link::ReadWhoAmI(text).password, QString());
     // A threshold line without its label is not applied.
-    QVERIFY(!ReadWhoAmI(whoAmI(12).replace(QStringLiteral("Th433"), QStringLiteral("X433"))).threshold433.has_value());
+    QVERIFY(!Link::ReadWhoAmI(whoAmI(12).replace(QStringLiteral("Th433"), QStringLiteral("X433"))).threshold433.has_value());
     // Without "WhoAmI": nothing.
-    QCOMPARE(ReadWhoAmI(QStringLiteral("Hello\r\nKind:Domra")).lineCount, 0);
+    QCOMPARE(Link::ReadWhoAmI(QStringLiteral("Hello\r\nKind:Domra")).lineCount, 0);
 }
 
 void TestEventChannel::whoAmIMasked()
@@ -558,7 +558,7 @@ void TestEventChannel::sweepTargets()
     QFETCH(int, count);
     QFETCH(QString, first);
     QFETCH(QString, last);
-    const QList<QHostAddress> t = SweepTargets(QHostAddress(address), QHostAddress(mask));
+    const QList<QHostAddress> t = Link::SweepTargets(QHostAddress(address), QHostAddress(mask));
     QCOMPARE(t.size(), count);
     QCOMPARE(t.first().toString(), first);
     QCOMPARE(t.last().toString(), last);
@@ -567,7 +567,7 @@ void TestEventChannel::sweepTargets()
 
 void TestEventChannel::ssdpText()
 {
-    QCOMPARE(SsdpSearchText(), QByteArray("M-SEARCH * HTTP/1.1\r\nST: ssdp:all\r\nMX: 3\r\nMAN: ssdp:discover\r\n"
+    QCOMPARE(Link::SsdpSearchText(), QByteArray("M-SEARCH * HTTP/1.1\r\nST: ssdp:all\r\nMX: 3\r\nMAN: ssdp:discover\r\n"
                                           "HOST: 239.255.255.250:1900\r\n\r\n"));
 }
 
@@ -592,7 +592,7 @@ void TestEventChannel::manualEntry()
     QFETCH(QString, login);
     QFETCH(QString, password);
     QFETCH(QString, port);
-    const ManualEntry e = ParseManualEntry(text);
+    const ManualEntry e = Link::ParseManualEntry(text);
     const QString none = QStringLiteral("<none>");
     QCOMPARE(e.host, host);
     QCOMPARE(e.login.value_or(none), login);
@@ -640,9 +640,9 @@ void TestEventChannel::manualEntryConfirmed()
 void TestEventChannel::refusedKeys()
 {
     for (QChar c : QStringLiteral(" !\"#$%&()*+,/;\\^_`~\u00b0\u00b4\u00df"))
-        QVERIFY2(IsRefusedDeviceKey(c), qPrintable(QString(c)));
+        QVERIFY2(Link::IsRefusedDeviceKey(c), qPrintable(QString(c)));
     for (QChar c : QStringLiteral("09az.:@-AZ"))
-        QVERIFY2(!IsRefusedDeviceKey(c), qPrintable(QString(c)));
+        QVERIFY2(!Link::IsRefusedDeviceKey(c), qPrintable(QString(c)));
     DeviceListModel list;
     EventChannel channel(list);
     SweepTiming t;
@@ -756,7 +756,7 @@ void TestEventChannel::sweepFindsSimulator()
         ssdp.readDatagram(d.data(), d.size());
         searches << d;
     }
-    QCOMPARE(searches, (QList<QByteArray>{SsdpSearchText(), SsdpSearchText()}));
+    QCOMPARE(searches, (QList<QByteArray>{Link::SsdpSearchText(), Link::SsdpSearchText()}));
 }
 
 void TestEventChannel::keepContact()

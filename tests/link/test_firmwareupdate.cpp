@@ -150,7 +150,7 @@ void TestFirmwareUpdate::progressTable()
     QFETCH(bool, button);
     FirmwarePageState s;
     for (const QString &m : messages)
-        ApplyFirmwareMessage(s, m);
+        Link::ApplyFirmwareMessage(s, m);
     QCOMPARE(s.status, status);
     QCOMPARE(s.bar, bar);
     QCOMPARE(s.buttonEnabled, button);
@@ -172,7 +172,7 @@ void TestFirmwareUpdate::pcAddressChoice()
     const QList<NetworkGuard::Adapter> adapters{
         {QHostAddress(QStringLiteral("10.0.0.5")), QHostAddress(QStringLiteral("255.0.0.0"))},
         {QHostAddress(QStringLiteral("192.168.1.20")), QHostAddress(QStringLiteral("255.255.255.0"))}};
-    QCOMPARE(ChoosePcAddress(adapters, gateway), pc);
+    QCOMPARE(Link::ChoosePcAddress(adapters, gateway), pc);
     // The command text sent to such a gateway.
     QStringList sent;
     FirmwareUpdate update;

@@ -139,12 +139,12 @@ void TestGatewayClient::init()
 {
     Messages::clearHistory();
     m_searchRequests = 0;
-    linkHooks().searchAndShowSetup = [this] { ++m_searchRequests; };
+    Link::linkHooks().searchAndShowSetup = [this] { ++m_searchRequests; };
 }
 
 void TestGatewayClient::cleanup()
 {
-    linkHooks() = LinkHooks{};
+    Link::linkHooks() = LinkHooks{};
 }
 
 void TestGatewayClient::sendControlDelivers()
@@ -229,7 +229,7 @@ void TestGatewayClient::failureTextsAreOurs()
     HttpAnswer a;
     a.kind = HttpAnswer::Kind(kind);
     a.error = detail;
-    QCOMPARE(NetworkFailureText(a), expected);
+    QCOMPARE(Link::NetworkFailureText(a), expected);
     if (kind != int(HttpAnswer::ConnectionFailed))
         return;
     // What the user reads when the gateway cannot be reached.
@@ -281,7 +281,7 @@ void TestGatewayClient::plainAnswers()
     call.url = QUrl(QStringLiteral("http://%1/control").arg(server.hostWithPort()));
     call.body = "testled";
     call.timeoutMs = 2000;
-    const HttpAnswer a = PerformHttp(call);
+    const HttpAnswer a = Link::PerformHttp(call);
     QCOMPARE(int(a.kind), kind);
     QCOMPARE(a.body, body);
     QCOMPARE(a.deliveredToGateway(), delivered);
@@ -301,7 +301,7 @@ void TestGatewayClient::cutRequestFails()
     call.timeoutMs = 3000;
     qint64 mostSent = 0;
     call.uploadProgress = [&mostSent](qint64 sent, qint64) { mostSent = qMax(mostSent, sent); };
-    const HttpAnswer a = PerformHttp(call);
+    const HttpAnswer a = Link::PerformHttp(call);
     QVERIFY2(!a.deliveredToGateway(), qPrintable(a.error));
     QCOMPARE(int(a.kind), int(HttpAnswer::ConnectionFailed));
     QVERIFY(mostSent < call.body.size());
@@ -360,7 +360,7 @@ void TestGatewayClient::overallDeadline()
     timedOut.kind = HttpAnswer::Timeout;
     timedOut.error = QStringLiteral("Read timed out.");
     QCOMPARE(shown.first(), Translate(QStringLiteral("Verbindung zum Domora fehlgeschlagen!")) + QStringLiteral("\r\n\r\n")
-                                + NetworkFailureText(timedOut));
+                                + Link::NetworkFailureText(timedOut));
 }
 
 void TestGatewayClient::commandCap()
@@ -483,7 +483,7 @@ void TestGatewayClient::requireDevice()
     QCOMPARE(shownMessages().size(), 2);
     QCOMPARE(m_searchRequests, 1);
     // While a search runs: silent.
-    linkHooks().searchRunning = [] { return true; };
+    Link::linkHooks().searchRunning = [] { return true; };
     QVERIFY(!RequireDevice(none));
     QCOMPARE(shownMessages().size(), 2);
     // Nothing is sent without a device.
@@ -497,7 +497,7 @@ void TestGatewayClient::requireDevice()
     // From a worker thread the message part runs on this thread.
     list.clear();
     QThread *askedOn = nullptr;
-    linkHooks().searchRunning = [&askedOn] {
+    Link::linkHooks().searchRunning = [&askedOn] {
         askedOn = QThread::currentThread();
         return false;
     };
@@ -528,9 +528,9 @@ void TestGatewayClient::statusHelpers()
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     const GatewayTarget gateway = targetOf(sim.hostWithPort());
     const QString params = PostDevicePath(gateway, QStringLiteral("/params.json"), QString(), true);
-    QCOMPARE(JsonKeyValue(params, QStringLiteral("firmware ver")), QStringLiteral("8.8"));
-    QCOMPARE(JsonKeyValue(params, QStringLiteral("mac addr")), QStringLiteral("0004A3010203"));
-    QCOMPARE(JsonKeyValue(params, QStringLiteral("mode 433")), QStringLiteral("0"));
+    QCOMPARE(Link::JsonKeyValue(params, QStringLiteral("firmware ver")), QStringLiteral("8.8"));
+    QCOMPARE(Link::JsonKeyValue(params, QStringLiteral("mac addr")), QStringLiteral("0004A3010203"));
+    QCOMPARE(Link::JsonKeyValue(params, QStringLiteral("mode 433")), QStringLiteral("0"));
     // A status read: POST with an empty body, Basic authentication, no content type.
     const QJsonObject r = sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("path")] == QStringLiteral("/params.json"); });
     QCOMPARE(r[QStringLiteral("method")].toString(), QStringLiteral("POST"));
@@ -591,7 +591,7 @@ void TestGatewayClient::jsonKeyScan()
     QFETCH(QString, text);
     QFETCH(QString, key);
     QFETCH(QString, value);
-    QCOMPARE(JsonKeyValue(text, key), value);
+    QCOMPARE(Link::JsonKeyValue(text, key), value);
 }
 
 void TestGatewayClient::maskSecrets_data()
@@ -622,7 +622,7 @@ void TestGatewayClient::maskSecrets()
 {
     QFETCH(QString, in);
     QFETCH(QString, out);
-    QCOMPARE(MaskSecrets(in), out);
+    QCOMPARE(Link::MaskSecrets(in), out);
 }
 
 void TestGatewayClient::publicDns()

@@ -120,14 +120,14 @@ HttpAnswer upload(const GatewaySim &sim, const QByteArray &body)
     call.url = QUrl(QStringLiteral("http://%1/mpfsupload").arg(sim.hostWithPort()));
     call.contentType = "multipart/form-data; boundary=-----------------------8d5f709274d14be";
     call.body = body;
-    return PerformHttp(call);
+    return Link::PerformHttp(call);
 }
 
 HttpAnswer get(const GatewaySim &sim, const QString &path)
 {
     HttpCall call;
     call.url = QUrl(QStringLiteral("http://%1%2").arg(sim.hostWithPort(), path));
-    return PerformHttp(call);
+    return Link::PerformHttp(call);
 }
 }
 
@@ -341,18 +341,18 @@ void TestGatewaySim::requiresAuthentication()
     call.basicAuth = true;
     call.access.login = QStringLiteral("otto");
     call.access.password = QStringLiteral("wrong");
-    QCOMPARE(PerformHttp(call).status, 401);
+    QCOMPARE(Link::PerformHttp(call).status, 401);
     call.access.password = QStringLiteral("pw");
-    const HttpAnswer a = PerformHttp(call);
+    const HttpAnswer a = Link::PerformHttp(call);
     QVERIFY(a.ok());
-    QCOMPARE(JsonKeyValue(QString::fromLatin1(a.body), QStringLiteral("firmware ver")), QStringLiteral("8.8"));
+    QCOMPARE(Link::JsonKeyValue(QString::fromLatin1(a.body), QStringLiteral("firmware ver")), QStringLiteral("8.8"));
     // A new login posted to /control takes effect for the next request.
     call.url = QUrl(QStringLiteral("http://%1/control").arg(sim.hostWithPort()));
     call.body = "&LOGINNAME=anna&LOGINPASS=neu&HTTPPORT=80&SAVECONF";
-    QVERIFY(PerformHttp(call).ok());
+    QVERIFY(Link::PerformHttp(call).ok());
     call.access = AccessData{QStringLiteral("anna"), QStringLiteral("neu"), QStringLiteral("80")};
     call.body = "testled";
-    QVERIFY(PerformHttp(call).ok());
+    QVERIFY(Link::PerformHttp(call).ok());
     for (const QJsonObject &o : sim.records(QStringLiteral("http")))
         QVERIFY(!QJsonDocument(o).toJson().contains("\"pw\""));
 }
@@ -410,7 +410,7 @@ void TestGatewaySim::serverFirmwareUpdate()
     call.method = "POST";
     call.url = QUrl(QStringLiteral("http://%1/control").arg(sim.hostWithPort()));
     call.body = "FWUPDATESERV=88";
-    QVERIFY(PerformHttp(call).ok());
+    QVERIFY(Link::PerformHttp(call).ok());
     QTRY_VERIFY_WITH_TIMEOUT(pc.texts.contains(QStringLiteral("DOMRA")), 5000);
     QCOMPARE(pc.texts.first(), QStringLiteral("FW FTPStart"));
     QVERIFY(pc.texts.contains(QStringLiteral("FW DL:10")));
@@ -447,7 +447,7 @@ void TestGatewaySim::ftpFirmwareUpdate()
     call.method = "POST";
     call.url = QUrl(QStringLiteral("http://%1/control").arg(sim.hostWithPort()));
     call.body = "FWUPDATE=127.0.0.1";
-    QVERIFY(PerformHttp(call).ok());
+    QVERIFY(Link::PerformHttp(call).ok());
     QTRY_VERIFY_WITH_TIMEOUT(pc.texts.contains(QStringLiteral("DOMRA")), 10000);
     QVERIFY2(pc.texts.contains(result), qPrintable(pc.texts.join(QLatin1Char('|'))));
     QCOMPARE(pc.texts.first(), QStringLiteral("FW FTPStart"));

@@ -64,7 +64,7 @@ void TestGatewayTarget::parseHostPort()
     QFETCH(QString, port);
     HostPort hp;
     QString error;
-    QCOMPARE(ParseHostPort(text, &hp, &error), ok);
+    QCOMPARE(Link::ParseHostPort(text, &hp, &error), ok);
     QCOMPARE(hp.host, host);
     QCOMPARE(hp.port, port);
     QCOMPARE(error, ok ? QString() : QStringLiteral("invalid port in ") + text);
@@ -93,7 +93,7 @@ void TestGatewayTarget::fromArgument()
     const AccessData settings{QStringLiteral("otto"), QStringLiteral("pw"), QStringLiteral("8081")};
     GatewayTarget target;
     QString why;
-    QCOMPARE(GatewayTargetFromArgument(argument, settings, &target, &why), ok);
+    QCOMPARE(Link::GatewayTargetFromArgument(argument, settings, &target, &why), ok);
     QCOMPARE(why, error);
     if (!ok)
         return;
@@ -142,12 +142,12 @@ void TestGatewayTarget::windowsTarget()
     QVERIFY(list.selectText(QStringLiteral("127.0.0.2")));
     const AccessData access{QStringLiteral("otto"), QStringLiteral("pw"), QStringLiteral("8080")};
     CurrentAccess::set(access);
-    const GatewayTarget target = CurrentGatewayTarget();
+    const GatewayTarget target = Link::CurrentGatewayTarget();
     QCOMPARE(target, (GatewayTarget{QStringLiteral("127.0.0.2"), access}));
     list.setEditText(QStringLiteral("127.0.0.3"));
     CurrentAccess::setPort(QStringLiteral("80"));
     QCOMPARE(target.hostWithPort(), QStringLiteral("127.0.0.2:8080"));
-    QCOMPARE(CurrentGatewayTarget().hostWithPort(), QStringLiteral("127.0.0.3"));
+    QCOMPARE(Link::CurrentGatewayTarget().hostWithPort(), QStringLiteral("127.0.0.3"));
     list.clear();
     CurrentAccess::set(AccessData{});
 }

@@ -149,7 +149,7 @@ void TestNetworkGuard::httpRefusedBeforeConnecting()
     HttpCall call;
     call.method = "POST";
     call.url = QUrl(url);
-    const HttpAnswer a = PerformHttp(call);
+    const HttpAnswer a = Link::PerformHttp(call);
     QCOMPARE(a.kind, HttpAnswer::Refused);
     QVERIFY(!a.deliveredToGateway());
 }
@@ -181,7 +181,7 @@ void TestNetworkGuard::loopbackRequestPasses()
     startObserver(observer);
     HttpCall call;
     call.url = QUrl(QStringLiteral("http://localhost:%1/x").arg(observer.server.serverPort()));
-    const HttpAnswer a = PerformHttp(call);
+    const HttpAnswer a = Link::PerformHttp(call);
     QCOMPARE(a.status, 302);
     QCOMPARE(observer.connections, 1);
 }

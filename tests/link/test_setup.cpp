@@ -126,7 +126,7 @@ void TestSetup::preSharedKey()
     QFETCH(QString, passphrase);
     QFETCH(QString, ssid);
     QFETCH(QString, key);
-    QCOMPARE(Wpa2PreSharedKey(passphrase, ssid), key);
+    QCOMPARE(Link::Wpa2PreSharedKey(passphrase, ssid), key);
 }
 
 void TestSetup::commandText_data()
@@ -160,7 +160,7 @@ void TestSetup::commandText_data()
     QTest::newRow("network name trimmed and encoded")
         << marks(false, false, true, false) << -1 << "blank ssid"
         << QStringLiteral("NETTYPE=infra&DHCPCL=enabled&SSID=Mein%20Netz&SECTYPE=WPA2&WPA2KEY=")
-               + Wpa2PreSharedKey(QStringLiteral("12345678"), QStringLiteral("Mein Netz")) + kClock;
+               + Link::Wpa2PreSharedKey(QStringLiteral("12345678"), QStringLiteral("Mein Netz")) + kClock;
     QTest::newRow("nothing changed") << SetupMarks{} << -1 << "" << "";
 }
 
@@ -201,7 +201,7 @@ void TestSetup::commandText()
         f.passphrase = QStringLiteral(" 12345678 ");
     }
     const std::optional<SetupPage> page = shown < 0 ? std::nullopt : std::optional<SetupPage>(SetupPage(shown));
-    const SetupCommandResult r = BuildSetupCommand(f, marks, page, baseEnv());
+    const SetupCommandResult r = Link::BuildSetupCommand(f, marks, page, baseEnv());
     QVERIFY(r.ok);
     QCOMPARE(r.text, expected);
     QVERIFY(!r.text.contains(QLatin1String("12345678"))); // the key never goes in clear
@@ -260,7 +260,7 @@ void TestSetup::refusedInput()
         f.cloudLogin = QStringLiteral("langername"), f.cloudPassword = QStringLiteral("1234567");
     const SetupMarks before = marks;
     const std::optional<SetupPage> shownPage = shown < 0 ? std::nullopt : std::optional<SetupPage>(SetupPage(shown));
-    const SetupCommandResult r = BuildSetupCommand(f, marks, shownPage, baseEnv());
+    const SetupCommandResult r = Link::BuildSetupCommand(f, marks, shownPage, baseEnv());
     QVERIFY(!r.ok);
     QCOMPARE(int(r.page.value_or(SetupPage::Firmware)), page);
     QCOMPARE(Messages::history().size(), 1);
@@ -272,10 +272,10 @@ void TestSetup::marksClearedAndReconnect()
 {
     SetupFields f = baseFields();
     SetupMarks m = marks(true, true, true, true);
-    QVERIFY(BuildSetupCommand(f, m, std::nullopt, baseEnv()).ok);
+    QVERIFY(Link::BuildSetupCommand(f, m, std::nullopt, baseEnv()).ok);
     QCOMPARE(m, (SetupMarks{false, false, false, false, true}));
     // A second OK sends nothing more.
-    QCOMPARE(BuildSetupCommand(f, m, std::nullopt, baseEnv()).text, QString());
+    QCOMPARE(Link::BuildSetupCommand(f, m, std::nullopt, baseEnv()).text, QString());
 }
 
 void TestSetup::takenAddressAsked()
@@ -287,20 +287,20 @@ void TestSetup::takenAddressAsked()
     env.ping = [&pinged](const QString &a) { pinged << a; return true; };
     SetupMarks m = marks(false, false, true, false);
     Messages::setNextAnswer(Messages::Answer::No);
-    SetupCommandResult r = BuildSetupCommand(f, m, std::nullopt, env);
+    SetupCommandResult r = Link::BuildSetupCommand(f, m, std::nullopt, env);
     QVERIFY(!r.ok);
     QCOMPARE(r.page, std::optional<SetupPage>(SetupPage::Wlan));
     QCOMPARE(pinged, QStringList{QStringLiteral("192.168.1.50")});
     QCOMPARE(Messages::history().last().text, QStringLiteral("Diese IP scheint bereits belegt zu sein! Möchten Sie fortfahren?"));
     Messages::setNextAnswer(Messages::Answer::Yes);
-    r = BuildSetupCommand(f, m, std::nullopt, env);
+    r = Link::BuildSetupCommand(f, m, std::nullopt, env);
     QVERIFY(r.ok);
     QVERIFY(r.text.contains(QLatin1String("&IPADDR=192.168.1.50&")));
     // The selected gateway's own address is not pinged.
     f.ip = {QStringLiteral("127"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("2")};
     m.wifi = true;
     pinged.clear();
-    QVERIFY(BuildSetupCommand(f, m, std::nullopt, env).ok);
+    QVERIFY(Link::BuildSetupCommand(f, m, std::nullopt, env).ok);
     QVERIFY(pinged.isEmpty());
 }
 
@@ -341,7 +341,7 @@ void TestSetup::sentToGateway()
     MemoryCredentialStore store(true); // stands in for a keyring
     IniFile ini(iniPath());
     const GatewayTarget target{sim.address(), CurrentAccess::get()};
-    const SetupApplyResult r = ApplySetup(f, marks, std::nullopt, baseEnv(), false, ini, store,
+    const SetupApplyResult r = Link::ApplySetup(f, marks, std::nullopt, baseEnv(), false, ini, store,
                                           [&target](const QString &c) { return SendControl(target, c, true); });
     QVERIFY(r.ok && r.sent && r.delivered);
     QCOMPARE(r.reconnect, reconnect);
@@ -369,7 +369,7 @@ void TestSetup::nothingChangedOnlySaves()
     int sends = 0;
     MemoryCredentialStore store;
     IniFile ini(iniPath());
-    const SetupApplyResult r = ApplySetup(f, m, std::nullopt, baseEnv(), false, ini, store, [&sends](const QString &) {
+    const SetupApplyResult r = Link::ApplySetup(f, m, std::nullopt, baseEnv(), false, ini, store, [&sends](const QString &) {
         ++sends;
         return true;
     });
@@ -388,7 +388,7 @@ void TestSetup::cloudEntryStoresOnlyCloud()
     MemoryCredentialStore store;
     IniFile ini(iniPath());
     int sends = 0;
-    const SetupApplyResult r = ApplySetup(f, m, std::nullopt, baseEnv(), true, ini, store, [&sends](const QString &) {
+    const SetupApplyResult r = Link::ApplySetup(f, m, std::nullopt, baseEnv(), true, ini, store, [&sends](const QString &) {
         ++sends;
         return true;
     });
@@ -419,7 +419,7 @@ void TestSetup::testMail()
     SetupFields f;
     f.email1 = email1;
     f.email2 = email2;
-    QCOMPARE(TestMailCommand(f), expected);
+    QCOMPARE(Link::TestMailCommand(f), expected);
     QCOMPARE(Messages::history().size(), expected.isEmpty() ? 1 : 0);
 }
 
@@ -443,7 +443,7 @@ void TestSetup::oldSecretsMoved()
     MemoryCredentialStore store(true); // stands in for a keyring: secrets move into it
     IniFile settings(iniPath());
     QStringList refused;
-    const SetupFields f = LoadSetupFields(settings, store, &refused);
+    const SetupFields f = Link::LoadSetupFields(settings, store, &refused);
     QVERIFY(refused.isEmpty());
     QCOMPARE(f.passphrase, passphrase);
     QCOMPARE(f.loginPass, QStringLiteral("zugang99"));
@@ -466,17 +466,17 @@ void TestSetup::refusingStoreKeepsFile()
     RefusingStore store;
     IniFile settings(iniPath());
     QStringList refused;
-    SetupFields f = LoadSetupFields(settings, store, &refused);
+    SetupFields f = Link::LoadSetupFields(settings, store, &refused);
     QCOMPARE(refused, QStringList{QStringLiteral("Login Pass")});
     QCOMPARE(f.loginPass, QStringLiteral("zugang99")); // still usable, still in the file
     QVERIFY(settings.hasKey(QStringLiteral("Wifi"), QStringLiteral("Login Pass")));
     // Saving never writes a refused secret to the file in clear.
     f.passphrase = QStringLiteral("neuerschluessel");
-    const QStringList notKept = SaveSetupFields(settings, store, f);
+    const QStringList notKept = Link::SaveSetupFields(settings, store, f);
     QVERIFY(notKept.contains(QStringLiteral("Passphrase")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(!file.readAll().contains("neuerschluessel"));
-    QVERIFY(NotRememberedText(notKept).contains(QLatin1String("Passphrase")));
+    QVERIFY(Link::NotRememberedText(notKept).contains(QLatin1String("Passphrase")));
 }
 
 void TestSetup::fieldsRoundTrip()
@@ -498,18 +498,18 @@ void TestSetup::fieldsRoundTrip()
     f.showFuel = true;
     MemoryCredentialStore store(true); // stands in for a keyring
     IniFile ini(iniPath());
-    QVERIFY(SaveSetupFields(ini, store, f).isEmpty());
+    QVERIFY(Link::SaveSetupFields(ini, store, f).isEmpty());
     // A store that forgets at the end of the run keeps nothing: every secret is reported
     // as not remembered.
     MemoryCredentialStore forgetful;
-    QCOMPARE(SaveSetupFields(ini, forgetful, f).size(), 4);
-    SetupFields back = LoadSetupFields(ini, store);
+    QCOMPARE(Link::SaveSetupFields(ini, forgetful, f).size(), 4);
+    SetupFields back = Link::LoadSetupFields(ini, store);
     back.latitude = f.latitude; // not kept here
     QCOMPARE(back.chart, f.chart);
     QVERIFY(back == f);
     // Defaults of an empty file.
     QFile::remove(iniPath());
-    const SetupFields d = LoadSetupFields(ini, store);
+    const SetupFields d = Link::LoadSetupFields(ini, store);
     QCOMPARE(d.ip[3], QStringLiteral("50"));
     QCOMPARE(d.gateway[3], QStringLiteral("1"));
     QCOMPARE(d.gmt, 1);
@@ -522,7 +522,7 @@ void TestSetup::whoAmIFillsFields()
         "WhoAmI\r\n0004A3A1B2C3\r\nFirmware: 8.8\r\nPort:80\r\nLogin:admin1\r\nPass:geheim12\r\nHardware: 1.0\r\n"
         "SSID:HomeNet\r\nKind:Domra\r\nName:x\r\nTh433-90\r\nTh868-85\r\n43342 0\r\nudns 1\r\nlog 0\r\nmode868 0\r\n");
     SetupFields f;
-    ApplyWhoAmIToSetup(f, ReadWhoAmI(reply));
+    Link::ApplyWhoAmIToSetup(f, Link::ReadWhoAmI(reply));
     QCOMPARE(f.loginName, QStringLiteral("admin1"));
     QCOMPARE(f.loginPass, QStringLiteral("geheim12"));
     QCOMPARE(f.port, QStringLiteral("80"));
@@ -533,30 +533,30 @@ void TestSetup::whoAmIFillsFields()
     SetupFields g;
     g.ssid = QStringLiteral("Zuhause");
     g.loginName = QStringLiteral("bleibt");
-    ApplyWhoAmIToSetup(g, ReadWhoAmI(QStringLiteral("WhoAmI\r\nAA\r\nFirmware: 8.8\r\nPort:81\r\n")));
+    Link::ApplyWhoAmIToSetup(g, Link::ReadWhoAmI(QStringLiteral("WhoAmI\r\nAA\r\nFirmware: 8.8\r\nPort:81\r\n")));
     QCOMPARE(g.port, QStringLiteral("81"));
     QCOMPARE(g.loginName, QStringLiteral("bleibt"));
-    ApplyWhoAmIToSetup(g, ReadWhoAmI(QString(reply).replace(QLatin1String("SSID:HomeNet"), QLatin1String("SSID:Domora"))));
+    Link::ApplyWhoAmIToSetup(g, Link::ReadWhoAmI(QString(reply).replace(QLatin1String("SSID:HomeNet"), QLatin1String("SSID:Domora"))));
     QCOMPARE(g.ssid, QStringLiteral("Zuhause"));
 }
 
 void TestSetup::statusAndSsidReaders()
 {
-    GatewayStatus s = ReadGatewayStatus(QStringLiteral("{\"firmware ver\":\"8.8\",\"mac addr\":\"0004A3A1B2C3\",\"mode 433\":\"1\",\"mode 868\":\"x\"}"));
+    GatewayStatus s = Link::ReadGatewayStatus(QStringLiteral("{\"firmware ver\":\"8.8\",\"mac addr\":\"0004A3A1B2C3\",\"mode 433\":\"1\",\"mode 868\":\"x\"}"));
     QVERIFY(s.usable);
     QCOMPARE(s.firmware, QStringLiteral("8.8"));
     QCOMPARE(s.mac, QStringLiteral("0004A3A1B2C3"));
     QCOMPARE(s.mode433, std::optional<int>(1));
     QCOMPARE(s.mode868, std::nullopt);
-    QVERIFY(!ReadGatewayStatus(QStringLiteral("{\"firmware ver\":\"~fw~\"}")).usable);
-    QCOMPARE(ReadGatewayStatus(QStringLiteral("{\"firmware ver\":\"8.85\"}")).firmware, QString());
-    const QList<WifiNetwork> n = ReadSsidList(QStringLiteral("HomeNet\r\n6,80\r\nDomora\r\n1,100\r\nOffice\r\n11,40\r\n"));
+    QVERIFY(!Link::ReadGatewayStatus(QStringLiteral("{\"firmware ver\":\"~fw~\"}")).usable);
+    QCOMPARE(Link::ReadGatewayStatus(QStringLiteral("{\"firmware ver\":\"8.85\"}")).firmware, QString());
+    const QList<WifiNetwork> n = Link::ReadSsidList(QStringLiteral("HomeNet\r\n6,80\r\nDomora\r\n1,100\r\nOffice\r\n11,40\r\n"));
     QCOMPARE(n, (QList<WifiNetwork>{{QStringLiteral("HomeNet"), 6, 80}, {QStringLiteral("Office"), 11, 40}}));
-    QCOMPARE(SignalBars(0), 1);
-    QCOMPARE(SignalBars(20), 2);
-    QCOMPARE(SignalBars(74), 3);
-    QCOMPARE(SignalBars(75), 4);
-    QCOMPARE(DynDnsLabel(QStringLiteral("00-04-A3-A1-B2-C3"), QStringLiteral("dyn.example")),
+    QCOMPARE(Link::SignalBars(0), 1);
+    QCOMPARE(Link::SignalBars(20), 2);
+    QCOMPARE(Link::SignalBars(74), 3);
+    QCOMPARE(Link::SignalBars(75), 4);
+    QCOMPARE(Link::DynDnsLabel(QStringLiteral("00-04-A3-A1-B2-C3"), QStringLiteral("dyn.example")),
              QStringLiteral("http://0004a3a1b2c3.dyn.example"));
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 ActuatorNode *addZone(ActuatorNode &root, qint32 index, const QString &name, quint8 sensor = 0)
 {
-    ActuatorNode *z = root.appendChild(NewZoneNode(index, name));
+    ActuatorNode *z = root.appendChild(Model::NewZoneNode(index, name));
     z->data.SubAddress = sensor;
     return z;
 }
@@ -114,9 +114,9 @@ void TestActuator::fs20Notation()
 {
     QFETCH(qint64, code);
     QFETCH(QString, text);
-    QCOMPARE(Fs20CodeText(code), text);
+    QCOMPARE(Model::Fs20CodeText(code), text);
     bool ok = false;
-    QCOMPARE(Fs20CodeFromText(text, &ok), code);
+    QCOMPARE(Model::Fs20CodeFromText(text, &ok), code);
     QVERIFY(ok);
 }
 
@@ -126,7 +126,7 @@ void TestActuator::fs20RoundTripAll()
     for (quint32 house = 0; house <= 0xFFFF; house += 257) {
         for (quint32 addr : {0u, 0x5Au, 0xFFu}) {
             const qint64 code = (house << 8) | addr;
-            QCOMPARE(Fs20CodeFromText(Fs20CodeText(code)), code);
+            QCOMPARE(Model::Fs20CodeFromText(Model::Fs20CodeText(code)), code);
         }
     }
     QCOMPARE(Fs20Digits(0xFFFF, 8), QStringLiteral("44444444"));
@@ -149,7 +149,7 @@ void TestActuator::fs20Invalid()
 {
     QFETCH(QString, text);
     bool ok = true;
-    QCOMPARE(Fs20CodeFromText(text, &ok), qint64(0));
+    QCOMPARE(Model::Fs20CodeFromText(text, &ok), qint64(0));
     QVERIFY(!ok);
 }
 
@@ -178,27 +178,27 @@ void TestActuator::hexMin()
 {
     QFETCH(qint64, v);
     QFETCH(QString, text);
-    QCOMPARE(HexMinText(v), text);
+    QCOMPARE(Base::HexMinText(v), text);
 }
 
 void TestActuator::itForms()
 {
     for (int h = 0; h < 16; ++h) {
         for (int c = 0; c < 16; ++c) {
-            const qint64 sl = ItSelfLearningId(h, c);
-            QCOMPARE(ItDeviceIdForm(sl), ItForm::SelfLearning);
-            QCOMPARE(ItHouseCode(sl), h);
-            QCOMPARE(ItChannel(sl), c);
-            const qint64 as = ItAddressSwitchId(h, c);
+            const qint64 sl = Model::ItSelfLearningId(h, c);
+            QCOMPARE(Model::ItDeviceIdForm(sl), ItForm::SelfLearning);
+            QCOMPARE(Model::ItHouseCode(sl), h);
+            QCOMPARE(Model::ItChannel(sl), c);
+            const qint64 as = Model::ItAddressSwitchId(h, c);
             QVERIFY(as < 4096);
-            QCOMPARE(ItDeviceIdForm(as), ItForm::AddressSwitches);
-            QCOMPARE(ItHouseCode(as), h);
-            QCOMPARE(ItChannel(as), c);
+            QCOMPARE(Model::ItDeviceIdForm(as), ItForm::AddressSwitches);
+            QCOMPARE(Model::ItHouseCode(as), h);
+            QCOMPARE(Model::ItChannel(as), c);
         }
     }
-    QCOMPARE(ItDeviceIdForm(0x12345678), ItForm::Free);
-    QCOMPARE(ItDeviceIdForm(0x1007), ItForm::Free);
-    QCOMPARE(ItDeviceIdForm(4102), ItForm::Free); // low nibble 6 but not below 4096
+    QCOMPARE(Model::ItDeviceIdForm(0x12345678), ItForm::Free);
+    QCOMPARE(Model::ItDeviceIdForm(0x1007), ItForm::Free);
+    QCOMPARE(Model::ItDeviceIdForm(4102), ItForm::Free); // low nibble 6 but not below 4096
 }
 
 void TestActuator::deviceIdText_data()
@@ -244,7 +244,7 @@ void TestActuator::deviceIdText()
     a.Address = address;
     a.SubAddress = quint8(sub);
     a.ExtraLong = extraLong;
-    QCOMPARE(DeviceIdText(a), text);
+    QCOMPARE(Model::DeviceIdText(a), text);
 }
 
 void TestActuator::typeText_data()
@@ -277,7 +277,7 @@ void TestActuator::typeText()
     TTreeDataAktor a;
     a.Protocol = quint8(protocol);
     a.SwitchType = quint8(switchType);
-    QCOMPARE(ActuatorTypeText(a), text);
+    QCOMPARE(Model::ActuatorTypeText(a), text);
 }
 
 void TestActuator::displayNames()
@@ -291,24 +291,24 @@ void TestActuator::displayNames()
     QCOMPARE(ActuatorDisplayName(a), QStringLiteral("%zone%2"));
     QCOMPARE(ZoneDisplayName(a), QStringLiteral("Zone 2"));
     a.SwitchType = kZoneSwitchType;
-    QCOMPARE(NodeDisplayName(a), QStringLiteral("Zone 2"));
+    QCOMPARE(Model::NodeDisplayName(a), QStringLiteral("Zone 2"));
 }
 
 void TestActuator::placeholderNames()
 {
     ActuatorNode root;
     ActuatorNode *z = addZone(root, 1, QStringLiteral("%zone%1"));
-    QCOMPARE(NextActuatorPlaceholderName(root), QStringLiteral("%actuator%1"));
+    QCOMPARE(Model::NextActuatorPlaceholderName(root), QStringLiteral("%actuator%1"));
     addAct(*z, 2, ActProto::FS20, QStringLiteral("%actuator%1"));
     addAct(*z, 3, ActProto::FS20, QStringLiteral("Aktor 2")); // a user name blocks N = 2
     addAct(*z, 4, ActProto::FS20, QStringLiteral("%actuator%4"));
-    QCOMPARE(NextActuatorPlaceholderName(root), QStringLiteral("%actuator%3"));
-    QCOMPARE(NextZonePlaceholderName(root), QStringLiteral("%zone%2"));
+    QCOMPARE(Model::NextActuatorPlaceholderName(root), QStringLiteral("%actuator%3"));
+    QCOMPARE(Model::NextZonePlaceholderName(root), QStringLiteral("%zone%2"));
     addZone(root, 5, QStringLiteral("Zone 2"));
-    QCOMPARE(NextZonePlaceholderName(root), QStringLiteral("%zone%3"));
+    QCOMPARE(Model::NextZonePlaceholderName(root), QStringLiteral("%zone%3"));
     // an actuator called "Zone 3" does not block a zone name
     addAct(*z, 6, ActProto::FS20, QStringLiteral("Zone 3"));
-    QCOMPARE(NextZonePlaceholderName(root), QStringLiteral("%zone%3"));
+    QCOMPARE(Model::NextZonePlaceholderName(root), QStringLiteral("%zone%3"));
 }
 
 void TestActuator::findOperations()
@@ -326,42 +326,42 @@ void TestActuator::findOperations()
     ActuatorNode *lan = addAct(*z, 5, ActProto::Lan);
     lan->data.SonosIP = QStringLiteral("127.0.0.9"); // compared whatever the protocol
 
-    QCOMPARE(FindActuatorByIndex(root, 7), top);
-    QCOMPARE(FindActuatorByIndex(root, 1), z);
-    QCOMPARE(FindActuatorByIndex(root, 3), fs2);
-    QCOMPARE(FindActuatorByIndex(root, 99), nullptr);
+    QCOMPARE(Model::FindActuatorByIndex(root, 7), top);
+    QCOMPARE(Model::FindActuatorByIndex(root, 1), z);
+    QCOMPARE(Model::FindActuatorByIndex(root, 3), fs2);
+    QCOMPARE(Model::FindActuatorByIndex(root, 99), nullptr);
     ActuatorNode *dup = addAct(*z, 3, ActProto::FS20); // a duplicate Index: the first wins
-    const auto map = ActuatorsByIndex(root);
+    const auto map = Model::ActuatorsByIndex(root);
     QCOMPARE(map.size(), 6);
     QCOMPARE(map.value(3), fs2);
     QCOMPARE(map.value(7), top);
-    QCOMPARE(FindActuatorByIndex(root, 3), fs2);
+    QCOMPARE(Model::FindActuatorByIndex(root, 3), fs2);
     dup->takeFromParent();
-    QCOMPARE(FindActuatorByDeviceId(root, ActProto::FS20, 0x1234), fs);
-    QCOMPARE(FindActuatorByDeviceId(root, ActProto::Somfy, 0x1234), fs2);
-    QCOMPARE(FindActuatorByDeviceId(root, ActProto::FS20, 0x1234, fs), nullptr);
-    QCOMPARE(FindActuatorByDeviceId(root, ActProto::IT, 0x974500), top);
-    QCOMPARE(FindActuatorByAddress(root, ActProto::Uniroll, 5, 0), uni);
-    QCOMPARE(FindActuatorByAddress(root, ActProto::Uniroll, 5, 1), nullptr);
-    QCOMPARE(FindActuatorBySonosIP(root, QStringLiteral("127.0.0.9")), lan);
-    QCOMPARE(FindActuatorBySonosIP(root, QStringLiteral("127.0.0.9"), lan), nullptr);
-    QCOMPARE(ZoneOf(*fs), z);
-    QCOMPARE(ZoneOf(*top), nullptr);
-    QCOMPARE(ZoneOf(*z), nullptr);
+    QCOMPARE(Model::FindActuatorByDeviceId(root, ActProto::FS20, 0x1234), fs);
+    QCOMPARE(Model::FindActuatorByDeviceId(root, ActProto::Somfy, 0x1234), fs2);
+    QCOMPARE(Model::FindActuatorByDeviceId(root, ActProto::FS20, 0x1234, fs), nullptr);
+    QCOMPARE(Model::FindActuatorByDeviceId(root, ActProto::IT, 0x974500), top);
+    QCOMPARE(Model::FindActuatorByAddress(root, ActProto::Uniroll, 5, 0), uni);
+    QCOMPARE(Model::FindActuatorByAddress(root, ActProto::Uniroll, 5, 1), nullptr);
+    QCOMPARE(Model::FindActuatorBySonosIP(root, QStringLiteral("127.0.0.9")), lan);
+    QCOMPARE(Model::FindActuatorBySonosIP(root, QStringLiteral("127.0.0.9"), lan), nullptr);
+    QCOMPARE(Model::ZoneOf(*fs), z);
+    QCOMPARE(Model::ZoneOf(*top), nullptr);
+    QCOMPARE(Model::ZoneOf(*z), nullptr);
 }
 
 void TestActuator::highestIndexAndCounts()
 {
     ActuatorNode root;
-    QCOMPARE(HighestActuatorIndex(root), 0);
-    QCOMPARE(ZoneCount(root), 0);
+    QCOMPARE(Model::HighestActuatorIndex(root), 0);
+    QCOMPARE(Model::ZoneCount(root), 0);
     ActuatorNode *z = addZone(root, 40, QStringLiteral("a"));
     addAct(*z, 3, ActProto::FS20);
     addZone(root, 2, QStringLiteral("b"));
     addAct(*z, 12, ActProto::FS20);
-    QCOMPARE(HighestActuatorIndex(root), 40); // zones count too
-    QCOMPARE(ZoneCount(root), 2);
-    QCOMPARE(ActuatorCount(root), 2);
+    QCOMPARE(Model::HighestActuatorIndex(root), 40); // zones count too
+    QCOMPARE(Model::ZoneCount(root), 2);
+    QCOMPARE(Model::ActuatorCount(root), 2);
 }
 
 void TestActuator::sensorChannelLabel()
@@ -370,9 +370,9 @@ void TestActuator::sensorChannelLabel()
     addZone(root, 1, QStringLiteral("Bad"), 3);
     addZone(root, 2, QStringLiteral("%zone%2"), 5);
     addZone(root, 3, QStringLiteral("Keller"), 3);
-    QCOMPARE(SensorChannelLabel(root, 3), QStringLiteral("Bad"));
-    QCOMPARE(SensorChannelLabel(root, 5), QStringLiteral("Zone 2"));
-    QCOMPARE(SensorChannelLabel(root, 4), QStringLiteral("Ch 4"));
+    QCOMPARE(Model::SensorChannelLabel(root, 3), QStringLiteral("Bad"));
+    QCOMPARE(Model::SensorChannelLabel(root, 5), QStringLiteral("Zone 2"));
+    QCOMPARE(Model::SensorChannelLabel(root, 4), QStringLiteral("Ch 4"));
 }
 
 void TestActuator::markerNaming()
@@ -381,28 +381,28 @@ void TestActuator::markerNaming()
     TTreeDataAktor a;
     a.Name = QStringLiteral("Stehlampe");
     a.Marker = 3;
-    QVERIFY(ApplyActuatorMarkerName(cfg, a));
+    QVERIFY(Model::ApplyActuatorMarkerName(cfg, a));
     QCOMPARE(cfg.markers[2].markerName, QStringLiteral("Stehlampe"));
-    QCOMPARE(MarkerListEntryText(cfg, 2), QStringLiteral("3 (Stehlampe)"));
-    QCOMPARE(MarkerListEntryText(cfg, 0), QStringLiteral("1"));
+    QCOMPARE(Model::MarkerListEntryText(cfg, 2), QStringLiteral("3 (Stehlampe)"));
+    QCOMPARE(Model::MarkerListEntryText(cfg, 0), QStringLiteral("1"));
 
     // a user-named marker keeps its name
     a.Name = QStringLiteral("Leselampe");
-    QVERIFY(!ApplyActuatorMarkerName(cfg, a));
+    QVERIFY(!Model::ApplyActuatorMarkerName(cfg, a));
     QCOMPARE(cfg.markers[2].markerName, QStringLiteral("Stehlampe"));
 
     // a marker named after a placeholder actuator follows the rename
     cfg.markers[5].markerName = QStringLiteral("%actuator%2");
-    QCOMPARE(MarkerListEntryText(cfg, 5), QStringLiteral("6 (Aktor 2)"));
+    QCOMPARE(Model::MarkerListEntryText(cfg, 5), QStringLiteral("6 (Aktor 2)"));
     a.Marker = 6;
-    QVERIFY(ApplyActuatorMarkerName(cfg, a));
+    QVERIFY(Model::ApplyActuatorMarkerName(cfg, a));
     QCOMPARE(cfg.markers[5].markerName, QStringLiteral("Leselampe"));
 
     a.Marker = 0;
-    QVERIFY(!ApplyActuatorMarkerName(cfg, a));
+    QVERIFY(!Model::ApplyActuatorMarkerName(cfg, a));
     a.Marker = 65; // out of range
-    QVERIFY(!ApplyActuatorMarkerName(cfg, a));
-    QCOMPARE(MarkerListEntryText(cfg, 64), QString());
+    QVERIFY(!Model::ApplyActuatorMarkerName(cfg, a));
+    QCOMPARE(Model::MarkerListEntryText(cfg, 64), QString());
 }
 
 void TestActuator::zoneRepair()
@@ -412,7 +412,7 @@ void TestActuator::zoneRepair()
     addZone(root, 5, QStringLiteral("%zone%1"));
     addAct(root, 2, ActProto::IT);
     addAct(root, 3, ActProto::IR);
-    RepairTopLevelActuators(root);
+    Model::RepairTopLevelActuators(root);
     QCOMPARE(shape(root), (QStringList{"5z", "6z:1,2,3"}));
     const ActuatorNode *nz = root.child(1);
     QCOMPARE(nz->data.Name, QStringLiteral("%zone%2"));
@@ -427,10 +427,10 @@ void TestActuator::zoneRepairLeavesZonesOnly()
     ActuatorNode *z = addZone(root, 1, QStringLiteral("a"));
     addAct(*z, 2, ActProto::FS20);
     addZone(root, 3, QStringLiteral("b"));
-    RepairTopLevelActuators(root);
+    Model::RepairTopLevelActuators(root);
     QCOMPARE(shape(root), (QStringList{"1z:2", "3z"}));
     ActuatorNode empty;
-    RepairTopLevelActuators(empty);
+    Model::RepairTopLevelActuators(empty);
     QCOMPARE(empty.childCount(), 0);
 }
 
@@ -465,7 +465,7 @@ void TestActuator::codeConversion()
     ActuatorNode *a = addAct(*z, 2, quint8(protocol));
     a->data.Code1 = code1;
     a->data.Code2 = code2;
-    ConvertLegacyCodeLists(root, version);
+    Model::ConvertLegacyCodeLists(root, version);
     QCOMPARE(a->data.Code1, out1);
     QCOMPARE(a->data.Code2, out2);
 }
@@ -478,9 +478,9 @@ void TestActuator::zoneRenumbering()
     addAct(*z1, 2, ActProto::FS20);
     ActuatorNode *z2 = addZone(root, 2, QStringLiteral("b"));
     addAct(*z2, 3, ActProto::FS20);
-    RenumberLegacyZones(root, 86);
+    Model::RenumberLegacyZones(root, 86);
     QCOMPARE(shape(root), (QStringList{"1z:1,2", "2z:3"}));
-    RenumberLegacyZones(root, 85);
+    Model::RenumberLegacyZones(root, 85);
     QCOMPARE(shape(root), (QStringList{"4z:1,2", "5z:3"}));
 }
 
@@ -505,7 +505,7 @@ void TestActuator::codeNormalisation()
     ActuatorNode *a = addAct(*z, 2, quint8(protocol));
     a->data.Code1 = in;
     a->data.Code2 = in;
-    RunActuatorPostLoadRepairs(root, 91);
+    Model::RunActuatorPostLoadRepairs(root, 91);
     QCOMPARE(a->data.Code1, out);
     QCOMPARE(a->data.Code2, in); // only the first code list is normalised
 }
@@ -538,11 +538,11 @@ void TestActuator::legacyDeviceId()
     a.SubAddress = quint8(sub);
     a.SelfLearning = selfLearning;
     a.ExtraLong = true;
-    DeriveLegacyDeviceId(a, house);
+    Model::DeriveLegacyDeviceId(a, house);
     QCOMPARE(a.DeviceId, id);
     QVERIFY(!a.ExtraLong);
     if (protocol == ActProto::IT && !selfLearning)
-        QCOMPARE(DeviceIdText(a), QStringLiteral("Trust B-3 [M]"));
+        QCOMPARE(Model::DeviceIdText(a), QStringLiteral("Trust B-3 [M]"));
 }
 
 void TestActuator::equalityIgnoresEditing()

@@ -277,8 +277,8 @@ private slots:
         base(before);
         base(after);
         r.edit(after);
-        const QList<ConfigDiffLine> lines = CompareConfigurations(before, after);
-        QCOMPARE(ConfigDiffTexts(lines).join(QLatin1Char('\n')), r.lines.join(QLatin1Char('\n')));
+        const QList<ConfigDiffLine> lines = Model::CompareConfigurations(before, after);
+        QCOMPARE(Model::ConfigDiffTexts(lines).join(QLatin1Char('\n')), r.lines.join(QLatin1Char('\n')));
         QList<ConfigDiffLine::Kind> kinds;
         for (const ConfigDiffLine &l : lines)
             kinds << l.kind;
@@ -293,8 +293,8 @@ private slots:
         base(after);
         after.scenes.removeChild(1);
         after.scenes.child(0)->removeChild(0);
-        const QList<ConfigDiffLine> back = CompareConfigurations(after, before);
-        QCOMPARE(ConfigDiffTexts(back),
+        const QList<ConfigDiffLine> back = Model::CompareConfigurations(after, before);
+        QCOMPARE(Model::ConfigDiffTexts(back),
                  QStringList({QStringLiteral("Szene 4 [S]: Aktion 1 'Licht Küche' EIN hinzugefügt"),
                               QStringLiteral("07:30 [Mo, Di, Mi, Do, Fr] 'Wecken' hinzugefügt (2 Aktionen)")}));
     }

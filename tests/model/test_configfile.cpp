@@ -151,12 +151,12 @@ private slots:
         cfg.powerLossScene = 7;
         cfg.hideUnnamedMarkers = true;
         cfg.fileName = QStringLiteral("/some/folder/Haus.hbc");
-        auto n = NewTriggerNode(nkManual);
+        auto n = Model::NewTriggerNode(nkManual);
         n->data.sceneNumber = 3;
         n->data.text = QStringLiteral("Küche");
         n->state.states = 0xFFFF; // transient bits must not reach the file
         cfg.scenes.appendChild(std::move(n));
-        const QByteArray b = SaveConfigurationToBytes(cfg);
+        const QByteArray b = Model::SaveConfigurationToBytes(cfg);
 
         ByteReader r(b);
         QCOMPARE(r.int32(), 91);
@@ -219,7 +219,7 @@ private slots:
         // Commands to the same actuator with and without a marker condition, and one to
         // an actuator that does not exist: each caption is that node's column-0 text.
         Configuration cfg;
-        BuildSampleConfiguration(cfg);
+        Model::BuildSampleConfiguration(cfg);
         qint32 target = 0;
         cfg.actuators.forEachDescendant([&](const ActuatorNode &n) {
             if (!n.data.isZone())
@@ -229,7 +229,7 @@ private slots:
         QVERIFY(target != 0);
         SceneNode *scene = cfg.scenes.child(0);
         for (int i = 0; i < 4; ++i) {
-            auto a = NewActionNode(nkActuatorCommand);
+            auto a = Model::NewActionNode(nkActuatorCommand);
             a->data.target = i == 3 ? 99999 : target;
             a->data.command = 1;
             if (i == 1)
@@ -239,10 +239,10 @@ private slots:
         QStringList expected;
         for (const auto &top : cfg.scenes.children()) {
             for (const auto &ch : top->children())
-                expected << SceneColumnText(cfg, *ch, 0);
-            expected << SceneColumnText(cfg, *top, 0);
+                expected << Model::SceneColumnText(cfg, *ch, 0);
+            expected << Model::SceneColumnText(cfg, *top, 0);
         }
-        const QByteArray b = SaveConfigurationToBytes(cfg);
+        const QByteArray b = Model::SaveConfigurationToBytes(cfg);
         ByteReader r(b);
         r.skip(17 + 12);
         const quint32 count = r.uint32();
@@ -252,8 +252,8 @@ private slots:
         QCOMPARE(captions, expected);
         // The commands to one actuator differ by the marker mark only.
         const int n = scene->childCount();
-        QCOMPARE(SceneColumnText(cfg, *scene->child(n - 3), 0),
-                 SceneColumnText(cfg, *scene->child(n - 4), 0) + QStringLiteral(" [M]"));
+        QCOMPARE(Model::SceneColumnText(cfg, *scene->child(n - 3), 0),
+                 Model::SceneColumnText(cfg, *scene->child(n - 4), 0) + QStringLiteral(" [M]"));
     }
 
     void nodesWithoutCaptionOrUserData()
@@ -265,12 +265,12 @@ private slots:
         TTreeData d;
         d.kind = 200;
         cfg.scenes.appendChild(d);
-        const QByteArray b = SaveConfigurationToBytes(cfg);
+        const QByteArray b = Model::SaveConfigurationToBytes(cfg);
         const QByteArray node = b.mid(17 + 16);
         QCOMPARE(ByteReader(node.constData() + 4, 4).uint32(), quint32(8 + 17 + 8 + 117));
         // A node without a user chunk reads as an all-zero record.
         Configuration in;
-        const LoadResult res = LoadConfigurationFromBytes(fileWithScene(91, QByteArray()), in, quietOptions());
+        const LoadResult res = Model::LoadConfigurationFromBytes(fileWithScene(91, QByteArray()), in, quietOptions());
         QVERIFY(res.ok);
         QCOMPARE(in.scenes.childCount(), 1);
         TTreeData zero;
@@ -281,7 +281,7 @@ private slots:
     void roundTripKeepsEveryField()
     {
         Configuration cfg;
-        BuildSampleConfiguration(cfg);
+        Model::BuildSampleConfiguration(cfg);
         cfg.fs20HouseCode = -5;
         cfg.reservedFlag = true;
         cfg.powerLossScene = 2;
@@ -330,9 +330,9 @@ private slots:
         QVERIFY(cfg.actuators.childCount() > 0);
         cfg.actuators.child(0)->appendChild(a)->state.height = kDefaultNodeHeight;
 
-        const QByteArray first = SaveConfigurationToBytes(cfg);
+        const QByteArray first = Model::SaveConfigurationToBytes(cfg);
         Configuration back;
-        const LoadResult res = LoadConfigurationFromBytes(first, back, quietOptions(), QStringLiteral("Probe.hbc"));
+        const LoadResult res = Model::LoadConfigurationFromBytes(first, back, quietOptions(), QStringLiteral("Probe.hbc"));
         QVERIFY(res.ok);
         QCOMPARE(res.version, 91);
         QCOMPARE(back.fs20HouseCode, -5);
@@ -362,7 +362,7 @@ private slots:
         QCOMPARE(dump(ba->data), dump(a));
         QVERIFY(!ba->data.Editing);
         // Saving what was read gives the same bytes.
-        QCOMPARE(SaveConfigurationToBytes(back), first);
+        QCOMPARE(Model::SaveConfigurationToBytes(back), first);
     }
 
     // ---- reading rules of the older versions ----
@@ -570,7 +570,7 @@ private slots:
         QFETCH(QByteArray, record);
         QFETCH(TTreeData, expected);
         Configuration cfg;
-        const LoadResult res = LoadConfigurationFromBytes(fileWithScene(version, record), cfg, quietOptions(), fileName);
+        const LoadResult res = Model::LoadConfigurationFromBytes(fileWithScene(version, record), cfg, quietOptions(), fileName);
         QVERIFY2(res.ok, qPrintable(res.message));
         QCOMPARE(res.version, version);
         QCOMPARE(cfg.version, version);
@@ -599,7 +599,7 @@ private slots:
         Bytes f;
         f.raw(fx::header(91)).raw(fx::tree(nodes)).raw(fx::emptyTree()).raw(fx::tail91());
         Configuration cfg;
-        QVERIFY(LoadConfigurationFromBytes(f, cfg, quietOptions()).ok);
+        QVERIFY(Model::LoadConfigurationFromBytes(f, cfg, quietOptions()).ok);
         QCOMPARE(cfg.scenes.childCount(), 6);
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(cfg.scenes.child(i)->state.checkType, ctCheckBox);
@@ -657,7 +657,7 @@ private slots:
         cfg.configName = QStringLiteral("alt.hbc");
         Bytes f;
         f.raw(fx::header(version)).raw(fx::tree({fx::node(QByteArray())})).raw(fx::emptyTree()).raw(tail);
-        const LoadResult res = LoadConfigurationFromBytes(f, cfg, quietOptions());
+        const LoadResult res = Model::LoadConfigurationFromBytes(f, cfg, quietOptions());
         QVERIFY2(res.ok, qPrintable(res.message));
         const int named = version < 60 ? 0 : version < 76 ? 16 : version < 80 ? 32 : 64;
         QCOMPARE(res.markersRead, named > 0);
@@ -694,14 +694,14 @@ private slots:
                                             rec(6, true), rec(7, false), rec(8, true)}))
             .raw(fx::emptyTree());
         Configuration cfg;
-        QVERIFY(LoadConfigurationFromBytes(f, cfg, quietOptions()).ok);
+        QVERIFY(Model::LoadConfigurationFromBytes(f, cfg, quietOptions()).ok);
         const int expected[] = {2, 1, 4, 3, 6, 5, 0, 0};
         for (int i = 0; i < 8; ++i)
             QCOMPARE(cfg.scenes.child(i)->data.groupPartner, expected[i]);
         // Other versions do not pair.
         f.b.replace(0, 4, QByteArray("\x59\x00\x00\x00", 4)); // 89
         Configuration other;
-        QVERIFY(LoadConfigurationFromBytes(f, other, quietOptions()).ok);
+        QVERIFY(Model::LoadConfigurationFromBytes(f, other, quietOptions()).ok);
         QCOMPARE(other.scenes.child(0)->data.groupPartner, 0);
     }
 
@@ -717,11 +717,11 @@ private slots:
         LoadOptions o;
         o.silent = true;
         o.makeBackup = false;
-        QVERIFY(LoadConfigurationFromBytes(fileWithScene(86, rec), cfg, o).ok);
+        QVERIFY(Model::LoadConfigurationFromBytes(fileWithScene(86, rec), cfg, o).ok);
         QCOMPARE(cfg.scenes.child(0)->data.sensorChannel, 4);
         QByteArray rec2 = rec;
         rec2[4 + 5 + 4 * 8] = 2; // compare without bit 2
-        QVERIFY(LoadConfigurationFromBytes(fileWithScene(86, rec2), cfg, o).ok);
+        QVERIFY(Model::LoadConfigurationFromBytes(fileWithScene(86, rec2), cfg, o).ok);
         QCOMPARE(cfg.scenes.child(0)->data.compare, quint8(2));
         QCOMPARE(cfg.scenes.child(0)->data.sensorChannel, 6);
     }
@@ -838,7 +838,7 @@ private slots:
         f.raw(fx::header(version, 0x1234)).raw(fx::emptyTree())
             .raw(fx::tree({fx::node(fx::actuator91(1, 8, 0, "Z"), {fx::node(record)})}));
         Configuration cfg;
-        const LoadResult res = LoadConfigurationFromBytes(f, cfg, quietOptions(), fileName);
+        const LoadResult res = Model::LoadConfigurationFromBytes(f, cfg, quietOptions(), fileName);
         QVERIFY2(res.ok, qPrintable(res.message));
         QVERIFY(cfg.actuators.childCount() >= 1);
         const ActuatorNode *zone = cfg.actuators.child(0);
@@ -882,7 +882,7 @@ private slots:
         QCOMPARE(ByteReader(f.b).int32(), kHeaderlessMarker);
 
         Configuration cfg;
-        const LoadResult res = LoadConfigurationFromBytes(f, cfg, quietOptions(), QStringLiteral("alt.cbl"));
+        const LoadResult res = Model::LoadConfigurationFromBytes(f, cfg, quietOptions(), QStringLiteral("alt.cbl"));
         QVERIFY2(res.ok, qPrintable(res.message));
         QVERIFY(res.legacy);
         QCOMPARE(res.version, 28);
@@ -940,7 +940,7 @@ private slots:
         Configuration cfg;
         cfg.markers[0].markerName = QStringLiteral("bleibt");
         cfg.powerLossScene = 3;
-        const LoadResult res = LoadConfigurationFromBytes(f, cfg, quietOptions());
+        const LoadResult res = Model::LoadConfigurationFromBytes(f, cfg, quietOptions());
         QVERIFY2(res.ok, qPrintable(res.message));
         QVERIFY(res.legacy);
         QCOMPARE(res.version, 25);
@@ -1010,7 +1010,7 @@ private slots:
         cfg.markers[0].markerName = QStringLiteral("vorher");
         cfg.fileName = QStringLiteral("vorher.hbc");
         Hooked h;
-        const LoadResult res = LoadConfigurationFromBytes(bytes, cfg, h.options(), QStringLiteral("neu.hbc"));
+        const LoadResult res = Model::LoadConfigurationFromBytes(bytes, cfg, h.options(), QStringLiteral("neu.hbc"));
         QVERIFY(!res.ok);
         QCOMPARE(h.messages, QStringList{QString::fromUtf8(kMsgBadFileFormat)});
         QCOMPARE(res.message, QString::fromUtf8(kMsgBadFileFormat));
@@ -1027,7 +1027,7 @@ private slots:
         Hooked h;
         LoadOptions o = h.options();
         o.silent = true;
-        const LoadResult res = LoadConfigurationFromBytes(QByteArray("\x5B\0\0\0garbage", 11), cfg, o);
+        const LoadResult res = Model::LoadConfigurationFromBytes(QByteArray("\x5B\0\0\0garbage", 11), cfg, o);
         QVERIFY(!res.ok);
         QVERIFY(h.messages.isEmpty());
         QVERIFY(!res.message.isEmpty());
@@ -1068,7 +1068,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         Configuration cfg;
         CpuTimer t; // CPU time: a loaded test machine does not stretch it
-        const LoadResult res = LoadConfigurationFromBytes(bytes, cfg, quietOptions());
+        const LoadResult res = Model::LoadConfigurationFromBytes(bytes, cfg, quietOptions());
         QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
         QVERIFY(!res.ok);
         QCOMPARE(res.message, QString::fromUtf8(kMsgBadFileFormat));
@@ -1083,7 +1083,7 @@ private slots:
         Configuration cfg;
         cfg.hideUnnamedMarkers = true;
         cfg.configName = QStringLiteral("x");
-        const LoadResult res = LoadConfigurationFromBytes(f, cfg, quietOptions());
+        const LoadResult res = Model::LoadConfigurationFromBytes(f, cfg, quietOptions());
         QVERIFY(res.ok);
         QCOMPARE(cfg.powerLossScene, 5);
         QCOMPARE(cfg.hideUnnamedMarkers, false);
@@ -1108,7 +1108,7 @@ private slots:
             .raw(fx::tree({fx::node(fx::actuator91(1, 8, 0, "Z")), fx::node(fx::actuator91(7, 0, 3, "lose"))}))
             .raw(fx::tail91());
         Configuration cfg;
-        QVERIFY(LoadConfigurationFromBytes(f, cfg, quietOptions()).ok);
+        QVERIFY(Model::LoadConfigurationFromBytes(f, cfg, quietOptions()).ok);
         // Walking in order: the first of the two matches the other and moves; then the
         // second is unique.
         QCOMPARE(cfg.scenes.child(0)->data.sceneNumber, quint8(10));
@@ -1130,7 +1130,7 @@ private slots:
         Bytes f;
         f.raw(fx::header(91)).raw(fx::magic(2)).u32(1).raw(fx::chunk(1, body)).raw(fx::emptyTree()).raw(fx::tail91());
         Configuration cfg;
-        const LoadResult res = LoadConfigurationFromBytes(f, cfg, quietOptions());
+        const LoadResult res = Model::LoadConfigurationFromBytes(f, cfg, quietOptions());
         QVERIFY(res.ok);
         QCOMPARE(cfg.scenes.child(0)->data.sceneNumber, quint8(8));
         QCOMPARE(cfg.markers[0].markerName, QStringLiteral("N1"));
@@ -1202,7 +1202,7 @@ private slots:
         cfg.fileName = QStringLiteral("/x/Dokument.hbc");
         cfg.MarkChanged();
         const QString copy = m_dir.filePath(QStringLiteral("config.hbc"));
-        QVERIFY(SaveConfigurationCopy(copy, cfg));
+        QVERIFY(Model::SaveConfigurationCopy(copy, cfg));
         QVERIFY(cfg.isChanged());
         const QString path = m_dir.filePath(QStringLiteral("Gespeichert.hbc"));
         QVERIFY(SaveConfiguration(path, cfg));
@@ -1265,7 +1265,7 @@ private slots:
             if (name.startsWith(QLatin1String("zone")))
                 continue;
             Configuration cfg;
-            const LoadResult res = LoadConfigurationFromBytes(bytes, cfg, quietOptions());
+            const LoadResult res = Model::LoadConfigurationFromBytes(bytes, cfg, quietOptions());
             QCOMPARE(res.ok, !name.contains(QLatin1String("_cut")));
             QVERIFY(cfg.scenes.childCount() > 0 || name.contains(QLatin1String("_cut")));
         }

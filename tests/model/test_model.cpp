@@ -9,19 +9,19 @@ namespace {
 
 SceneNode *addManual(Configuration &cfg, int number)
 {
-    SceneNode *n = cfg.scenes.appendChild(NewTriggerNode(nkManual));
+    SceneNode *n = cfg.scenes.appendChild(Model::NewTriggerNode(nkManual));
     n->data.sceneNumber = quint8(number);
     return n;
 }
 
 SceneNode *addTrigger(Configuration &cfg, quint8 kind)
 {
-    return cfg.scenes.appendChild(NewTriggerNode(kind));
+    return cfg.scenes.appendChild(Model::NewTriggerNode(kind));
 }
 
 SceneNode *addAction(SceneNode *parent, quint8 kind, qint32 target = 0)
 {
-    SceneNode *n = parent->appendChild(NewActionNode(kind));
+    SceneNode *n = parent->appendChild(Model::NewActionNode(kind));
     n->data.target = target;
     return n;
 }
@@ -246,7 +246,7 @@ void TestModel::selectTriggersOfKind()
     QCOMPARE(sel, (QSet<const SceneNode *>{m1, m2, t, act}));
     SelectTriggersOfKind(cfg, nkManual, true, sel);
     QCOMPARE(sel, (QSet<const SceneNode *>{m1, m2, act}));
-    SelectTriggersOfKinds(cfg, {nkTemperatureTrigger, nkHumidityTrigger}, true, sel);
+    Model::SelectTriggersOfKinds(cfg, {nkTemperatureTrigger, nkHumidityTrigger}, true, sel);
     QCOMPARE(sel, (QSet<const SceneNode *>{temp, hum, act}));
 }
 
@@ -293,7 +293,7 @@ void TestModel::sceneRoles()
         const int n = op.mid(1).toInt();
         const SceneRole r = op[0] == u's' ? SceneRole::ShortPress
                           : op[0] == u'l' ? SceneRole::LongPress : SceneRole::PowerLoss;
-        ToggleSceneRole(cfg, r, n);
+        Model::ToggleSceneRole(cfg, r, n);
     }
     QCOMPARE(cfg.shortPressScene, shortP);
     QCOMPARE(cfg.longPressScene, longP);
@@ -308,26 +308,26 @@ void TestModel::groupAndUngroup()
     SceneNode *a = addManual(cfg, 3);
     SceneNode *b = addManual(cfg, 8);
     SceneNode *t = addTrigger(cfg, nkTimeTrigger);
-    QVERIFY(!GroupScenes(cfg, *a, *t));
-    QVERIFY(!GroupScenes(cfg, *a, *a));
+    QVERIFY(!Model::GroupScenes(cfg, *a, *t));
+    QVERIFY(!Model::GroupScenes(cfg, *a, *a));
     QCOMPARE(a->data.groupPartner, 0);
 
-    QVERIFY(GroupScenes(cfg, *a, *b));
+    QVERIFY(Model::GroupScenes(cfg, *a, *b));
     QCOMPARE(a->data.groupPartner, 8);
     QCOMPARE(b->data.groupPartner, 3);
-    QCOMPARE(GroupPartnerNode(cfg, *a), b);
-    QCOMPARE(GroupPartnerNode(cfg, *b), a);
+    QCOMPARE(Model::GroupPartnerNode(cfg, *a), b);
+    QCOMPARE(Model::GroupPartnerNode(cfg, *b), a);
 
     cfg.clearChanged();
-    UngroupScene(cfg, *b);
+    Model::UngroupScene(cfg, *b);
     QCOMPARE(a->data.groupPartner, 0);
     QCOMPARE(b->data.groupPartner, 0);
     QVERIFY(cfg.isChanged());
 
     // a partner that no longer exists is no partner node
     a->data.groupPartner = 200;
-    QCOMPARE(GroupPartnerNode(cfg, *a), nullptr);
-    UngroupScene(cfg, *a);
+    QCOMPARE(Model::GroupPartnerNode(cfg, *a), nullptr);
+    Model::UngroupScene(cfg, *a);
     QCOMPARE(a->data.groupPartner, 0);
 }
 
@@ -337,8 +337,8 @@ void TestModel::groupingReplacesOldPartner()
     SceneNode *a = addManual(cfg, 1);
     SceneNode *b = addManual(cfg, 2);
     SceneNode *c = addManual(cfg, 3);
-    QVERIFY(GroupScenes(cfg, *a, *b));
-    QVERIFY(GroupScenes(cfg, *c, *b));
+    QVERIFY(Model::GroupScenes(cfg, *a, *b));
+    QVERIFY(Model::GroupScenes(cfg, *c, *b));
     QCOMPARE(b->data.groupPartner, 3);
     QCOMPARE(c->data.groupPartner, 2);
     QCOMPARE(a->data.groupPartner, 0); // no dangling link to b
@@ -354,7 +354,7 @@ void TestModel::deleteClearsRoles()
     cfg.longPressScene = 5;
     cfg.powerLossScene = 4;
     int undo = 0;
-    const DeleteResult r = DeleteSceneNodes(cfg, {s4}, [&] { ++undo; });
+    const DeleteResult r = Model::DeleteSceneNodes(cfg, {s4}, [&] { ++undo; });
     QCOMPARE(r.deleted, 1);
     QVERIFY(!r.stoppedByGroupLock);
     QCOMPARE(undo, 1);
@@ -372,14 +372,14 @@ void TestModel::deleteStopsAtGroupLock()
     SceneNode *s2 = addManual(cfg, 2);
     SceneNode *s3 = addManual(cfg, 3);
     s2->data.groupLock = true;
-    const DeleteResult r = DeleteSceneNodes(cfg, {s1, s2, s3});
+    const DeleteResult r = Model::DeleteSceneNodes(cfg, {s1, s2, s3});
     QCOMPARE(r.deleted, 1);
     QVERIFY(r.stoppedByGroupLock);
     QCOMPARE(numbers(cfg), (QList<int>{2, 3}));
 
     // an action under a locked scene can still be deleted
     SceneNode *act = addAction(s2, nkShortPause);
-    const DeleteResult r2 = DeleteSceneNodes(cfg, {act});
+    const DeleteResult r2 = Model::DeleteSceneNodes(cfg, {act});
     QCOMPARE(r2.deleted, 1);
     QCOMPARE(s2->childCount(), 0);
 }
@@ -393,13 +393,13 @@ void TestModel::deleteParentAndChildTogether()
     SceneNode *a2 = addAction(s2, nkLongPause);
     addAction(s2, nkLongPause);
     // the child is listed after its parent: it goes with the parent
-    const DeleteResult r = DeleteSceneNodes(cfg, {s1, a1, a2});
+    const DeleteResult r = Model::DeleteSceneNodes(cfg, {s1, a1, a2});
     QCOMPARE(r.deleted, 2);
     QCOMPARE(numbers(cfg), QList<int>{2});
     QCOMPARE(cfg.scenes.child(0)->childCount(), 1);
     QVERIFY(cfg.isChanged());
     Configuration empty;
-    QCOMPARE(DeleteSceneNodes(empty, {}).deleted, 0);
+    QCOMPARE(Model::DeleteSceneNodes(empty, {}).deleted, 0);
     QVERIFY(!empty.isChanged());
 }
 
@@ -412,7 +412,7 @@ void TestModel::renumberDuplicates()
     addManual(cfg, 7);
     addManual(cfg, 7);
     addManual(cfg, 3);
-    RenumberDuplicateManualScenes(cfg);
+    Model::RenumberDuplicateManualScenes(cfg);
     // the first of a pair already sees its twin and moves; the twin is then unique
     QCOMPARE(numbers(cfg), (QList<int>{8, 0, 2, 9, 7, 3}));
     for (const auto &n : cfg.scenes.children())
@@ -427,7 +427,7 @@ void TestModel::renumberDuplicatesNearTheTop()
     addManual(cfg, 254);
     addManual(cfg, 1);
     addManual(cfg, 1);
-    RenumberDuplicateManualScenes(cfg);
+    Model::RenumberDuplicateManualScenes(cfg);
     // 255 is no scene number: the lowest free numbers are used instead
     QCOMPARE(numbers(cfg), (QList<int>{2, 254, 3, 1}));
 }
@@ -435,19 +435,19 @@ void TestModel::renumberDuplicatesNearTheTop()
 void TestModel::nextFreeSceneNumber()
 {
     Configuration cfg;
-    QCOMPARE(NextFreeSceneNumber(cfg), 1);
+    QCOMPARE(Model::NextFreeSceneNumber(cfg), 1);
     addManual(cfg, 1);
     addManual(cfg, 2);
     addManual(cfg, 5);
-    QCOMPARE(NextFreeSceneNumber(cfg), 6);
+    QCOMPARE(Model::NextFreeSceneNumber(cfg), 6);
     addManual(cfg, 254);
-    QCOMPARE(NextFreeSceneNumber(cfg), 3);
+    QCOMPARE(Model::NextFreeSceneNumber(cfg), 3);
     cfg.scenes.clearChildren();
     for (int i = 1; i <= 254; ++i)
         addManual(cfg, i);
-    QCOMPARE(NextFreeSceneNumber(cfg), 0);
+    QCOMPARE(Model::NextFreeSceneNumber(cfg), 0);
     addManual(cfg, 7);
-    RenumberDuplicateManualScenes(cfg); // nothing free: the duplicate stays
+    Model::RenumberDuplicateManualScenes(cfg); // nothing free: the duplicate stays
     QCOMPARE(cfg.scenes.child(6)->data.sceneNumber, quint8(7));
     QCOMPARE(cfg.scenes.child(254)->data.sceneNumber, quint8(7));
 }
@@ -456,7 +456,7 @@ void TestModel::indicationCodes()
 {
     Configuration cfg;
     SceneNode *s = addManual(cfg, 4);
-    QCOMPARE(ManualSceneIndicationCodes(cfg, s->data), QStringList{});
+    QCOMPARE(Model::ManualSceneIndicationCodes(cfg, s->data), QStringList{});
     cfg.shortPressScene = 4;
     cfg.longPressScene = 4; // cannot happen through the menu; S wins
     cfg.powerLossScene = 4;
@@ -465,30 +465,30 @@ void TestModel::indicationCodes()
     s->data.hideAlexa = true;
     s->data.markerSelectHigh = 1;
     s->data.emailFlags = kEmailStandard | kEmailAlarm;
-    QCOMPARE(ManualSceneIndicationCodes(cfg, s->data),
+    QCOMPARE(Model::ManualSceneIndicationCodes(cfg, s->data),
              (QStringList{"S", "P", "G", "W", "A", "M", "E", "E!"}));
     cfg.shortPressScene = 0;
-    QCOMPARE(ManualSceneIndicationCodes(cfg, s->data).first(), QStringLiteral("L"));
+    QCOMPARE(Model::ManualSceneIndicationCodes(cfg, s->data).first(), QStringLiteral("L"));
 
     SceneNode *r = addTrigger(cfg, nkSenderTrigger);
     r->data.fastRepeat = true;
     r->data.emailFlags = kEmailAlarm;
     r->data.hideWeb = true; // no meaning for a sender
-    QCOMPARE(SenderIndicationCodes(r->data), (QStringList{"N", "E!"}));
+    QCOMPARE(Model::SenderIndicationCodes(r->data), (QStringList{"N", "E!"}));
     SceneNode *t = addTrigger(cfg, nkTimeTrigger);
     t->data.fastRepeat = true;
-    QCOMPARE(SenderIndicationCodes(t->data), QStringList{});
+    QCOMPARE(Model::SenderIndicationCodes(t->data), QStringList{});
 
     TTreeData act;
     act.kind = nkLongPause;
     act.onlyEvening = true;
-    QCOMPARE(ActionIndicationCodes(act), QStringList{"A"});
+    QCOMPARE(Model::ActionIndicationCodes(act), QStringList{"A"});
     act.onlyEvening = false;
     act.onlyDaytime = true;
-    QCOMPARE(ActionIndicationCodes(act), QStringList{"T"});
+    QCOMPARE(Model::ActionIndicationCodes(act), QStringList{"T"});
     act.kind = nkManual; // triggers carry no [A]/[T]
-    QCOMPARE(ActionIndicationCodes(act), QStringList{});
-    QCOMPARE(CleanDescription(QStringLiteral("  Licht \"an\"  ")), QStringLiteral("Licht an"));
+    QCOMPARE(Model::ActionIndicationCodes(act), QStringList{});
+    QCOMPARE(Model::CleanDescription(QStringLiteral("  Licht \"an\"  ")), QStringLiteral("Licht an"));
 }
 
 void TestModel::markerConditionBits_data()
@@ -508,20 +508,20 @@ void TestModel::markerConditionBits()
     QFETCH(quint32, selLow);
     QFETCH(quint32, selHigh);
     TTreeData d;
-    SetMarkerCondition(d, marker, true, true);
+    Model::SetMarkerCondition(d, marker, true, true);
     QCOMPARE(d.markerSelectLow, selLow);
     QCOMPARE(d.markerSelectHigh, selHigh);
     QCOMPARE(d.markerValueLow, selLow);
     QCOMPARE(d.markerValueHigh, selHigh);
-    QVERIFY(MarkerTakesPart(d, marker));
-    QVERIFY(MarkerMustBeOn(d, marker));
+    QVERIFY(Model::MarkerTakesPart(d, marker));
+    QVERIFY(Model::MarkerMustBeOn(d, marker));
     QVERIFY(d.hasMarkerCondition());
-    SetMarkerCondition(d, marker, true, false);
-    QVERIFY(!MarkerMustBeOn(d, marker));
-    QVERIFY(MarkerTakesPart(d, marker));
-    SetMarkerCondition(d, marker, false, false);
+    Model::SetMarkerCondition(d, marker, true, false);
+    QVERIFY(!Model::MarkerMustBeOn(d, marker));
+    QVERIFY(Model::MarkerTakesPart(d, marker));
+    Model::SetMarkerCondition(d, marker, false, false);
     QVERIFY(!d.hasMarkerCondition());
-    SetMarkerCondition(d, 64, true, true); // out of range: ignored
+    Model::SetMarkerCondition(d, 64, true, true); // out of range: ignored
     QCOMPARE(d, TTreeData{});
 }
 
@@ -546,9 +546,9 @@ void TestModel::astroCorrection()
     d.kind = nkTimeTrigger;
     d.hour = quint8(hour);
     d.minute = quint8(minute);
-    QCOMPARE(AstroCorrection(d), correction);
+    QCOMPARE(Model::AstroCorrection(d), correction);
     if (hour >= 64)
-        QCOMPARE(int(AstroMinuteByte(correction)), minute);
+        QCOMPARE(int(Model::AstroMinuteByte(correction)), minute);
 }
 
 QTEST_GUILESS_MAIN(TestModel)

@@ -18,8 +18,8 @@ struct Fixture
     Fixture()
     {
         cfg.clearTrees();
-        zone = cfg.actuators.appendChild(NewZoneNode(1, QStringLiteral("%zone%1")));
-        scene = cfg.scenes.appendChild(NewTriggerNode(nkManual));
+        zone = cfg.actuators.appendChild(Model::NewZoneNode(1, QStringLiteral("%zone%1")));
+        scene = cfg.scenes.appendChild(Model::NewTriggerNode(nkManual));
         scene->data.sceneNumber = 1;
     }
     ActuatorNode *actuator(qint32 index, quint8 protocol, quint8 switchType = 0)
@@ -33,14 +33,14 @@ struct Fixture
     }
     SceneNode *command(qint32 target, quint8 cmd)
     {
-        SceneNode *n = scene->appendChild(NewActionNode(nkActuatorCommand));
+        SceneNode *n = scene->appendChild(Model::NewActionNode(nkActuatorCommand));
         n->data.target = target;
         n->data.command = cmd;
         return n;
     }
     SceneNode *trigger(quint8 kind)
     {
-        return cfg.scenes.appendChild(NewTriggerNode(kind));
+        return cfg.scenes.appendChild(Model::NewTriggerNode(kind));
     }
 };
 
@@ -81,19 +81,19 @@ void TestTexts::manualSceneText()
     SceneNode *s = f.scene;
     s->data.sceneNumber = 4;
     s->data.text = QStringLiteral("Abend");
-    QCOMPARE(SceneColumnText(f.cfg, *s, 0), QStringLiteral("Szene 4"));
-    QCOMPARE(SceneColumnText(f.cfg, *s, 1), QStringLiteral("Abend"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *s, 0), QStringLiteral("Szene 4"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *s, 1), QStringLiteral("Abend"));
     f.cfg.shortPressScene = 4;
     s->data.groupPartner = 5;
     s->data.hideWeb = true;
     s->data.markerSelectLow = 2;
-    QCOMPARE(SceneColumnText(f.cfg, *s, 0), QStringLiteral("Szene 4 [S G W M]"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *s, 0), QStringLiteral("Szene 4 [S G W M]"));
     f.cfg.shortPressScene = 0;
     f.cfg.longPressScene = 4;
     f.cfg.powerLossScene = 4;
     s->data.hideAlexa = true;
     s->data.emailFlags = 3;
-    QCOMPARE(SceneColumnText(f.cfg, *s, 0), QStringLiteral("Szene 4 [L P G W A M E E!]"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *s, 0), QStringLiteral("Szene 4 [L P G W A M E E!]"));
 }
 
 void TestTexts::timeTriggerText_data()
@@ -125,9 +125,9 @@ void TestTexts::timeTriggerText()
     t->data.minute = quint8(minute);
     t->data.dayMask = quint8(days);
     t->data.emailFlags = quint8(email);
-    QCOMPARE(SceneColumnText(f.cfg, *t, 0), text);
+    QCOMPARE(Model::SceneColumnText(f.cfg, *t, 0), text);
     t->data.markerSelectHigh = 1;
-    QCOMPARE(SceneColumnText(f.cfg, *t, 0), text + QStringLiteral(" [M]"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *t, 0), text + QStringLiteral(" [M]"));
 }
 
 void TestTexts::climateTriggerText_data()
@@ -160,7 +160,7 @@ void TestTexts::climateTriggerText()
     t->data.sensorChannel = channel;
     t->data.threshold = threshold;
     t->data.compare = quint8(compare);
-    QCOMPARE(SceneColumnText(f.cfg, *t, 0), text);
+    QCOMPARE(Model::SceneColumnText(f.cfg, *t, 0), text);
 }
 
 void TestTexts::senderText()
@@ -170,60 +170,60 @@ void TestTexts::senderText()
     t->data.senderType = 4;
     t->data.senderCode = 0x1A2B3C;
     t->data.text = QStringLiteral("Taster");
-    QCOMPARE(SceneColumnText(f.cfg, *t, 0), QStringLiteral("Trust [1A2B3C]"));
-    QCOMPARE(SceneColumnText(f.cfg, *t, 1), QStringLiteral("Taster"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *t, 0), QStringLiteral("Trust [1A2B3C]"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *t, 1), QStringLiteral("Taster"));
     t->data.senderType = 3;
     t->data.senderCode = 0x1B1B1BE4;
     t->data.fastRepeat = true;
     t->data.emailFlags = kEmailStandard;
-    QCOMPARE(SceneColumnText(f.cfg, *t, 0), QStringLiteral("FS20 [12341234-1234-4321] [N E]"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *t, 0), QStringLiteral("FS20 [12341234-1234-4321] [N E]"));
     t->data.senderType = 21;
     t->data.fastRepeat = false;
     t->data.emailFlags = 0;
     t->data.senderCode = 0;
-    QCOMPARE(SceneColumnText(f.cfg, *t, 0), QStringLiteral("Rauchmelder [0]"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *t, 0), QStringLiteral("Rauchmelder [0]"));
 }
 
 void TestTexts::actionTexts()
 {
     Fixture f;
     auto add = [&](quint8 kind, qint32 value, qint32 target = 0, quint8 cmd = 0) {
-        SceneNode *n = f.scene->appendChild(NewActionNode(kind));
+        SceneNode *n = f.scene->appendChild(Model::NewActionNode(kind));
         n->data.value = value;
         n->data.target = target;
         n->data.command = cmd;
         return n;
     };
     SceneNode *p = add(nkShortPause, 25);
-    QCOMPARE(SceneColumnText(f.cfg, *p, 0), QStringLiteral("Präzise Pause"));
-    QCOMPARE(SceneColumnText(f.cfg, *p, 1), QStringLiteral("2,5 Sekunden"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *p, 0), QStringLiteral("Präzise Pause"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *p, 1), QStringLiteral("2,5 Sekunden"));
     p->data.onlyEvening = true;
-    QCOMPARE(SceneColumnText(f.cfg, *p, 1), QStringLiteral("2,5 Sekunden [A]"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *p, 1), QStringLiteral("2,5 Sekunden [A]"));
     SceneNode *l = add(nkLongPause, 90);
-    QCOMPARE(SceneColumnText(f.cfg, *l, 0), QStringLiteral("Langzeit Pause"));
-    QCOMPARE(SceneColumnText(f.cfg, *l, 1), QStringLiteral("90 Minuten"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *l, 0), QStringLiteral("Langzeit Pause"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *l, 1), QStringLiteral("90 Minuten"));
     SceneNode *r = add(nkRepeatScene, 5);
     r->data.onlyDaytime = true;
-    QCOMPARE(SceneColumnText(f.cfg, *r, 0), QStringLiteral("Szene wiederholen nach"));
-    QCOMPARE(SceneColumnText(f.cfg, *r, 1), QStringLiteral("5 Minuten [T]"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *r, 0), QStringLiteral("Szene wiederholen nach"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *r, 1), QStringLiteral("5 Minuten [T]"));
 
     SceneNode *m = add(nkMarkerCommand, 0, 4, kMarkerToggle);
-    QCOMPARE(SceneColumnText(f.cfg, *m, 0), QStringLiteral("Marker 5"));
-    QCOMPARE(SceneColumnText(f.cfg, *m, 1), QStringLiteral("Toggeln"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *m, 0), QStringLiteral("Marker 5"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *m, 1), QStringLiteral("Toggeln"));
     f.cfg.markers[4].markerName = QStringLiteral("%actuator%7");
-    QCOMPARE(SceneColumnText(f.cfg, *m, 0), QStringLiteral("Marker 5 (Aktor 7)"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *m, 0), QStringLiteral("Marker 5 (Aktor 7)"));
     m->data.command = kMarkerAbortScene;
-    QCOMPARE(SceneColumnText(f.cfg, *m, 1), QStringLiteral("Szene abbrechen"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *m, 1), QStringLiteral("Szene abbrechen"));
     m->data.command = 9;
-    QCOMPARE(SceneColumnText(f.cfg, *m, 1), QString());
+    QCOMPARE(Model::SceneColumnText(f.cfg, *m, 1), QString());
 
     // an action whose actuator was deleted
     SceneNode *gone = f.command(77, 1);
-    QCOMPARE(SceneColumnText(f.cfg, *gone, 0), QStringLiteral("Aktor"));
-    QCOMPARE(SceneColumnText(f.cfg, *gone, 1), QString());
+    QCOMPARE(Model::SceneColumnText(f.cfg, *gone, 0), QStringLiteral("Aktor"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *gone, 1), QString());
     f.actuator(77, ActProto::FS20)->data.Name = QStringLiteral("%actuator%77");
-    QCOMPARE(SceneColumnText(f.cfg, *gone, 0), QStringLiteral("Aktor 77"));
-    QCOMPARE(SceneColumnText(f.cfg, *gone, 1), QStringLiteral("EIN"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *gone, 0), QStringLiteral("Aktor 77"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *gone, 1), QStringLiteral("EIN"));
 }
 
 void TestTexts::commandTexts_data()
@@ -275,7 +275,7 @@ void TestTexts::commandTexts()
     SceneNode *n = f.command(2, quint8(command));
     n->data.level = quint8(level);
     n->data.value = value;
-    QCOMPARE(SceneColumnText(f.cfg, *n, 1), text);
+    QCOMPARE(Model::SceneColumnText(f.cfg, *n, 1), text);
 }
 
 void TestTexts::markerSuffixAndUnknownKind()
@@ -283,34 +283,34 @@ void TestTexts::markerSuffixAndUnknownKind()
     Fixture f;
     f.actuator(2, ActProto::IR, ActProto::IR)->data.Button1 = QStringLiteral("An");
     SceneNode *n = f.command(2, 0);
-    QCOMPARE(SceneColumnText(f.cfg, *n, 1), QStringLiteral("An"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *n, 1), QStringLiteral("An"));
     n->data.command = 1; // no second label
-    QCOMPARE(SceneColumnText(f.cfg, *n, 1), QStringLiteral("Senden"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *n, 1), QStringLiteral("Senden"));
     f.cfg.actuators.child(0)->child(0)->data.Button2 = QStringLiteral("Aus");
-    QCOMPARE(SceneColumnText(f.cfg, *n, 1), QStringLiteral("Aus"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *n, 1), QStringLiteral("Aus"));
     n->data.markerSelectLow = 1;
     n->data.onlyDaytime = true;
-    QCOMPARE(SceneColumnText(f.cfg, *n, 0), QStringLiteral("A2 [M]"));
-    QCOMPARE(SceneColumnText(f.cfg, *n, 1), QStringLiteral("Aus [T]"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *n, 0), QStringLiteral("A2 [M]"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *n, 1), QStringLiteral("Aus [T]"));
 
     // Hue values, including a record without colour temperature
     f.actuator(3, ActProto::Hue, ActSwitch::Dimmer);
     SceneNode *h = f.command(3, 5);
     h->data.hueBrightness = 127;
-    QCOMPARE(SceneColumnText(f.cfg, *h, 1), QStringLiteral("Dimmen 50 %"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *h, 1), QStringLiteral("Dimmen 50 %"));
     h->data.command = 6;
     h->data.hueMired = 250;
-    QCOMPARE(SceneColumnText(f.cfg, *h, 1), QStringLiteral("Temperatur 4000 K"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *h, 1), QStringLiteral("Temperatur 4000 K"));
     h->data.hueMired = 0;
-    QCOMPARE(SceneColumnText(f.cfg, *h, 1), QStringLiteral("Temperatur"));
+    QCOMPARE(Model::SceneColumnText(f.cfg, *h, 1), QStringLiteral("Temperatur"));
 
-    SceneNode *u = f.scene->appendChild(NewActionNode(4));
+    SceneNode *u = f.scene->appendChild(Model::NewActionNode(4));
     u->data.markerSelectLow = 1;
     u->data.onlyEvening = true;
-    QCOMPARE(SceneColumnText(f.cfg, *u, 0), QString());
-    QCOMPARE(SceneColumnText(f.cfg, *u, 1), QString());
-    QCOMPARE(SceneHint(f.cfg, *u, 0), QString());
-    QCOMPARE(SceneColumnText(f.cfg, f.cfg.scenes, 0), QString());
+    QCOMPARE(Model::SceneColumnText(f.cfg, *u, 0), QString());
+    QCOMPARE(Model::SceneColumnText(f.cfg, *u, 1), QString());
+    QCOMPARE(Model::SceneHint(f.cfg, *u, 0), QString());
+    QCOMPARE(Model::SceneColumnText(f.cfg, f.cfg.scenes, 0), QString());
 }
 
 void TestTexts::hints()
@@ -320,18 +320,18 @@ void TestTexts::hints()
     ActuatorNode *a = f.actuator(2, ActProto::Somfy, ActSwitch::BlindLR);
     a->data.DeviceId = 0xABCDEF;
     SceneNode *n = f.command(2, 1);
-    QCOMPARE(SceneHint(f.cfg, *n, 0), QStringLiteral("Somfy RTS [ABCDEF] - Zone 3"));
-    QCOMPARE(SceneHint(f.cfg, *n, 1), QString());
+    QCOMPARE(Model::SceneHint(f.cfg, *n, 0), QStringLiteral("Somfy RTS [ABCDEF] - Zone 3"));
+    QCOMPARE(Model::SceneHint(f.cfg, *n, 1), QString());
     n->data.onlyEvening = true;
     n->data.onlyDaytime = true;
-    QCOMPARE(SceneHint(f.cfg, *n, 1), QStringLiteral("[A] nur abends\n\n[T] nur tagsüber"));
+    QCOMPARE(Model::SceneHint(f.cfg, *n, 1), QStringLiteral("[A] nur abends\n\n[T] nur tagsüber"));
 
-    SceneNode *m = f.scene->appendChild(NewActionNode(nkMarkerCommand));
+    SceneNode *m = f.scene->appendChild(Model::NewActionNode(nkMarkerCommand));
     m->data.target = 63;
-    QCOMPARE(SceneHint(f.cfg, *m, 0), QStringLiteral("Marker 64"));
+    QCOMPARE(Model::SceneHint(f.cfg, *m, 0), QStringLiteral("Marker 64"));
 
     SceneNode *s = f.scene;
-    QCOMPARE(SceneHint(f.cfg, *s, 0), QString());
+    QCOMPARE(Model::SceneHint(f.cfg, *s, 0), QString());
     f.cfg.shortPressScene = 1;
     f.cfg.powerLossScene = 1;
     s->data.emailFlags = 3;
@@ -339,7 +339,7 @@ void TestTexts::hints()
     s->data.hideWeb = true;
     s->data.groupPartner = 2;
     s->data.markerSelectLow = 1;
-    QCOMPARE(SceneHint(f.cfg, *s, 0),
+    QCOMPARE(Model::SceneHint(f.cfg, *s, 0),
              QStringLiteral("[S] Taster kurz drücken\n\n[P] Nach Stromausfall\n\n"
                             "[E] E-Mail senden (Standard)\n\n[E!] E-Mail senden (Alarm)\n\n"
                             "[A] Vor Alexa verbergen\n\n[W] Im Web-Interface verbergen\n\n"
@@ -348,11 +348,11 @@ void TestTexts::hints()
     SceneNode *r = f.trigger(nkSenderTrigger);
     r->data.fastRepeat = true;
     r->data.hideWeb = true; // only manual scenes show the web and voice items
-    QCOMPARE(SceneHint(f.cfg, *r, 1), QStringLiteral("[N] Schnelle Wiederholung zulassen"));
+    QCOMPARE(Model::SceneHint(f.cfg, *r, 1), QStringLiteral("[N] Schnelle Wiederholung zulassen"));
     SceneNode *t = f.trigger(nkTimeTrigger);
     t->data.sceneNumber = 1; // no role items outside manual scenes
     t->data.emailFlags = kEmailAlarm;
-    QCOMPARE(SceneHint(f.cfg, *t, 0), QStringLiteral("[E!] E-Mail senden (Alarm)"));
+    QCOMPARE(Model::SceneHint(f.cfg, *t, 0), QStringLiteral("[E!] E-Mail senden (Alarm)"));
 }
 
 void TestTexts::dayList_data()
@@ -372,7 +372,7 @@ void TestTexts::dayList()
 {
     QFETCH(int, mask);
     QFETCH(QString, text);
-    QCOMPARE(DayListText(quint8(mask)), text);
+    QCOMPARE(Model::DayListText(quint8(mask)), text);
 }
 
 void TestTexts::senderCodes_data()
@@ -393,14 +393,14 @@ void TestTexts::senderCodes()
     QFETCH(qint32, type);
     QFETCH(qint64, code);
     QFETCH(QString, text);
-    QCOMPARE(SenderCodeText(code, type), text);
-    QCOMPARE(SenderCodeFromText(text, type), code);
+    QCOMPARE(Model::SenderCodeText(code, type), text);
+    QCOMPARE(Model::SenderCodeFromText(text, type), code);
     // 13-character FS20 text: a 24-bit code
-    QCOMPARE(SenderCodeFromText(QStringLiteral("12341234-4321"), 3), qint64(0x1B1BE4));
-    QCOMPARE(SenderCodeFromText(QStringLiteral("1234"), 3), qint64(0));
-    QCOMPARE(SenderCodeFromText(QStringLiteral("12341234-4325"), 3), qint64(0));
-    QCOMPARE(SenderCodeFromText(QStringLiteral("XYZ"), 4), qint64(0));
-    QCOMPARE(SenderCodeFromText(QString(), 4), qint64(0));
+    QCOMPARE(Model::SenderCodeFromText(QStringLiteral("12341234-4321"), 3), qint64(0x1B1BE4));
+    QCOMPARE(Model::SenderCodeFromText(QStringLiteral("1234"), 3), qint64(0));
+    QCOMPARE(Model::SenderCodeFromText(QStringLiteral("12341234-4325"), 3), qint64(0));
+    QCOMPARE(Model::SenderCodeFromText(QStringLiteral("XYZ"), 4), qint64(0));
+    QCOMPARE(Model::SenderCodeFromText(QString(), 4), qint64(0));
 }
 
 void TestTexts::fs20Timer_data()
@@ -425,8 +425,8 @@ void TestTexts::fs20Timer()
     QFETCH(int, position);
     QFETCH(int, byte);
     QFETCH(QString, text);
-    QCOMPARE(int(Fs20TimerByte(position)), byte);
-    QCOMPARE(Fs20TimerText(position), text);
+    QCOMPARE(int(Model::Fs20TimerByte(position)), byte);
+    QCOMPARE(Model::Fs20TimerText(position), text);
 }
 
 void TestTexts::channelList()
@@ -434,13 +434,13 @@ void TestTexts::channelList()
     Fixture f;
     f.zone->data.Name = QStringLiteral("Bad");
     f.zone->data.SubAddress = ZoneSensor::Internal;
-    f.cfg.actuators.appendChild(NewZoneNode(9, QStringLiteral("Garten")))->data.SubAddress = ZoneSensor::Weather;
-    f.cfg.actuators.appendChild(NewZoneNode(10, QStringLiteral("Keller")))->data.SubAddress = 4;
-    QCOMPARE(SensorChannelListText(f.cfg, 0), QStringLiteral("Bad (Intern)"));
-    QCOMPARE(SensorChannelListText(f.cfg, 11), QStringLiteral("Garten (OWM)"));
-    QCOMPARE(SensorChannelListText(f.cfg, 4), QStringLiteral("Keller (4)"));
-    QCOMPARE(SensorChannelListText(f.cfg, 5), QStringLiteral("Kanal 5"));
-    QCOMPARE(SensorChannelName(11), QStringLiteral("OWM"));
+    f.cfg.actuators.appendChild(Model::NewZoneNode(9, QStringLiteral("Garten")))->data.SubAddress = ZoneSensor::Weather;
+    f.cfg.actuators.appendChild(Model::NewZoneNode(10, QStringLiteral("Keller")))->data.SubAddress = 4;
+    QCOMPARE(Model::SensorChannelListText(f.cfg, 0), QStringLiteral("Bad (Intern)"));
+    QCOMPARE(Model::SensorChannelListText(f.cfg, 11), QStringLiteral("Garten (OWM)"));
+    QCOMPARE(Model::SensorChannelListText(f.cfg, 4), QStringLiteral("Keller (4)"));
+    QCOMPARE(Model::SensorChannelListText(f.cfg, 5), QStringLiteral("Kanal 5"));
+    QCOMPARE(Model::SensorChannelName(11), QStringLiteral("OWM"));
 }
 
 void TestTexts::actuatorColumns()
@@ -459,29 +459,29 @@ void TestTexts::actuatorColumns()
     ir->data.HideAlexa = true;
     f.cfg.markers[1].markerName = QStringLiteral("%actuator%2");
     const ActuatorNode &z = *f.zone;
-    QCOMPARE(ActuatorColumnText(f.cfg, z, 0), QStringLiteral("[W] Zone 1"));
-    QCOMPARE(ActuatorColumnText(f.cfg, z, 0, true), QStringLiteral("[W] Zone 1 [1]"));
-    QCOMPARE(ActuatorColumnText(f.cfg, z, 1), QStringLiteral("bad.jpg"));
-    QCOMPARE(ActuatorColumnText(f.cfg, z, 2), QString());
-    QCOMPARE(ActuatorColumnText(f.cfg, z, 3), QStringLiteral("Openweathermap"));
-    QCOMPARE(ActuatorColumnText(f.cfg, *ir, 0, true), QStringLiteral("[A] Aktor 2 [2]"));
+    QCOMPARE(Model::ActuatorColumnText(f.cfg, z, 0), QStringLiteral("[W] Zone 1"));
+    QCOMPARE(Model::ActuatorColumnText(f.cfg, z, 0, true), QStringLiteral("[W] Zone 1 [1]"));
+    QCOMPARE(Model::ActuatorColumnText(f.cfg, z, 1), QStringLiteral("bad.jpg"));
+    QCOMPARE(Model::ActuatorColumnText(f.cfg, z, 2), QString());
+    QCOMPARE(Model::ActuatorColumnText(f.cfg, z, 3), QStringLiteral("Openweathermap"));
+    QCOMPARE(Model::ActuatorColumnText(f.cfg, *ir, 0, true), QStringLiteral("[A] Aktor 2 [2]"));
     ir->data.Editing = true;
-    QCOMPARE(ActuatorColumnText(f.cfg, *ir, 0, true), QStringLiteral("[A] Aktor 2"));
-    QCOMPARE(ActuatorColumnText(f.cfg, *ir, 1), QStringLiteral("EIN / -"));
-    QCOMPARE(ActuatorColumnText(f.cfg, *ir, 2), QStringLiteral("Infrarot (3 x)"));
-    QCOMPARE(ActuatorColumnText(f.cfg, *ir, 3, false, {QStringLiteral("Flur")}), QStringLiteral("Flur"));
-    QCOMPARE(ActuatorColumnText(f.cfg, *ir, 3), QString());
-    QCOMPARE(ActuatorColumnText(f.cfg, *ir, 4), QStringLiteral("2 (Aktor 2)"));
-    QCOMPARE(ActuatorColumnText(f.cfg, *ir, 6), QStringLiteral("1,2"));
+    QCOMPARE(Model::ActuatorColumnText(f.cfg, *ir, 0, true), QStringLiteral("[A] Aktor 2"));
+    QCOMPARE(Model::ActuatorColumnText(f.cfg, *ir, 1), QStringLiteral("EIN / -"));
+    QCOMPARE(Model::ActuatorColumnText(f.cfg, *ir, 2), QStringLiteral("Infrarot (3 x)"));
+    QCOMPARE(Model::ActuatorColumnText(f.cfg, *ir, 3, false, {QStringLiteral("Flur")}), QStringLiteral("Flur"));
+    QCOMPARE(Model::ActuatorColumnText(f.cfg, *ir, 3), QString());
+    QCOMPARE(Model::ActuatorColumnText(f.cfg, *ir, 4), QStringLiteral("2 (Aktor 2)"));
+    QCOMPARE(Model::ActuatorColumnText(f.cfg, *ir, 6), QStringLiteral("1,2"));
     ActuatorNode *lan = f.actuator(3, ActProto::Lan, ActProto::Lan);
     lan->data.Url1 = QStringLiteral("127.0.0.1/a");
     lan->data.Data1 = QStringLiteral("x=1");
-    QCOMPARE(ActuatorColumnText(f.cfg, *lan, 6), QStringLiteral("127.0.0.1/a"));
-    QCOMPARE(ActuatorHint(*lan, 6), QStringLiteral("127.0.0.1/a [x=1]"));
+    QCOMPARE(Model::ActuatorColumnText(f.cfg, *lan, 6), QStringLiteral("127.0.0.1/a"));
+    QCOMPARE(Model::ActuatorHint(*lan, 6), QStringLiteral("127.0.0.1/a [x=1]"));
     ActuatorNode *it = f.actuator(4, ActProto::IT);
-    it->data.DeviceId = ItAddressSwitchId(1, 2);
-    QCOMPARE(ActuatorHint(*it, 1), QStringLiteral("[M] Aktor besitzt Schalter zum Einstellen der Adresse"));
-    QCOMPARE(ActuatorHint(*ir, 0), QStringLiteral("[A] Vor Alexa verbergen"));
+    it->data.DeviceId = Model::ItAddressSwitchId(1, 2);
+    QCOMPARE(Model::ActuatorHint(*it, 1), QStringLiteral("[M] Aktor besitzt Schalter zum Einstellen der Adresse"));
+    QCOMPARE(Model::ActuatorHint(*ir, 0), QStringLiteral("[A] Vor Alexa verbergen"));
 }
 
 namespace {
@@ -574,7 +574,7 @@ void TestTexts::largeFixture()
     QVERIFY(!a.isChanged());
     // every node has a column text
     a.scenes.forEachDescendant([&](const SceneNode &n) {
-        if (SceneColumnText(a, n, 0).isEmpty())
+        if (Model::SceneColumnText(a, n, 0).isEmpty())
             qFatal("empty text for kind %d", n.data.kind);
         return true;
     });
@@ -599,7 +599,7 @@ void TestTexts::largeFixtureScaled()
 void TestTexts::sampleFixture()
 {
     Configuration cfg;
-    BuildSampleConfiguration(cfg);
+    Model::BuildSampleConfiguration(cfg);
     const FixtureStats s = stats(cfg);
     for (quint8 k : {nkManual, nkActuatorCommand, nkTimeTrigger, nkTemperatureTrigger, nkShortPause,
                      nkMarkerCommand, nkSenderTrigger, nkLongPause, nkHumidityTrigger, nkRepeatScene})
@@ -614,24 +614,24 @@ void TestTexts::sampleFixture()
     // the sample's group pair points both ways
     SceneNode *s2 = FindSceneByNumber(cfg, 2);
     QVERIFY(s2);
-    QCOMPARE(GroupPartnerNode(cfg, *s2), FindSceneByNumber(cfg, 3));
+    QCOMPARE(Model::GroupPartnerNode(cfg, *s2), FindSceneByNumber(cfg, 3));
 }
 
 void TestTexts::indexMapGivesSameTexts()
 {
     Configuration cfg;
-    BuildSampleConfiguration(cfg);
+    Model::BuildSampleConfiguration(cfg);
     // an action whose actuator is gone, and a duplicate Index (the first one counts)
-    cfg.scenes.child(0)->appendChild(NewActionNode(nkActuatorCommand))->data.target = 999;
+    cfg.scenes.child(0)->appendChild(Model::NewActionNode(nkActuatorCommand))->data.target = 999;
     TTreeDataAktor dup = cfg.actuators.child(0)->child(0)->data;
     dup.Name = QStringLiteral("Doppelt");
     cfg.actuators.child(4)->appendChild(dup);
-    const ActuatorIndexMap map = ActuatorsByIndex(cfg.actuators);
+    const ActuatorIndexMap map = Model::ActuatorsByIndex(cfg.actuators);
     int compared = 0;
     cfg.scenes.forEachDescendant([&](const SceneNode &n) {
         for (int c = 0; c < 2; ++c) {
-            if (SceneColumnText(cfg, n, c) != SceneColumnText(cfg, n, c, &map)
-                || SceneHint(cfg, n, c) != SceneHint(cfg, n, c, &map))
+            if (Model::SceneColumnText(cfg, n, c) != Model::SceneColumnText(cfg, n, c, &map)
+                || Model::SceneHint(cfg, n, c) != Model::SceneHint(cfg, n, c, &map))
                 return false;
             ++compared;
         }

@@ -53,7 +53,7 @@ bool recordsOwnTables(const QString &file)
 QStringList sampleNames()
 {
     Configuration cfg;
-    BuildSampleConfiguration(cfg);
+    Model::BuildSampleConfiguration(cfg);
     QStringList names;
     std::function<void(const ActuatorNode &)> actuators = [&](const ActuatorNode &n) {
         for (const auto &c : n.children()) {

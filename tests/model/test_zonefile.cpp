@@ -18,7 +18,7 @@ namespace {
 void buildRegistry(Configuration &cfg)
 {
     cfg.clearTrees();
-    auto z1 = NewZoneNode(1, QStringLiteral("Wohnzimmer"));
+    auto z1 = Model::NewZoneNode(1, QStringLiteral("Wohnzimmer"));
     TTreeDataAktor a;
     a.Index = 2; a.Protocol = ActProto::FS20; a.Name = QStringLiteral("Stehlampe"); a.DeviceId = 0x123456;
     a.Note = QStringLiteral("Fenster");
@@ -27,7 +27,7 @@ void buildRegistry(Configuration &cfg)
     a.Repeats = 3;
     z1->appendChild(a);
     cfg.actuators.appendChild(std::move(z1));
-    auto z2 = NewZoneNode(4, QStringLiteral("%zone%2"));
+    auto z2 = Model::NewZoneNode(4, QStringLiteral("%zone%2"));
     a = {};
     a.Index = 5; a.Protocol = ActProto::Sonos; a.Name = QStringLiteral("Radio"); a.SonosIP = QStringLiteral("1.2.3.4");
     z2->appendChild(a);
@@ -45,7 +45,7 @@ private slots:
         Configuration cfg;
         buildRegistry(cfg);
         const ActuatorNode &zone = *cfg.actuators.child(0);
-        const QByteArray b = ZoneFileBytes(cfg, zone);
+        const QByteArray b = Model::ZoneFileBytes(cfg, zone);
         ByteReader r(b);
         QCOMPARE(r.int32(), 91);
         QCOMPARE(QByteArray(r.peek(12), 12), fx::magic(2));
@@ -66,13 +66,13 @@ private slots:
         QTemporaryDir dir;
         Configuration cfg;
         buildRegistry(cfg);
-        const QString path = ZoneFilePathFor(dir.filePath(QStringLiteral("Wohnzimmer")));
+        const QString path = Model::ZoneFilePathFor(dir.filePath(QStringLiteral("Wohnzimmer")));
         QCOMPARE(path, dir.filePath(QStringLiteral("Wohnzimmer.hbz")));
         QString error;
-        QVERIFY(SaveZoneFile(path, cfg, *cfg.actuators.child(0), &error));
-        auto zone = ReadZoneFile(path, &error);
+        QVERIFY(Model::SaveZoneFile(path, cfg, *cfg.actuators.child(0), &error));
+        auto zone = Model::ReadZoneFile(path, &error);
         QVERIFY2(zone, qPrintable(error));
-        ActuatorNode *added = AppendImportedZone(cfg.actuators, std::move(zone));
+        ActuatorNode *added = Model::AppendImportedZone(cfg.actuators, std::move(zone));
         QCOMPARE(cfg.actuators.childCount(), 3);
         QCOMPARE(added, cfg.actuators.child(2));
         QVERIFY(added->data.isZone());
@@ -100,7 +100,7 @@ private slots:
     {
         QFETCH(QString, chosen);
         QFETCH(QString, path);
-        QCOMPARE(ZoneFilePathFor(chosen), path);
+        QCOMPARE(Model::ZoneFilePathFor(chosen), path);
     }
 
     void olderVersionIsReadWithItsRules()
@@ -114,7 +114,7 @@ private slots:
         Bytes f;
         f.i32(59).raw(fx::tree({fx::node(zone, {fx::node(act)})}));
         QString error;
-        auto z = ReadZoneFileBytes(f, &error, 0x0100);
+        auto z = Model::ReadZoneFileBytes(f, &error, 0x0100);
         QVERIFY2(z, qPrintable(error));
         QCOMPARE(z->data.Name, QStringLiteral("Keller"));
         QCOMPARE(z->data.SubAddress, quint8(11));
@@ -137,7 +137,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QString error;
-        QVERIFY(!ReadZoneFileBytes(bytes, &error));
+        QVERIFY(!Model::ReadZoneFileBytes(bytes, &error));
         QVERIFY(!error.isEmpty());
     }
 };

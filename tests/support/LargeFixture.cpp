@@ -50,7 +50,7 @@ TTreeDataAktor makeActuator(int i, Lcg &rng)
     case 1:
         a.Protocol = ActProto::IT;
         a.SwitchType = ActSwitch::Switch;
-        a.DeviceId = ItSelfLearningId(i % 16, (i / 16) % 16);
+        a.DeviceId = Model::ItSelfLearningId(i % 16, (i / 16) % 16);
         break;
     case 2:
         a.Protocol = ActProto::IR;
@@ -176,7 +176,7 @@ void addActions(SceneNode &trigger, int count, const std::vector<const TTreeData
         const int r = rng.below(20);
         std::unique_ptr<SceneNode> n;
         if (r < 15 && !acts.empty()) {
-            n = NewActionNode(nkActuatorCommand);
+            n = Model::NewActionNode(nkActuatorCommand);
             const TTreeDataAktor &a = *acts[size_t(rng.below(int(acts.size())))];
             n->data.target = a.Index;
             n->data.command = commandFor(a, rng);
@@ -191,20 +191,20 @@ void addActions(SceneNode &trigger, int count, const std::vector<const TTreeData
             if (a.Protocol == ActProto::Sonos && n->data.command == 5)
                 n->data.level = quint8(rng.below(101));
         } else if (r < 17) {
-            n = NewActionNode(nkShortPause);
+            n = Model::NewActionNode(nkShortPause);
             n->data.value = 1 + rng.below(250);
         } else if (r < 18) {
-            n = NewActionNode(nkLongPause);
+            n = Model::NewActionNode(nkLongPause);
             n->data.value = 1 + rng.below(360);
         } else {
-            n = NewActionNode(nkMarkerCommand);
+            n = Model::NewActionNode(nkMarkerCommand);
             n->data.target = rng.below(kMarkerCount);
             n->data.command = quint8(1 + rng.below(3));
         }
         n->data.onlyEvening = rng.below(25) == 0;
         n->data.onlyDaytime = !n->data.onlyEvening && rng.below(25) == 0;
         if (rng.below(30) == 0)
-            SetMarkerCondition(n->data, rng.below(kMarkerCount), true, rng.below(2) == 0);
+            Model::SetMarkerCondition(n->data, rng.below(kMarkerCount), true, rng.below(2) == 0);
         trigger.appendChild(std::move(n));
     }
     if (trigger.hasChildren())
@@ -226,12 +226,12 @@ void BuildLargeConfiguration(Configuration &cfg, int scale)
     int actuatorNo = 0;
     std::vector<const TTreeDataAktor *> acts;
     for (int z = 0; z < zones; ++z) {
-        ActuatorNode *zone = cfg.actuators.appendChild(NewZoneNode(index++, QStringLiteral("Raum %1").arg(z + 1)));
+        ActuatorNode *zone = cfg.actuators.appendChild(Model::NewZoneNode(index++, QStringLiteral("Raum %1").arg(z + 1)));
         zone->data.SubAddress = quint8(z % 13);
         if (z % 5 == 0)
             zone->data.Background = QStringLiteral("raum%1.jpg").arg(z + 1);
         for (int k = 0; k < 10; ++k) {
-            ActuatorNode *a = AppendActuator(*zone, index++, makeActuator(actuatorNo++, rng));
+            ActuatorNode *a = Model::AppendActuator(*zone, index++, makeActuator(actuatorNo++, rng));
             acts.push_back(&a->data);
         }
     }
@@ -248,7 +248,7 @@ void BuildLargeConfiguration(Configuration &cfg, int scale)
     // 254 manual scenes of about 40 actions (more per scene when scaled).
     const int actionsPerScene = 40;
     for (int s = 1; s <= kMaxSceneNumber; ++s) {
-        SceneNode *t = AppendTrigger(cfg, nkManual, QStringLiteral("Szene Nummer %1").arg(s));
+        SceneNode *t = Model::AppendTrigger(cfg, nkManual, QStringLiteral("Szene Nummer %1").arg(s));
         t->data.sceneNumber = quint8(s);
         t->data.hideWeb = (s % 31 == 0);
         t->data.hideAlexa = (s % 17 == 0);
@@ -258,7 +258,7 @@ void BuildLargeConfiguration(Configuration &cfg, int scale)
     cfg.shortPressScene = 1;
     cfg.longPressScene = 2;
     cfg.powerLossScene = 3;
-    GroupScenes(cfg, *cfg.scenes.child(9), *cfg.scenes.child(10));
+    Model::GroupScenes(cfg, *cfg.scenes.child(9), *cfg.scenes.child(10));
 
     // Other triggers: a few at scale 1; at larger scales they carry the extra volume.
     const int others = scale == 1 ? 40 : 254 * (scale - 1);
@@ -266,10 +266,10 @@ void BuildLargeConfiguration(Configuration &cfg, int scale)
         SceneNode *t = nullptr;
         switch (i % 4) {
         case 0:
-            t = AppendTrigger(cfg, nkTimeTrigger, QStringLiteral("Zeit %1").arg(i));
+            t = Model::AppendTrigger(cfg, nkTimeTrigger, QStringLiteral("Zeit %1").arg(i));
             if (i % 8 == 0) {
                 t->data.hour = (i % 16 == 0) ? kHourSunrise : kHourSunset;
-                t->data.minute = AstroMinuteByte(rng.below(241) - 120);
+                t->data.minute = Model::AstroMinuteByte(rng.below(241) - 120);
             } else {
                 t->data.hour = quint8(rng.below(24));
                 t->data.minute = quint8(rng.below(60));
@@ -277,19 +277,19 @@ void BuildLargeConfiguration(Configuration &cfg, int scale)
             t->data.dayMask = quint8(1 + rng.below(0x7F)) | (i % 10 == 0 ? kDayMaskRandom : 0);
             break;
         case 1:
-            t = AppendTrigger(cfg, nkTemperatureTrigger, QStringLiteral("Temperatur %1").arg(i));
+            t = Model::AppendTrigger(cfg, nkTemperatureTrigger, QStringLiteral("Temperatur %1").arg(i));
             t->data.threshold = rng.below(801) - 400;
             t->data.compare = rng.below(2) ? kCompareBelow : kCompareAbove;
             t->data.sensorChannel = rng.below(12);
             break;
         case 2:
-            t = AppendTrigger(cfg, nkSenderTrigger, QStringLiteral("Sender %1").arg(i));
+            t = Model::AppendTrigger(cfg, nkSenderTrigger, QStringLiteral("Sender %1").arg(i));
             t->data.senderType = (i % 3 == 0) ? 3 : 4;
             t->data.senderCode = qint64(0x10000 + i * 7);
             t->data.fastRepeat = (i % 5 == 0);
             break;
         default:
-            t = AppendTrigger(cfg, nkHumidityTrigger, QStringLiteral("Feuchte %1").arg(i));
+            t = Model::AppendTrigger(cfg, nkHumidityTrigger, QStringLiteral("Feuchte %1").arg(i));
             t->data.threshold = rng.below(101);
             t->data.compare = kCompareAbove;
             t->data.sensorChannel = 1 + rng.below(10);

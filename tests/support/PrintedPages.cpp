@@ -22,7 +22,7 @@ QString unescape(QString s)
 
 void collect(const Configuration &cfg, const ActuatorIndexMap &byIndex, const SceneNode &n, QStringList &out)
 {
-    out << (SceneColumnText(cfg, n, 0, &byIndex) + QLatin1Char(' ') + SceneColumnText(cfg, n, 1, &byIndex)).simplified();
+    out << (Model::SceneColumnText(cfg, n, 0, &byIndex) + QLatin1Char(' ') + Model::SceneColumnText(cfg, n, 1, &byIndex)).simplified();
     for (const auto &c : n.children())
         collect(cfg, byIndex, *c, out);
 }
@@ -102,7 +102,7 @@ QList<PrintedPage> ReadPrintedPages(const QString &pdfPath, QString *error)
 QStringList ExpectedTreeRows(const Configuration &cfg)
 {
     QStringList out;
-    const ActuatorIndexMap byIndex = ActuatorsByIndex(cfg.actuators);
+    const ActuatorIndexMap byIndex = Model::ActuatorsByIndex(cfg.actuators);
     for (const auto &t : cfg.scenes.children())
         collect(cfg, byIndex, *t, out);
     return out;

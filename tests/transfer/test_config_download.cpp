@@ -100,7 +100,7 @@ private slots:
         QFETCH(bool, ok);
         QByteArray out;
         QString error;
-        QCOMPARE(GunzipConfigurationCopy(member, &out, &error), ok);
+        QCOMPARE(Link::GunzipConfigurationCopy(member, &out, &error), ok);
         if (ok)
             QCOMPARE(out, QByteArray("HBC configuration ").repeated(500));
         else
@@ -113,9 +113,9 @@ private slots:
         QVERIFY(bomb.size() < 64 * 1024);
         QByteArray out;
         QString error;
-        QVERIFY(!GunzipConfigurationCopy(bomb, &out, &error, 1024 * 1024));
+        QVERIFY(!Link::GunzipConfigurationCopy(bomb, &out, &error, 1024 * 1024));
         QVERIFY(out.isEmpty());
-        QVERIFY(GunzipConfigurationCopy(bomb, &out, &error, 4 * 1024 * 1024));
+        QVERIFY(Link::GunzipConfigurationCopy(bomb, &out, &error, 4 * 1024 * 1024));
     }
 
     void cloudAnswers_data()
@@ -148,7 +148,7 @@ private slots:
         src.cloudPassword = QStringLiteral("a&b");
         src.access = AccessData{QStringLiteral("admin"), QStringLiteral("gatewaypw"), QStringLiteral("80")};
         LogLines log;
-        const DownloadResult r = DownloadConfigurationTo(src, target);
+        const DownloadResult r = Link::DownloadConfigurationTo(src, target);
         QCOMPARE(r.ok, ok);
         QCOMPARE(r.message, message);
         QCOMPARE(cloud.requests().size(), 1);
@@ -186,7 +186,7 @@ private slots:
         GatewayTarget gateway{sim.address(), AccessData{QStringLiteral("ich"), QStringLiteral("pw"), QString::number(sim.httpPort())}};
         Messages::clearHistory();
         QVERIFY(DownloadConfiguration(gateway));
-        QFile got(DownloadedConfigurationPath());
+        QFile got(Link::DownloadedConfigurationPath());
         QVERIFY(got.open(QIODevice::ReadOnly));
         QCOMPARE(got.readAll(), QByteArray("stored configuration bytes ").repeated(300));
         QVERIFY(Messages::history().isEmpty());
@@ -206,7 +206,7 @@ private slots:
         const QString target = dir.filePath(QStringLiteral("c.hbc"));
         DownloadSource src;
         src.hostWithPort = gateway.hostWithPort();
-        const DownloadResult r = DownloadConfigurationTo(src, target);
+        const DownloadResult r = Link::DownloadConfigurationTo(src, target);
         QVERIFY(!r.ok);
         QVERIFY2(r.message.startsWith(QStringLiteral("Die Konfiguration des Domoras konnte nicht entpackt werden: ")),
                  qPrintable(r.message));
@@ -219,7 +219,7 @@ private slots:
         src.cloud = true;
         src.cloudBaseUrl = QStringLiteral("http://127.0.0.1:9");
         QTemporaryDir dir;
-        const DownloadResult r = DownloadConfigurationTo(src, dir.filePath(QStringLiteral("c.hbc")));
+        const DownloadResult r = Link::DownloadConfigurationTo(src, dir.filePath(QStringLiteral("c.hbc")));
         QVERIFY(!r.ok);
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("c.hbc"))));
     }

@@ -19,7 +19,7 @@ namespace {
 
 ActuatorNode *addZone(Configuration &cfg, qint32 index, const QString &name, quint8 sensor = 0)
 {
-    auto z = NewZoneNode(index, name);
+    auto z = Model::NewZoneNode(index, name);
     z->data.SubAddress = sensor;
     return cfg.actuators.appendChild(std::move(z));
 }
@@ -103,7 +103,7 @@ private slots:
         s.chartChannel.fill(false);
         s.chartChannel[1] = s.chartChannel[11] = true;
         s.headChannel = 11;
-        QCOMPARE(BuildParameterString(s, now), expected);
+        QCOMPARE(Transfer::BuildParameterString(s, now), expected);
     }
 
     void summerTimePiece_data()
@@ -122,24 +122,24 @@ private slots:
     {
         QFETCH(QDateTime, now);
         QFETCH(int, dst);
-        const QString p = BuildParameterString(DeviceSettings{}, now);
+        const QString p = Transfer::BuildParameterString(DeviceSettings{}, now);
         QVERIFY2(p.contains(QStringLiteral("&dst=%1&wday=%2&").arg(dst).arg(now.date().dayOfWeek() % 7)), qPrintable(p));
     }
 
     void multipartBodies()
     {
         const QByteArray b = "-----------------------8d5f709274d14be";
-        QCOMPARE(MultipartContentType(), "multipart/form-data; boundary=" + b);
-        QCOMPARE(MpfsUploadBody(QByteArray("MP\0FS", 5)),
+        QCOMPARE(Transfer::MultipartContentType(), "multipart/form-data; boundary=" + b);
+        QCOMPARE(Transfer::MpfsUploadBody(QByteArray("MP\0FS", 5)),
                  "--" + b + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"mpfs.bin\"\r\n"
                  "Content-Type: application/octet-stream\r\n\r\n" + QByteArray("MP\0FS", 5) + "\r\n--" + b + "--\r\n");
         // The picture upload's parameter part has a semicolon after its name, the image upload's none.
-        QCOMPARE(CloudPictureBody("login=a", CloudPicturePart(0, QStringLiteral("back.jpg"), "JPG")),
+        QCOMPARE(Transfer::CloudPictureBody("login=a", Transfer::CloudPicturePart(0, QStringLiteral("back.jpg"), "JPG")),
                  "--" + b + "\r\nContent-Disposition: form-data; name=\"parameter\";\r\n"
                  "Content-Type: application/x-www-form-urlencoded\r\n\r\nlogin=a\r\n"
                  "--" + b + "\r\nContent-Disposition: form-data; name=\"files[0]\"; filename=\"back.jpg\"\r\n"
                  "Content-Type: image/jpg\r\n\r\nJPG\r\n--" + b + "--\r\n");
-        QCOMPARE(CloudImageBody("login=a&password=b", "IMG", "CFG"),
+        QCOMPARE(Transfer::CloudImageBody("login=a&password=b", "IMG", "CFG"),
                  "--" + b + "\r\nContent-Disposition: form-data; name=\"parameter\"\r\n"
                  "Content-Type: application/x-www-form-urlencoded\r\n\r\nlogin=a&password=b\r\n"
                  "--" + b + "\r\nContent-Disposition: form-data; name=\"files[0]\"; filename=\"mpfs.bin\"\r\n"
@@ -147,7 +147,7 @@ private slots:
                  "--" + b + "\r\nContent-Disposition: form-data; name=\"files[1]\"; filename=\"config.hbc\"\r\n"
                  "Content-Type: application/octet-stream\r\n\r\nCFG\r\n--" + b + "--\r\n");
         // A file that could not be read leaves its part out.
-        QCOMPARE(CloudImageBody("x", QByteArray(), "CFG").count("filename="), 1);
+        QCOMPARE(Transfer::CloudImageBody("x", QByteArray(), "CFG").count("filename="), 1);
     }
 
     void waitingLabel()
@@ -173,15 +173,15 @@ private slots:
         in.latitude = QStringLiteral("52.5");
         const QString zones = QStringLiteral("&z1=Ch%201&z2=Ch%202&z3=K%C3%BCche&z4=Ch%204&z5=Ch%205&z6=Ch%206&z7=Ch%207"
                                              "&z8=Ch%208&z9=Ch%209&z10=Ch%2010");
-        QCOMPARE(QString::fromUtf8(CloudConfigurationBody(in, QStringLiteral("<a href='x'>"), true)),
+        QCOMPARE(QString::fromUtf8(Transfer::CloudConfigurationBody(in, QStringLiteral("<a href='x'>"), true)),
                  QStringLiteral("login=ich%40x&password=p%26w&version=5&hbx=9.4&fwversion=88&chenabled=4095&chhead=2") + zones
                      + QStringLiteral("&cloudsave=1&config=%3Ca%20href%3D%27x%27%3E"));
-        QCOMPARE(QString::fromUtf8(CloudConfigurationBody(in, QString(), false)),
+        QCOMPARE(QString::fromUtf8(Transfer::CloudConfigurationBody(in, QString(), false)),
                  QStringLiteral("login=ich%40x&password=p%26w&version=5&hbx=9.4&fwversion=88&mac=0004a3123456"
                                 "&chenabled=4095&chhead=2") + zones + QStringLiteral("&lon=13.4&lat=52.5&save=1&config="));
         in.account.login = QStringLiteral("Ich@X");
         in.account.password.clear();
-        QCOMPARE(CloudClearingBody(in), QByteArray("login=ich%40x&mac=0004a3123456&delete=1"));
+        QCOMPARE(Transfer::CloudClearingBody(in), QByteArray("login=ich%40x&mac=0004a3123456&delete=1"));
     }
 
     void cloudInputsFromTheZones()
@@ -198,7 +198,7 @@ private slots:
         s.headChannel = 4;
         s.longitude = QStringLiteral("7.1");
         s.latitude = QStringLiteral("50.7");
-        const CloudUploadInputs in = CollectCloudInputs(cfg, s, CloudAccount{}, QStringLiteral("/b"), QStringLiteral("/p"));
+        const CloudUploadInputs in = Transfer::CollectCloudInputs(cfg, s, CloudAccount{}, QStringLiteral("/b"), QStringLiteral("/p"));
         QCOMPARE(in.zoneLabels[2], QStringLiteral("Küche"));
         QCOMPARE(in.zoneLabels[9], QStringLiteral("Keller"));
         QCOMPARE(in.zoneLabels[0], QStringLiteral("Ch 1"));
@@ -220,8 +220,8 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QStringLiteral("Tür € ☃").toUtf8());
         f.close();
-        QCOMPARE(ReadCloudPage(path), QStringLiteral("Tür € ?"));
-        QVERIFY(ReadCloudPage(dir.filePath(QStringLiteral("missing.htm"))).isNull());
+        QCOMPARE(Transfer::ReadCloudPage(path), QStringLiteral("Tür € ?"));
+        QVERIFY(Transfer::ReadCloudPage(dir.filePath(QStringLiteral("missing.htm"))).isNull());
     }
 
     void cloudAddressMustBeHttps_data()
@@ -264,7 +264,7 @@ private slots:
         addActuator(plain, 30, QStringLiteral("Rollo"), ActProto::Gira, ActSwitch::BlindLR);
 
         EncoderContext ctx;
-        const QString text = BuildVoiceAssistantDescription(cfg, ctx, QStringLiteral("00-04-A3-AA-BB-CC"), QStringLiteral("Max@Web.de"));
+        const QString text = Transfer::BuildVoiceAssistantDescription(cfg, ctx, QStringLiteral("00-04-A3-AA-BB-CC"), QStringLiteral("Max@Web.de"));
         QVERIFY(text.startsWith(QStringLiteral("{\"endpoints\": [{\"endpointId\": \"scene3\",\"manufacturerName\": \"Korvel\",")));
         QVERIFY(text.endsWith(QStringLiteral("]}")));
         QVERIFY(!text.contains(QLatin1Char('\n')));
@@ -278,7 +278,7 @@ private slots:
         QCOMPARE(scene.value("cookie").toObject().value("mac").toString(), QStringLiteral("0004a3aabbcc"));
         QCOMPARE(scene.value("cookie").toObject().value("amzemail").toString(), QStringLiteral("Max@Web.de"));
 
-        const TCmdSet dimCmds = EncodeActuator(FindActuatorByIndex(cfg, 10)->data, ctx);
+        const TCmdSet dimCmds = EncodeActuator(Model::FindActuatorByIndex(cfg, 10)->data, ctx);
         const QJsonObject dimmer = eps[2].toObject();
         QCOMPARE(dimmer.value("friendlyName").toString(), QStringLiteral("Küche Licht"));
         QCOMPARE(dimmer.value("displayCategories").toArray().at(0).toString(), QStringLiteral("LIGHT"));
@@ -289,7 +289,7 @@ private slots:
         QCOMPARE(dimmer.value("capabilities").toArray().size(), 3);
 
         // A GIRA blind switches with its up and down slots; a switch has no dim entries.
-        const TCmdSet blind = EncodeActuator(FindActuatorByIndex(cfg, 30)->data, ctx);
+        const TCmdSet blind = EncodeActuator(Model::FindActuatorByIndex(cfg, 30)->data, ctx);
         const QJsonObject rollo = eps[5].toObject();
         QCOMPARE(rollo.value("cookie").toObject().value("on").toString(), blind[2]);
         QCOMPARE(rollo.value("cookie").toObject().value("off").toString(), blind[3]);
@@ -298,7 +298,7 @@ private slots:
         QCOMPARE(rollo.value("displayCategories").toArray().at(0).toString(), QStringLiteral("SWITCH"));
 
         const QJsonObject speaker = eps[4].toObject();
-        const TCmdSet sonos = EncodeActuator(FindActuatorByIndex(cfg, 21)->data, ctx);
+        const TCmdSet sonos = EncodeActuator(Model::FindActuatorByIndex(cfg, 21)->data, ctx);
         QCOMPARE(speaker.value("cookie").toObject().value("stop").toString(), sonos[113]);
         QCOMPARE(speaker.value("cookie").toObject().value("voldn").toString(), sonos[118]);
         QCOMPARE(eps[3].toObject().value("displayCategories").toArray().at(0).toString(), QStringLiteral("DOORBELL"));
@@ -318,8 +318,8 @@ private slots:
         addActuator(room, 12, QStringLiteral("Klingel"), ActProto::AlexaBell);
         addActuator(room, 21, QStringLiteral("Box"), ActProto::Sonos);
         EncoderContext ctx;
-        const TCmdSet d = EncodeActuator(FindActuatorByIndex(cfg, 10)->data, ctx);
-        const TCmdSet b = EncodeActuator(FindActuatorByIndex(cfg, 21)->data, ctx);
+        const TCmdSet d = EncodeActuator(Model::FindActuatorByIndex(cfg, 10)->data, ctx);
+        const TCmdSet b = EncodeActuator(Model::FindActuatorByIndex(cfg, 21)->data, ctx);
         for (int slot : {0, 1, 6, 7, 9})
             QVERIFY(!d[slot].contains(QLatin1Char('"')) && !d[slot].contains(QLatin1Char('\\')));
         for (int slot = 112; slot <= 118; ++slot)
@@ -366,7 +366,7 @@ private slots:
                              "\"retrievable\": true}}]}");
         const QString expected = QStringLiteral("{\"endpoints\": [") + scene + QLatin1Char(',') + dimmer + QLatin1Char(',') + bell
             + QLatin1Char(',') + speaker + QLatin1Char(',') + zone + QStringLiteral("]}");
-        QCOMPARE(BuildVoiceAssistantDescription(cfg, ctx, QStringLiteral("00-04-A3-AA-BB-CC"), QStringLiteral("Max@Web.de")),
+        QCOMPARE(Transfer::BuildVoiceAssistantDescription(cfg, ctx, QStringLiteral("00-04-A3-AA-BB-CC"), QStringLiteral("Max@Web.de")),
                  expected);
     }
 
@@ -376,19 +376,19 @@ private slots:
         cfg.clearTrees();
         addScene(cfg, 1, QStringLiteral("aus"), false);
         addActuator(addZone(cfg, 1, QStringLiteral("Eingang")), 5, QStringLiteral("Tür"), ActProto::AlexaBell);
-        const QString text = BuildVoiceAssistantDescription(cfg, EncoderContext{}, QString(), QString());
+        const QString text = Transfer::BuildVoiceAssistantDescription(cfg, EncoderContext{}, QString(), QString());
         QVERIFY2(text.startsWith(QStringLiteral("{\"endpoints\": [{\"endpointId\":\"db5\",")), qPrintable(text));
         QCOMPARE(endpointsOf(text).size(), 1);
     }
 
     void voiceAssistantBody()
     {
-        QCOMPARE(VoiceAssistantBody(QStringLiteral("{\"a\": \"it's\"}")),
+        QCOMPARE(Transfer::VoiceAssistantBody(QStringLiteral("{\"a\": \"it's\"}")),
                  QByteArray("configuration=%7B%22a%22%3A%20%22it%27%27s%22%7D"));
-        QCOMPARE(VoiceAssistantPath(QStringLiteral("00-04-A3-AA-BB-CC"), QStringLiteral("Max@Web.de")),
+        QCOMPARE(Transfer::VoiceAssistantPath(QStringLiteral("00-04-A3-AA-BB-CC"), QStringLiteral("Max@Web.de")),
                  QStringLiteral("/alexa/getskillconfig.php?mac=0004a3aabbcc&email=max%40web.de&save"));
         // No e-mail: nothing to do, nothing sent.
-        QCOMPARE(UploadVoiceAssistantDescription(VoiceAssistantUpload{}), QString());
+        QCOMPARE(Transfer::UploadVoiceAssistantDescription(VoiceAssistantUpload{}), QString());
     }
 };
 

@@ -68,12 +68,12 @@ private slots:
     {
         QTemporaryDir dir;
         Configuration cfg;
-        BuildSampleConfiguration(cfg);
+        Model::BuildSampleConfiguration(cfg);
         int actions = 0;
         for (const auto &s : cfg.scenes.children())
             actions += s->childCount();
         TransferHistory h(TransferHistory::folderIn(dir.path()));
-        QVERIFY(h.record(SaveConfigurationToBytes(cfg), QDateTime::currentDateTime(), QStringLiteral("127.0.0.2"), QString(),
+        QVERIFY(h.record(Model::SaveConfigurationToBytes(cfg), QDateTime::currentDateTime(), QStringLiteral("127.0.0.2"), QString(),
                          QStringLiteral("9.4")));
         const QString summary = h.entries().first().summary;
         QVERIFY2(summary.startsWith(QString::number(cfg.scenes.childCount()) + QStringLiteral(" Szenen, ")
@@ -99,7 +99,7 @@ private slots:
         QVERIFY(copy.open(QIODevice::WriteOnly));
         copy.write("config");
         copy.close();
-        const QString notice = RecordTransferInHistory(dir.path(), QStringLiteral("127.0.0.2"), QStringLiteral("-/-"),
+        const QString notice = Transfer::RecordTransferInHistory(dir.path(), QStringLiteral("127.0.0.2"), QStringLiteral("-/-"),
                                                        QDateTime::currentDateTime());
         QVERIFY(notice.startsWith(QStringLiteral("Der Übertragungsverlauf konnte nicht gespeichert werden.")));
         QVERIFY(h.entries().isEmpty());

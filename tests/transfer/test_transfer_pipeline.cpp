@@ -132,7 +132,7 @@ private slots:
     {
         QVERIFY(m_base.isValid());
         QVERIFY(FakeCloud::trustTestCertificate());
-        BuildSampleConfiguration(m_cfg);
+        Model::BuildSampleConfiguration(m_cfg);
     }
 
     void firmwareGate_data()
@@ -314,7 +314,7 @@ private slots:
         call.timeoutMs = 4000;
         QElapsedTimer t;
         t.start();
-        HttpAnswer a = PerformWorkerRequest(call, 300);
+        HttpAnswer a = Transfer::PerformWorkerRequest(call, 300);
         QCOMPARE(a.kind, HttpAnswer::Timeout);
         QCOMPARE(a.error, QStringLiteral("Connect timed out."));
         QVERIFY2(t.elapsed() < 2500, qPrintable(QString::number(t.elapsed())));
@@ -333,7 +333,7 @@ private slots:
         call.url = QUrl(QStringLiteral("http://127.0.0.1:%1/control").arg(silent.serverPort()));
         call.timeoutMs = 900;
         t.restart();
-        a = PerformWorkerRequest(call, 200);
+        a = Transfer::PerformWorkerRequest(call, 200);
         QCOMPARE(a.kind, HttpAnswer::Timeout);
         QCOMPARE(a.error, QStringLiteral("Read timed out."));
         QVERIFY2(t.elapsed() >= 850, qPrintable(QString::number(t.elapsed())));
@@ -343,11 +343,11 @@ private slots:
         call.timeoutMs = 5000;
         QTimer::singleShot(100, [&cancel] { cancel = true; });
         t.restart();
-        a = PerformWorkerRequest(call, 5000, &cancel);
+        a = Transfer::PerformWorkerRequest(call, 5000, &cancel);
         QCOMPARE(a.kind, HttpAnswer::Cancelled);
         QVERIFY(t.elapsed() < 2000);
         const qsizetype before = held.size();
-        a = PerformWorkerRequest(call, 5000, &cancel);
+        a = Transfer::PerformWorkerRequest(call, 5000, &cancel);
         QCOMPARE(a.kind, HttpAnswer::Cancelled);
         QTest::qWait(50);
         QCOMPARE(held.size(), before);
@@ -458,8 +458,8 @@ private slots:
         QCOMPARE(got[0].contentType, QByteArray("application/x-www-form-urlencoded"));
         QCOMPARE(got[0].body, QByteArray("login=&mac=0004a3a1b2c3&delete=1"));
         QCOMPARE(got[1].path, QByteArray("/dashboard/uploadmpfs.php"));
-        QCOMPARE(got[1].contentType, MultipartContentType());
-        QCOMPARE(got[1].body, CloudImageBody("login=&password=", fileBytes(m_base.filePath("mpfs.bin")),
+        QCOMPARE(got[1].contentType, Transfer::MultipartContentType());
+        QCOMPARE(got[1].body, Transfer::CloudImageBody("login=&password=", fileBytes(m_base.filePath("mpfs.bin")),
                                              fileBytes(m_base.filePath("html_temp/config.hbc"))));
     }
 
@@ -524,7 +524,7 @@ private slots:
         QVERIFY(body.endsWith("&config=" + page));
         QCOMPARE(cloud.requests("/dashboard/uploadmpfs.php").size(), 1);
         QCOMPARE(cloud.requests("/dashboard/uploadmpfs.php")[0].body,
-                 CloudImageBody("login=Ich%40X&password=ge%26heim", fileBytes(m_base.filePath("mpfs.bin")),
+                 Transfer::CloudImageBody("login=Ich%40X&password=ge%26heim", fileBytes(m_base.filePath("mpfs.bin")),
                                 fileBytes(m_base.filePath("html_temp/config.hbc"))));
         // The password never reaches the log.
         for (const QString &line : log.lines)
@@ -556,15 +556,15 @@ private slots:
                                       QStringLiteral("fehlt.jpg"), QStringLiteral("../secret.txt")};
         LogCatcher log;
         LinkLog::addSink(&log);
-        QCOMPARE(CloudConfigurationUpload(in, true), QString());
+        QCOMPARE(Transfer::CloudConfigurationUpload(in, true), QString());
         LinkLog::removeSink(&log);
         QVERIFY(log.lines.contains(QStringLiteral("cloud index.htm missing!")));
         const QList<FakeCloudRequest> pics = cloud.requests("/dashboard/upload.php");
         QCOMPARE(pics.size(), 1);
-        QCOMPARE(pics[0].contentType, MultipartContentType());
-        QCOMPARE(pics[0].body, CloudPictureBody("login=ich&password=pw&version=5&mac=0004a3123456",
-                                                CloudPicturePart(0, QStringLiteral("back.jpg"), "BACK")
-                                                    + CloudPicturePart(1, QStringLiteral("wohn.jpg"), "WOHN")));
+        QCOMPARE(pics[0].contentType, Transfer::MultipartContentType());
+        QCOMPARE(pics[0].body, Transfer::CloudPictureBody("login=ich&password=pw&version=5&mac=0004a3123456",
+                                                Transfer::CloudPicturePart(0, QStringLiteral("back.jpg"), "BACK")
+                                                    + Transfer::CloudPicturePart(1, QStringLiteral("wohn.jpg"), "WOHN")));
         // The configuration went first, with an empty page.
         QCOMPARE(cloud.requests().at(0).path, QByteArray("/dashboard/index.php"));
         QVERIFY(cloud.requests().at(0).body.endsWith("&cloudsave=1&config="));
@@ -575,19 +575,19 @@ private slots:
         QDir().mkpath(user.filePath(QStringLiteral("cloud/pic")));
         QVERIFY(put(user.filePath(QStringLiteral("cloud/pic/back.jpg")), "MINE"));
         in.userFolder = user.path();
-        QCOMPARE(CloudConfigurationUpload(in, true), QString());
+        QCOMPARE(Transfer::CloudConfigurationUpload(in, true), QString());
         const QList<FakeCloudRequest> again = cloud.requests("/dashboard/upload.php");
         QCOMPARE(again.size(), 2);
-        QCOMPARE(again[1].body, CloudPictureBody("login=ich&password=pw&version=5&mac=0004a3123456",
-                                                 CloudPicturePart(0, QStringLiteral("back.jpg"), "MINE")
-                                                     + CloudPicturePart(1, QStringLiteral("wohn.jpg"), "WOHN")));
+        QCOMPARE(again[1].body, Transfer::CloudPictureBody("login=ich&password=pw&version=5&mac=0004a3123456",
+                                                 Transfer::CloudPicturePart(0, QStringLiteral("back.jpg"), "MINE")
+                                                     + Transfer::CloudPicturePart(1, QStringLiteral("wohn.jpg"), "WOHN")));
         // The inputs name the user's folder of the settings folder they are collected for.
-        QCOMPARE(CollectCloudInputs(m_cfg, DeviceSettings{}, in.account, base.path(), program.path()).userFolder,
+        QCOMPARE(Transfer::CollectCloudInputs(m_cfg, DeviceSettings{}, in.account, base.path(), program.path()).userFolder,
                  QDir(base.path()).filePath(QStringLiteral("userdata")));
 
         // A failed request is the result.
         cloud.setAnswer("/dashboard/upload.php", 500, "no");
-        QVERIFY(CloudConfigurationUpload(in, true).contains(QStringLiteral("500")));
+        QVERIFY(Transfer::CloudConfigurationUpload(in, true).contains(QStringLiteral("500")));
     }
 
     void cloudPathWithoutServiceAddress()
@@ -602,7 +602,7 @@ private slots:
         bool windowShown = false;
         h.showWindow = [&windowShown](const QString &) { windowShown = true; };
         Messages::clearHistory();
-        QCOMPARE(RunCloudPath(req, h), CloudPathOutcome::NotConfigured);
+        QCOMPARE(Transfer::RunCloudPath(req, h), CloudPathOutcome::NotConfigured);
         QStringList shown;
         shownMessages(&shown);
         QCOMPARE(shown, QStringList{QStringLiteral("Der Cloud-Dienst ist nicht eingerichtet!")});
@@ -656,7 +656,7 @@ private slots:
         const bool asksUpdate = answer.startsWith("87");
         if (asksUpdate)
             Messages::setNextAnswer(okToUpdate ? Messages::Answer::Ok : Messages::Answer::Cancel);
-        QCOMPARE(int(RunCloudPath(req, h)), outcome);
+        QCOMPARE(int(Transfer::RunCloudPath(req, h)), outcome);
         QCOMPARE(Messages::pendingAnswers(), 0);
         QStringList asked, shown;
         for (const Messages::Request &m : Messages::history())

@@ -161,13 +161,13 @@ QVariant ActuatorTreeModel::data(const QModelIndex &index, int role) const
     const TTreeDataAktor &a = n->data;
     switch (role) {
     case Qt::DisplayRole:
-        return ActuatorColumnText(m_cfg, *n, index.column(), m_showIndex && !a.Editing, m_extenderNames);
+        return Model::ActuatorColumnText(m_cfg, *n, index.column(), m_showIndex && !a.Editing, m_extenderNames);
     case Qt::EditRole:
         if (index.column() == 0)
-            return NodeDisplayName(a);
-        return ActuatorColumnText(m_cfg, *n, index.column(), false, m_extenderNames);
+            return Model::NodeDisplayName(a);
+        return Model::ActuatorColumnText(m_cfg, *n, index.column(), false, m_extenderNames);
     case Qt::ToolTipRole: {
-        const QString hint = ActuatorHint(*n, index.column());
+        const QString hint = Model::ActuatorHint(*n, index.column());
         return hint.isEmpty() ? QVariant() : QVariant(hint);
     }
     case Qt::FontRole:
@@ -185,7 +185,7 @@ QVariant ActuatorTreeModel::data(const QModelIndex &index, int role) const
     case Qt::BackgroundRole:
         if (n == m_update)
             return QBrush(QColor(255, 255, 160));
-        if (!a.isZone() && tintedPage(m_openPage) && PageOfProtocol(a.Protocol) == m_openPage)
+        if (!a.isZone() && tintedPage(m_openPage) && Actuators::PageOfProtocol(a.Protocol) == m_openPage)
             return QBrush(QColor(220, 245, 220));
         return {};
     case Qt::DecorationRole:
@@ -209,12 +209,12 @@ bool ActuatorTreeModel::setData(const QModelIndex &index, const QVariant &value,
     if (col == 0) {
         const QString typed = value.toString();
         // Committing the shown name unchanged keeps the stored one (placeholders included).
-        if (CleanCellText(typed) == NodeDisplayName(n->data)) {
+        if (Actuators::CleanCellText(typed) == Model::NodeDisplayName(n->data)) {
             emit dataChanged(this->index(index.row(), 0, index.parent()),
                              this->index(index.row(), ColumnCount - 1, index.parent()));
             return true;
         }
-        outcome = CommitNodeName(m_cfg, *n, typed, n->data.Name);
+        outcome = Actuators::CommitNodeName(m_cfg, *n, typed, n->data.Name);
     } else if (col == 2 && OffersProtocolList(n->data)) {
         static const quint8 protos[] = {ActProto::IR, ActProto::Rf433, ActProto::Rf868};
         const int choice = value.toInt();
@@ -225,8 +225,8 @@ bool ActuatorTreeModel::setData(const QModelIndex &index, const QVariant &value,
                          this->index(index.row(), ColumnCount - 1, index.parent()));
         emit protocolChosen(n);
         return true;
-    } else if (IsCellEditable(n->data, col)) {
-        CommitCellText(n->data, col, value.toString());
+    } else if (Actuators::IsCellEditable(n->data, col)) {
+        Actuators::CommitCellText(n->data, col, value.toString());
         outcome.accepted = true;
     } else {
         return false;
@@ -268,7 +268,7 @@ Qt::ItemFlags ActuatorTreeModel::flags(const QModelIndex &index) const
     if (!n)
         return Qt::ItemIsDropEnabled;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
-    if (IsCellEditable(n->data, index.column()) || (index.column() == 2 && OffersProtocolList(n->data)))
+    if (Actuators::IsCellEditable(n->data, index.column()) || (index.column() == 2 && OffersProtocolList(n->data)))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -283,7 +283,7 @@ void ActuatorTreeModel::sort(int column, Qt::SortOrder order)
         std::vector<std::pair<QString, ActuatorNode::Ptr>> kids;
         std::vector<QString> keys;
         for (const auto &ch : parent.children())
-            keys.push_back(ActuatorColumnText(m_cfg, *ch, column, false, m_extenderNames));
+            keys.push_back(Model::ActuatorColumnText(m_cfg, *ch, column, false, m_extenderNames));
         for (const QString &key : keys)
             kids.emplace_back(key, parent.takeChild(0));
         std::stable_sort(kids.begin(), kids.end(), [&](const auto &x, const auto &y) {

@@ -244,7 +244,7 @@ TForm9::TForm9(Configuration &cfg, QWidget *parent) : QDialog(parent), m_cfg(cfg
     setObjectName(QStringLiteral("TForm9"));
     setWindowTitle(QStringLiteral("Aktorenverwaltung"));
     setModal(true);
-    m_http = DefaultLanHttp();
+    m_http = Actuators::DefaultLanHttp();
     m_random = [](quint32 bound) { return QRandomGenerator::global()->bounded(bound); };
     m_snapshotFolder = AppPaths::settingsFolder();
 
@@ -274,7 +274,7 @@ TForm9::TForm9(Configuration &cfg, QWidget *parent) : QDialog(parent), m_cfg(cfg
             if (n && m_hooks.toggleOnce)
                 m_hooks.toggleOnce(n->data.Index);
             else if (n) {
-                const QString text = EncodeActuator(n->data, LoadEncoderContext(IniFile::harbix(), selectedGatewayHost()))
+                const QString text = EncodeActuator(n->data, Actuators::LoadEncoderContext(IniFile::harbix(), selectedGatewayHost()))
                                          .at(Slot::Toggle);
                 if (!text.isEmpty())
                     sendToGateway(QStringLiteral("cmd=") + text);
@@ -334,16 +334,16 @@ void TForm9::setEventChannel(EventChannel *channel)
 
 bool TForm9::sendToGateway(const QString &text)
 {
-    return SendControl(CurrentGatewayTarget(), text);
+    return SendControl(Link::CurrentGatewayTarget(), text);
 }
 
 bool TForm9::sendToGatewayQuietly(const QString &text)
 {
-    const GatewayTarget target = CurrentGatewayTarget();
+    const GatewayTarget target = Link::CurrentGatewayTarget();
     if (!target.selected() || target.isCloud())
         return false;
     LinkLog::append(text);
-    const HttpAnswer a = PerformHttpOnWorker(ControlRequest(target.hostWithPort(), Cp1252::fromUnicode(text.left(MaxCommandLength)),
+    const HttpAnswer a = Link::PerformHttpOnWorker(Link::ControlRequest(target.hostWithPort(), Cp1252::fromUnicode(text.left(MaxCommandLength)),
                                                             target.access, GatewayTimeouts::command()));
     return a.deliveredToGateway();
 }
@@ -355,7 +355,7 @@ bool TForm9::requireGateway()
 
 QString TForm9::selectedGatewayHost() const
 {
-    return CurrentGatewayTarget().host();
+    return Link::CurrentGatewayTarget().host();
 }
 
 // ---------------------------------------------------------------- building
@@ -446,7 +446,7 @@ QComboBox *TForm9::typeList(const char *name, int page)
 {
     auto *c = new QComboBox;
     c->setObjectName(QString::fromLatin1(name));
-    c->addItems(TypeListEntries(page));
+    c->addItems(Actuators::TypeListEntries(page));
     return c;
 }
 
@@ -462,7 +462,7 @@ QWidget *TForm9::brandsGroup(const char *name, const QStringList &brands)
     auto *help = button(name, QStringLiteral("?"), g);
     help->setProperty("hxNoTranslate", true);
     connect(help, &QPushButton::clicked, this, [this] {
-        ShowTranslatedMessage(CompatibleBrandsNote(m_hooks.supportMail));
+        Base::ShowTranslatedMessage(Actuators::CompatibleBrandsNote(m_hooks.supportMail));
     });
     l->addWidget(help);
     return g;
@@ -527,7 +527,7 @@ void TForm9::trustListsChanged()
         setComboIndex(m_itChannel, 0);
     if (m_itHouse->currentIndex() < 0)
         return;
-    m_itId->setText(TrustDeviceIdText(m_itHouse->currentIndex(), m_itChannel->currentIndex(), m_itSwitches->isChecked()));
+    m_itId->setText(Actuators::TrustDeviceIdText(m_itHouse->currentIndex(), m_itChannel->currentIndex(), m_itSwitches->isChecked()));
     m_itId->setEnabled(false);
 }
 
@@ -582,14 +582,14 @@ QWidget *TForm9::buildFs20Page()
 
 void TForm9::fs20PartsChanged()
 {
-    m_fsCode->setText(Fs20FieldText(m_fsHouse->text().toInt(), qMax(0, m_fsGroup->currentIndex()),
+    m_fsCode->setText(Actuators::Fs20FieldText(m_fsHouse->text().toInt(), qMax(0, m_fsGroup->currentIndex()),
                                     qMax(0, m_fsSub->currentIndex())));
 }
 
 void TForm9::fs20FieldEdited()
 {
     int house = 0, group = 0, sub = 0;
-    if (!Fs20FieldParts(m_fsCode->text(), &house, &group, &sub))
+    if (!Actuators::Fs20FieldParts(m_fsCode->text(), &house, &group, &sub))
         return;
     m_fsHouse->setText(QString::number(house));
     setComboIndex(m_fsGroup, group);
@@ -932,9 +932,9 @@ QWidget *TForm9::buildHuePage()
     connect(m_hueBridge, &QComboBox::editTextChanged, this, [this](const QString &t) {
         if (!m_hueBridge->isEditable())
             return;
-        m_hueAuth->setEnabled(IsDottedIPv4(t));
+        m_hueAuth->setEnabled(Actuators::IsDottedIPv4(t));
         if (openPage() == ManagerPage::Hue)
-            m_add->setEnabled(!AddressPart(t).isEmpty());
+            m_add->setEnabled(!Actuators::AddressPart(t).isEmpty());
     });
     return w;
 }
@@ -1138,12 +1138,12 @@ int TForm9::open(int focusIndex)
     m_model->reload();
     m_tree->expandAll();
     m_model->setExtenderNames(extenderShownNames());
-    const ActuatorNode *target = focusIndex > 0 ? FindActuatorByIndex(m_cfg.actuators, focusIndex) : nullptr;
+    const ActuatorNode *target = focusIndex > 0 ? Model::FindActuatorByIndex(m_cfg.actuators, focusIndex) : nullptr;
     if (!target && (m_firstShow || !focusedNode()))
         target = m_cfg.actuators.firstChild();
     if (target)
         focusNode(target);
-    SaveManagerSnapshot(m_cfg, m_snapshotFolder);
+    Actuators::SaveManagerSnapshot(m_cfg, m_snapshotFolder);
     m_treeChanged = false;
     m_accept = false;
     fillMarkerLists();
@@ -1165,7 +1165,7 @@ int TForm9::open(int focusIndex)
         // The restore replaces every node of both trees: the views let go of them first.
         emit treesAboutToBeRestored();
         m_model->beginReset();
-        RestoreManagerSnapshot(m_cfg, m_snapshotFolder);
+        Actuators::RestoreManagerSnapshot(m_cfg, m_snapshotFolder);
         m_model->endReset();
         emit treesRestored();
         m_tree->expandAll();
@@ -1358,7 +1358,7 @@ void TForm9::fillMarkerLists()
         c->clear();
         c->addItem(QStringLiteral("-/-"));
         for (int m = 0; m < kMarkerCount; ++m)
-            c->addItem(MarkerListEntryText(m_cfg, m));
+            c->addItem(Model::MarkerListEntryText(m_cfg, m));
         c->setCurrentIndex(keep < 0 ? 0 : keep);
     }
     m_markersFilled = true;
@@ -1420,15 +1420,15 @@ void TForm9::onFocusChanged()
     updateMenuState();
     if (!n || n->data.isZone() || m_updateNode)
         return;
-    const int page = PageOfProtocol(n->data.Protocol);
+    const int page = Actuators::PageOfProtocol(n->data.Protocol);
     if (page < 0)
         return;
     setOpenPage(page);
     if (page == ManagerPage::Hue)
         return;
-    writePage(PageFromRecord(n->data, readPage()));
+    writePage(Actuators::PageFromRecord(n->data, readPage()));
     if (page == ManagerPage::IrRfLan) {
-        const PageValues v = PageFromRecord(n->data, readPage());
+        const PageValues v = Actuators::PageFromRecord(n->data, readPage());
         m_key1 = v.key1;
         m_key2 = v.key2;
         irOptionChanged();
@@ -1448,9 +1448,9 @@ void TForm9::pageChanged(int tab)
     }
     switch (tab) {
     case ManagerPage::FS20: fs20PartsChanged(); m_add->setEnabled(true); break;
-    case ManagerPage::Siro: m_add->setEnabled(SiroCodesComplete(readPage())); break;
+    case ManagerPage::Siro: m_add->setEnabled(Actuators::SiroCodesComplete(readPage())); break;
     case ManagerPage::Olympia: m_add->setEnabled(m_olyRemote->isChecked() || !m_sirenId->text().isEmpty()); break;
-    case ManagerPage::Hue: m_add->setEnabled(!AddressPart(m_hueBridge->currentText()).isEmpty()); break;
+    case ManagerPage::Hue: m_add->setEnabled(!Actuators::AddressPart(m_hueBridge->currentText()).isEmpty()); break;
     default: m_add->setEnabled(true); break;
     }
     updateMenuState();
@@ -1459,19 +1459,19 @@ void TForm9::pageChanged(int tab)
 void TForm9::endLearningStates()
 {
     if (m_hooks.codeLearningRunning && m_hooks.codeLearningRunning()) {
-        sendToGateway(StopCodeLearningText());
+        sendToGateway(Actuators::StopCodeLearningText());
         if (m_hooks.codeLearningStopped)
             m_hooks.codeLearningStopped();
     }
     if (m_siroSwitched) {
         if (m_hooks.receiverMode433 && m_hooks.receiverMode433() == 1)
-            sendToGateway(SiroReceiverRestoreText());
+            sendToGateway(Actuators::SiroReceiverRestoreText());
         m_siroSwitched = false;
     }
     if (m_sirenLearning) {
         m_sirenLearning = false;
         m_learnSiren->setEnabled(true);
-        sendToGateway(EndSirenLearningText());
+        sendToGateway(Actuators::EndSirenLearningText());
     }
 }
 
@@ -1522,7 +1522,7 @@ PageValues TForm9::readPage() const
     v.fs20Sub = qMax(0, m_fsSub->currentIndex());
     v.fs20Code = m_fsCode->text();
     v.blind = qMax(0, m_uniBlind->currentIndex());
-    v.sonosIp = AddressPart(m_sonosIp->currentText());
+    v.sonosIp = Actuators::AddressPart(m_sonosIp->currentText());
     v.giraId = m_giraId->text();
     v.giraGroup = qMax(0, m_giraGroup->currentIndex());
     v.giraChannel = qMax(0, m_giraChannel->currentIndex());
@@ -1599,8 +1599,8 @@ void TForm9::writePage(const PageValues &v)
         m_fsCode->setText(v.fs20Code);
     setComboIndex(m_uniBlind, v.blind);
     if (!v.sonosIp.isEmpty()) {
-        const int row = m_sonosIp->findData(LastAddressNumber(v.sonosIp));
-        if (row >= 0 && AddressPart(m_sonosIp->itemText(row)) == v.sonosIp) {
+        const int row = m_sonosIp->findData(Actuators::LastAddressNumber(v.sonosIp));
+        if (row >= 0 && Actuators::AddressPart(m_sonosIp->itemText(row)) == v.sonosIp) {
             m_sonosIp->setEditable(false);
             m_sonosIp->setCurrentIndex(row);
         } else {
@@ -1652,7 +1652,7 @@ void TForm9::updateMenuState(bool fromMenuBar)
     act("mi_AlexaZoneName")->setChecked(d.AlexaZoneName);
     act("mi_AlexaLight")->setChecked(d.AlexaLight);
     act("mi_HideWeb")->setChecked(d.HideWeb);
-    const TeachInEntries t = zone || !f ? TeachInEntries{} : TeachInMenuState(d);
+    const TeachInEntries t = zone || !f ? TeachInEntries{} : Actuators::TeachInMenuState(d);
     act("mi_Register")->setEnabled(t.registerOn);
     act("mi_Unregister")->setEnabled(t.unregisterOn);
     act("mi_ClearMemory")->setEnabled(t.clearOn);
@@ -1670,7 +1670,7 @@ void TForm9::updateMenuState(bool fromMenuBar)
             act(n)->setEnabled(false);
         act("mi_Rename")->setEnabled(f != nullptr);
         act("mi_Delete")->setEnabled(!sel.empty());
-        const bool ext = f && one && ProtocolTakesExtender(d.Protocol);
+        const bool ext = f && one && Actuators::ProtocolTakesExtender(d.Protocol);
         act("mi_Extender")->setEnabled(ext);
         const QStringList names = extenderShownNames();
         const IniFile ini = IniFile::harbix();
@@ -1738,7 +1738,7 @@ void TForm9::BT_UpdateClick()
     } else {
         m_updateNode = nullptr;
         m_model->setUpdateNode(nullptr);
-        writePage(PageFromRecord(n->data, readPage()));
+        writePage(Actuators::PageFromRecord(n->data, readPage()));
     }
 }
 
@@ -1749,7 +1749,7 @@ void TForm9::runAdd(ActuatorNode *updateNode)
         return;
     }
     const PageValues v = readPage();
-    const PageCheck check = CheckPageForAdd(v);
+    const PageCheck check = Actuators::CheckPageForAdd(v);
     if (!check.ok) {
         if (!check.message.isEmpty())
             ShowMessageBox(check.message);
@@ -1761,7 +1761,7 @@ void TForm9::runAdd(ActuatorNode *updateNode)
     }
     if (m_hooks.saveUndoPoint)
         m_hooks.saveUndoPoint();
-    const AddOutcome out = AddFromPage(m_cfg, v, selectedNodes(), updateNode, m_random);
+    const AddOutcome out = Actuators::AddFromPage(m_cfg, v, selectedNodes(), updateNode, m_random);
     m_updateNode = nullptr;
     m_model->setUpdateNode(nullptr);
     if (out.kind == AddOutcome::Existing) {
@@ -1782,21 +1782,21 @@ void TForm9::runAdd(ActuatorNode *updateNode)
 
 void TForm9::importFromHue()
 {
-    const QString bridge = AddressPart(m_hueBridge->currentText());
+    const QString bridge = Actuators::AddressPart(m_hueBridge->currentText());
     if (bridge.isEmpty())
         return;
     IniFile ini = IniFile::harbix();
-    const QString user = ReadHueUser(ini, CredentialStore::instance(), bridge);
+    const QString user = Actuators::ReadHueUser(ini, CredentialStore::instance(), bridge);
     if (user.isEmpty()) {
         ShowMessageBox(QString::fromUtf8(kMsgHueAuthenticate));
         return;
     }
     if (m_hooks.saveUndoPoint)
         m_hooks.saveUndoPoint();
-    ActuatorNode *zone = TargetParentForAdd(m_cfg.actuators, selectedNodes());
+    ActuatorNode *zone = Actuators::TargetParentForAdd(m_cfg.actuators, selectedNodes());
     // The requests keep the event loop running while nodes are added: the view waits.
     m_model->beginReset();
-    const HueImport r = ImportFromBridge(m_cfg.actuators, *zone, bridge, user, m_http);
+    const HueImport r = Actuators::ImportFromBridge(m_cfg.actuators, *zone, bridge, user, m_http);
     m_model->endReset();
     m_tree->expandAll();
     if (!r.added.empty() || !r.updated.empty())
@@ -1843,7 +1843,7 @@ void TForm9::deleteSelected()
     m_tree->selectionModel()->clear();
     m_model->setFocusedNode(nullptr);
     m_model->beginReset();
-    const DeleteOutcome out = DeleteRegistryNodes(m_cfg, sel);
+    const DeleteOutcome out = Actuators::DeleteRegistryNodes(m_cfg, sel);
     m_model->endReset();
     m_tree->expandAll();
     if (out.deleted > 0) {
@@ -1860,7 +1860,7 @@ void TForm9::deleteSelected()
 
 void TForm9::newZone()
 {
-    ActuatorNode *z = AppendNewZone(m_cfg.actuators);
+    ActuatorNode *z = Actuators::AppendNewZone(m_cfg.actuators);
     afterEdit(true);
     focusNode(z);
     m_tree->edit(m_model->indexOf(z, 0));
@@ -1873,7 +1873,7 @@ void TForm9::moveNode(ActuatorNode *dragged, ActuatorNode *target, RegistryDrop 
     if (m_hooks.saveUndoPoint)
         m_hooks.saveUndoPoint();
     m_model->beginReset();
-    const bool moved = MoveRegistryNode(m_cfg.actuators, *dragged, *target, pos);
+    const bool moved = Actuators::MoveRegistryNode(m_cfg.actuators, *dragged, *target, pos);
     m_model->endReset();
     m_tree->expandAll();
     if (!moved)
@@ -1896,8 +1896,8 @@ void TForm9::exportZone()
     if (chosen.isEmpty())
         return;
     QString error;
-    if (!SaveZoneFile(ZoneFilePathFor(chosen), m_cfg, zone, &error))
-        ShowTranslatedMessage(error);
+    if (!Model::SaveZoneFile(Model::ZoneFilePathFor(chosen), m_cfg, zone, &error))
+        Base::ShowTranslatedMessage(error);
 }
 
 void TForm9::importZone()
@@ -1912,15 +1912,15 @@ void TForm9::importZone()
 bool TForm9::importZoneFile(const QString &path)
 {
     QString error;
-    std::unique_ptr<ActuatorNode> zone = ReadZoneFile(path, &error, m_cfg.fs20HouseCode);
+    std::unique_ptr<ActuatorNode> zone = Model::ReadZoneFile(path, &error, m_cfg.fs20HouseCode);
     if (!zone) {
-        ShowTranslatedMessage(error);
+        Base::ShowTranslatedMessage(error);
         return false;
     }
     if (m_hooks.saveUndoPoint)
         m_hooks.saveUndoPoint();
     m_model->beginReset();
-    ActuatorNode *z = AppendImportedZone(m_cfg.actuators, std::move(zone));
+    ActuatorNode *z = Model::AppendImportedZone(m_cfg.actuators, std::move(zone));
     m_model->endReset();
     m_tree->expandAll();
     markTreeChanged();
@@ -2038,7 +2038,7 @@ void TForm9::teachIn(TeachKind kind)
     ActuatorNode *n = focusedNode();
     if (!n || n->data.isZone() || teachInRunning())
         return;
-    const TeachInPlan plan = PlanTeachIn(n->data, kind);
+    const TeachInPlan plan = Actuators::PlanTeachIn(n->data, kind);
     if (!plan.valid())
         return;
     if (!requireGateway())
@@ -2061,14 +2061,14 @@ void TForm9::teachIn(TeachKind kind)
     m_progressTimer->start(plan.tickMs);
     m_teachCancel = false;
     m_teachRunning = true;
-    RunTeachInPasses(plan, [this](const QString &t) { return sendToGateway(t); }, m_teachCancel);
+    Actuators::RunTeachInPasses(plan, [this](const QString &t) { return sendToGateway(t); }, m_teachCancel);
     m_teachRunning = false;
 }
 
 void TForm9::toggle10x()
 {
     ActuatorNode *n = focusedNode();
-    if (!n || n->data.isZone() || !TeachInMenuState(n->data).toggleOn)
+    if (!n || n->data.isZone() || !Actuators::TeachInMenuState(n->data).toggleOn)
         return;
     m_toggleTicks = 0;
     m_progress->setGeometry(m_tree->geometry().left(), m_tree->geometry().bottom() - 18, m_tree->width(), 16);
@@ -2082,7 +2082,7 @@ void TForm9::learnSiren()
 {
     const qint32 id = IniFile::harbix().readInteger(kConfig, QStringLiteral("Olympia ID"), 0);
     // Not delivered: no message, the button stays enabled.
-    if (!sendToGatewayQuietly(LearnSirenText(id)))
+    if (!sendToGatewayQuietly(Actuators::LearnSirenText(id)))
         return;
     m_sirenLearning = true;
     m_learnSiren->setEnabled(false);
@@ -2092,7 +2092,7 @@ void TForm9::learnSiren()
 void TForm9::learnSiro()
 {
     if (m_hooks.receiverMode433 && m_hooks.receiverMode433() == 1 && !m_siroSwitched) {
-        sendToGateway(SiroReceiverOffText());
+        sendToGateway(Actuators::SiroReceiverOffText());
         m_siroSwitched = true;
     }
     m_siroUp->clear();
@@ -2108,14 +2108,14 @@ void TForm9::handleSenderCode(const SenderCode &code)
         return;
     PageValues v = readPage();
     QString found;
-    const int page = ApplyReceivedCode(v, code.word, code.value, &found);
+    const int page = Actuators::ApplyReceivedCode(v, code.word, code.value, &found);
     if (page < 0)
         return;
     writePage(v);
     if (page == ManagerPage::Trust)
         m_itId->setEnabled(!v.trustAddressSwitch);
     if (page == ManagerPage::Siro && openPage() == ManagerPage::Siro)
-        m_add->setEnabled(SiroCodesComplete(v));
+        m_add->setEnabled(Actuators::SiroCodesComplete(v));
     if (page == ManagerPage::Olympia) {
         m_sirenLearning = false;
         m_learnSiren->setEnabled(true);
@@ -2151,7 +2151,7 @@ void TForm9::blinkReceived(int page)
 
 void TForm9::newSomfyId()
 {
-    m_somfyId->setText(HexMinText(m_random ? m_random(16777216) : 0));
+    m_somfyId->setText(Base::HexMinText(m_random ? m_random(16777216) : 0));
 }
 
 void TForm9::testKey(int key)
@@ -2171,7 +2171,7 @@ void TForm9::testKey(int key)
     a.Data2 = m_key2.data;
     a.Method2 = m_key2.method;
     a.NoEncode2 = m_key2.noEncode;
-    const QString text = EncodeActuator(a, LoadEncoderContext(IniFile::harbix(), selectedGatewayHost())).at(key == 1 ? Slot::On : Slot::Off);
+    const QString text = EncodeActuator(a, Actuators::LoadEncoderContext(IniFile::harbix(), selectedGatewayHost())).at(key == 1 ? Slot::On : Slot::Off);
     if (!text.isEmpty())
         sendToGateway(QStringLiteral("cmd=") + text);
 }
@@ -2196,18 +2196,18 @@ void TForm9::testCamera()
 
 void TForm9::refreshLanList(QComboBox *list, const QStringList &addresses)
 {
-    const QString keep = list->isEditable() ? list->currentText() : AddressPart(list->currentText());
+    const QString keep = list->isEditable() ? list->currentText() : Actuators::AddressPart(list->currentText());
     const bool chosen = list->currentIndex() >= 0 && list->itemData(list->currentIndex()).toInt() != kManualEntry;
     const QSignalBlocker b(list);
     list->clear();
     for (const QString &a : addresses) {
-        list->addItem(a, LastAddressNumber(a));
+        list->addItem(a, Actuators::LastAddressNumber(a));
         list->setItemData(list->count() - 1, m_lan.name(a), kDeviceNameRole);
     }
     list->addItem(Translate(QStringLiteral("Manuelle Eingabe")), kManualEntry);
     int row = -1;
     for (int i = 0; i < list->count() - 1; ++i)
-        if (AddressPart(list->itemText(i)) == keep)
+        if (Actuators::AddressPart(list->itemText(i)) == keep)
             row = i;
     if (!chosen && row < 0 && !addresses.isEmpty())
         row = 0; // no entry chosen yet: the first one
@@ -2220,7 +2220,7 @@ void TForm9::handleSearchAnswer(const QString &address, const QString &text)
         return;
     refreshLanList(m_hueBridge, m_lan.bridges());
     refreshLanList(m_sonosIp, m_lan.players());
-    if (IsBridgeAnswer(text)) {
+    if (Actuators::IsBridgeAnswer(text)) {
         m_hueAuth->setEnabled(true);
         if (openPage() == ManagerPage::Hue)
             m_add->setEnabled(true);
@@ -2242,12 +2242,12 @@ void TForm9::authoriseBridge()
     IniFile ini = IniFile::harbix();
     HueAuthContext ctx;
     ctx.http = m_http;
-    ctx.readUser = [&ini](const QString &a) { return ReadHueUser(ini, CredentialStore::instance(), a); };
-    ctx.storeUser = [&ini](const QString &a, const QString &u) { StoreHueUser(ini, CredentialStore::instance(), a, u); };
-    ctx.dropUser = [&ini](const QString &a) { DropHueUser(ini, CredentialStore::instance(), a); };
+    ctx.readUser = [&ini](const QString &a) { return Actuators::ReadHueUser(ini, CredentialStore::instance(), a); };
+    ctx.storeUser = [&ini](const QString &a, const QString &u) { Actuators::StoreHueUser(ini, CredentialStore::instance(), a, u); };
+    ctx.dropUser = [&ini](const QString &a) { Actuators::DropHueUser(ini, CredentialStore::instance(), a); };
     ctx.requireDevice = [this] { return requireGateway(); };
-    const HueAuth r = AuthoriseAtBridge(AddressPart(m_hueBridge->currentText()), ctx);
-    const QString msg = HueAuthMessage(r);
+    const HueAuth r = Actuators::AuthoriseAtBridge(Actuators::AddressPart(m_hueBridge->currentText()), ctx);
+    const QString msg = Actuators::HueAuthMessage(r);
     if (!msg.isEmpty())
         ShowMessageBox(msg);
     if (r == HueAuth::BadAddress)

@@ -58,7 +58,7 @@ void DayPreviewWindow::setDate(const QDate &date)
 
 void DayPreviewWindow::refresh()
 {
-    m_entries = DayPreview(m_cfg, m_date->date(), m_astro);
+    m_entries = Editor::DayPreview(m_cfg, m_date->date(), m_astro);
     m_list->clear();
     for (const DayPreviewEntry &e : m_entries) {
         auto *item = new QTreeWidgetItem(m_list, {e.timeText, e.triggerText, e.description});

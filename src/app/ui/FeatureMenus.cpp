@@ -87,7 +87,7 @@ TransferHistoryWindow *openTransferHistory(TForm1 &main)
 
 DayPreviewWindow *openDayPreview(TForm1 &main)
 {
-    const DeviceSettings s = LoadDeviceSettings(IniFile::harbix());
+    const DeviceSettings s = Generate::LoadDeviceSettings(IniFile::harbix());
     auto *w = new DayPreviewWindow(main.configuration(), AstroSettings{s.sunriseMove, s.sunsetMove, s.gmt},
                                    [&main](const SceneNode *scene) {
                                        auto *n = const_cast<SceneNode *>(scene);
@@ -104,13 +104,13 @@ DayPreviewWindow *openDayPreview(TForm1 &main)
 SceneRunWindow *runSceneNow(TForm1 &main)
 {
     const SceneNode *scene = sceneOfFocus(main);
-    const GatewayTarget gateway = CurrentGatewayTarget();
+    const GatewayTarget gateway = Link::CurrentGatewayTarget();
     if (!scene || !RequireDevice(gateway))
         return nullptr;
     Configuration &cfg = main.configuration();
     SceneRunOptions o;
-    o.daytime = IsDaytime(cfg, Clock::system().now());
-    auto *w = new SceneRunWindow(cfg, *scene, gateway, LoadEncoderContext(IniFile::harbix(), gateway.host()), o, &main);
+    o.daytime = Editor::IsDaytime(cfg, Clock::system().now());
+    auto *w = new SceneRunWindow(cfg, *scene, gateway, Actuators::LoadEncoderContext(IniFile::harbix(), gateway.host()), o, &main);
     w->setModal(true); // the tree stays as it is while its scene runs
     w->show();
     w->start();

@@ -19,7 +19,7 @@ SceneRunWindow::SceneRunWindow(const Configuration &cfg, const SceneNode &scene,
     setObjectName(QStringLiteral("SceneRunWindow"));
     setWindowTitle(QStringLiteral("Szene jetzt ausführen"));
     setAttribute(Qt::WA_DeleteOnClose);
-    auto *title = new QLabel(SceneColumnText(cfg, scene, 0) + QStringLiteral(" [") + m_gateway.hostWithPort()
+    auto *title = new QLabel(Model::SceneColumnText(cfg, scene, 0) + QStringLiteral(" [") + m_gateway.hostWithPort()
                                  + QLatin1Char(']'),
                              this);
     title->setObjectName(QStringLiteral("LB_Scene"));

@@ -40,13 +40,13 @@ void WireSetupWindow(TForm1 &form, Configuration &cfg, EventChannel &events, TFo
         return v;
     });
     SetTransferMacSink([&setup](const QString &mac, const QString &dns) { setup.setMacAndDns(mac, dns); });
-    linkHooks().searchAndShowSetup = [&events, &setup] {
+    Link::linkHooks().searchAndShowSetup = [&events, &setup] {
         events.startSearch();
         setup.exec();
     };
     // After a successful firmware update the gateway comes back: offer a new transfer, once.
     QObject::connect(&events, &EventChannel::retransferSuggested, &form, [&form] {
-        if (AskOkCancel(QStringLiteral("Die Konfiguration sollte erneut übertragen werden. Möchten Sie die Übertragung starten?")))
+        if (Base::AskOkCancel(QStringLiteral("Die Konfiguration sollte erneut übertragen werden. Möchten Sie die Übertragung starten?")))
             form.BT_UpdateClick();
     });
     form.attachSetup([&setup] { setup.open(); },

@@ -15,6 +15,6 @@ bool sendControl(const QString &text)
 {
     if (g_send)
         return g_send(text);
-    return SendControl(CurrentGatewayTarget(), text);
+    return SendControl(Link::CurrentGatewayTarget(), text);
 }
 }

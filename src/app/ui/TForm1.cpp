@@ -269,7 +269,7 @@ TForm1::~TForm1()
         TForm12::setInstance(nullptr);
     if (m_tray)
         m_tray->hide();
-    linkHooks() = LinkHooks{};
+    Link::linkHooks() = LinkHooks{};
     // The windows that use the editing context go before it (it was created first).
     delete m_form20;
     delete m_panel1;
@@ -588,11 +588,11 @@ void TForm1::installHooks()
 {
     EditingContext::GatewayLink link;
     link.requireDevice = [] { return RequireDevice(); };
-    link.sendControl = [](const QString &text) { return SendControl(CurrentGatewayTarget(), text); };
+    link.sendControl = [](const QString &text) { return SendControl(Link::CurrentGatewayTarget(), text); };
     // "Test" encodes for the selected gateway (an extender's routes differ from the master's).
     link.selectedHost = [] { return DeviceListModel::instance().selectedAddress(); };
     m_ctx->setLink(std::move(link));
-    linkHooks().httpBusy = [this](bool busy) { startHttpProgress(busy); };
+    Link::linkHooks().httpBusy = [this](bool busy) { startHttpProgress(busy); };
 }
 
 void TForm1::installActuatorManager()
@@ -858,7 +858,7 @@ bool TForm1::querySaveChanges()
 {
     if (!m_cfg.isChanged())
         return true;
-    switch (AskYesNoCancel(kNeedSave)) {
+    switch (Base::AskYesNoCancel(kNeedSave)) {
     case Messages::Answer::Yes:
         // Going on after a failed or cancelled save would lose the changes.
         return MI_SaveClick();
@@ -1006,9 +1006,9 @@ bool TForm1::MI_LoadFromDeviceClick()
 {
     if (!querySaveChanges())
         return false;
-    if (!DownloadConfiguration(CurrentGatewayTarget()))
+    if (!DownloadConfiguration(Link::CurrentGatewayTarget()))
         return false;
-    const QString file = DownloadedConfigurationPath();
+    const QString file = Link::DownloadedConfigurationPath();
     // Already asked above; the copy replaces the configuration.
     if (!QFileInfo(file).isFile() || !openAsked(file, false) || m_cfg.fileName.isEmpty())
         return false;
@@ -1048,7 +1048,7 @@ QString TForm1::browserUrl() const
         return cloud.startPage;
     if (!RequireDevice())
         return QString();
-    const QString host = CurrentGatewayTarget().hostWithPort();
+    const QString host = Link::CurrentGatewayTarget().hostWithPort();
     if (host.isEmpty())
         return QString();
     return QStringLiteral("http://") + host + QStringLiteral("/index.htm");
@@ -1091,7 +1091,7 @@ void TForm1::MI_HideUnnamedMarkersClick()
 
 void TForm1::MI_DefaultMarkerColoursClick()
 {
-    if (!AskOkCancel(QStringLiteral("Möchten Sie wirklich aktualisieren?")))
+    if (!Base::AskOkCancel(QStringLiteral("Möchten Sie wirklich aktualisieren?")))
         return;
     Markers::resetColours(m_cfg);
     refreshMarkerViews();
@@ -1120,7 +1120,7 @@ void TForm1::printTree(QPrinter &printer)
     o.header0 = model->headerData(0, Qt::Horizontal).toString();
     o.header1 = model->headerData(1, Qt::Horizontal).toString();
     o.fontFamily = UiFontFamily();
-    PrintSceneTree(printer, m_cfg, o);
+    Editor::PrintSceneTree(printer, m_cfg, o);
 }
 
 void TForm1::MI_ChooseBackgroundClick()

@@ -95,14 +95,14 @@ void TransferHistoryWindow::BT_CompareClick()
     LoadOptions o;
     o.silent = true;
     o.makeBackup = false;
-    const LoadResult res = LoadConfigurationFromBytes(TransferHistory::bytes(*e), stored, o);
+    const LoadResult res = Model::LoadConfigurationFromBytes(TransferHistory::bytes(*e), stored, o);
     if (!res.ok) {
-        ShowTranslatedMessage(res.message);
+        Base::ShowTranslatedMessage(res.message);
         return;
     }
     m_diff->setLines(Translate(QStringLiteral("Übertragung vom %1 an %2 gegenüber der aktuellen Konfiguration:"))
                          .arg(e->time.toString(QStringLiteral("dd.MM.yyyy HH:mm")), e->address),
-                     ConfigDiffTexts(CompareConfigurations(stored, m_current)));
+                     Model::ConfigDiffTexts(Model::CompareConfigurations(stored, m_current)));
     m_diff->show();
     m_diff->raise();
 }
@@ -110,7 +110,7 @@ void TransferHistoryWindow::BT_CompareClick()
 void TransferHistoryWindow::BT_DeleteClick()
 {
     const TransferHistoryEntry *e = selected();
-    if (!e || !AskOkCancel(QStringLiteral("Möchten Sie diesen Eintrag wirklich löschen?")))
+    if (!e || !Base::AskOkCancel(QStringLiteral("Möchten Sie diesen Eintrag wirklich löschen?")))
         return;
     m_history.remove(*e);
     reload();

@@ -71,7 +71,7 @@ QString translated(QObject *o, const char *slot, const QString &current, bool fo
         }
         o->setProperty(de.constData(), german);
         o->setProperty(tr.constData(), out);
-        RecordTranslatedText(german, true);
+        Base::RecordTranslatedText(german, true);
         return out;
     }
     const QVariant wasDe = o->property(de.constData());

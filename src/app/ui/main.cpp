@@ -40,7 +40,7 @@ void selectStartDevice()
     QString text = qEnvironmentVariable("HARBIX_DEVICE").trimmed();
     if (!text.isEmpty()) {
         HostPort target;
-        ParseHostPort(text, &target); // a port that is no port is left out
+        Link::ParseHostPort(text, &target); // a port that is no port is left out
         if (!target.port.isEmpty())
             CurrentAccess::setPort(target.port);
         text = target.host;
@@ -121,7 +121,7 @@ int main(int argc, char **argv)
             ShowMessageBox(QString::fromUtf8(Secrets::kMsgStoreUnavailable));
     }
     if (qEnvironmentVariable("HARBIX_DEMO_SAMPLE") == QLatin1String("1") && configuration.fileName.isEmpty()) {
-        BuildSampleConfiguration(configuration);
+        Model::BuildSampleConfiguration(configuration);
         configuration.clearChanged();
         form.configurationReplaced();
     }

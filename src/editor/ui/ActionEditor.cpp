@@ -159,7 +159,7 @@ ActionEditor::ActionEditor(EditingContext &ctx, QWidget *parent)
 
 void ActionEditor::showNode(SceneNode *node, bool load)
 {
-    if (node && !IsTriggerNode(node)) {
+    if (node && !Editor::IsTriggerNode(node)) {
         if (load)
             loadAction(node->data); // "Aktualisieren" follows
         return;
@@ -240,7 +240,7 @@ void ActionEditor::buildActuatorPage()
     m_pageByName.insert(none->objectName(), none);
     m_pages->addTab(none, QStringLiteral("Neu"));
 
-    for (const CommandPageInfo &info : CommandPages()) {
+    for (const CommandPageInfo &info : Editor::CommandPages()) {
         if (info.name == QLatin1String("TS_New"))
             continue;
         auto *p = new QWidget(m_pages);
@@ -388,7 +388,7 @@ void ActionEditor::showCommandPage(const QString &name)
     // Without any page the control would go on showing its last page's contents.
     m_pages->setVisible(!name.isEmpty());
     m_prefix.clear();
-    for (const CommandPageInfo &p : CommandPages())
+    for (const CommandPageInfo &p : Editor::CommandPages())
         if (p.name == name)
             m_prefix = p.prefix;
 }
@@ -402,7 +402,7 @@ int ActionEditor::checkedCode(const QString &prefix) const
 {
     if (prefix.isEmpty())
         return -1;
-    for (const CommandPageInfo &p : CommandPages())
+    for (const CommandPageInfo &p : Editor::CommandPages())
         if (p.prefix == prefix)
             for (const CommandInfo &c : p.commands)
                 if (QRadioButton *r = radio(prefix, c.code); r && r->isChecked())
@@ -422,7 +422,7 @@ const TTreeDataAktor *ActionEditor::chosenActuator() const
     const int index = chosenActuatorIndex();
     if (index == 0)
         return nullptr;
-    const ActuatorNode *n = FindActuatorByIndex(m_cfg, index);
+    const ActuatorNode *n = Model::FindActuatorByIndex(m_cfg, index);
     return n && !n->data.isZone() ? &n->data : nullptr;
 }
 
@@ -447,7 +447,7 @@ void ActionEditor::rebuildActuatorList(ListRule rule)
         auto *it = new QStandardItem(ActuatorDisplayName(a.data));
         it->setData(a.data.Index, IndexRole);
         it->setData(false, ZoneRole);
-        it->setData(ActuatorTypeText(a.data) + QStringLiteral(" - ") + DeviceIdText(a.data), SecondLineRole);
+        it->setData(Model::ActuatorTypeText(a.data) + QStringLiteral(" - ") + Model::DeviceIdText(a.data), SecondLineRole);
         model->appendRow(it);
     };
     for (const auto &top : m_cfg.actuators.children()) {
@@ -549,7 +549,7 @@ void ActionEditor::applyAvailability()
         showCommandPage(anyActuator ? QString() : QStringLiteral("TS_New"));
         return;
     }
-    const CommandAvailability av = AvailabilityFor(*a);
+    const CommandAvailability av = Editor::AvailabilityFor(*a);
     if (av.page.isEmpty()) {
         // A make without commands of its own shows no page (TS_New is for an empty registry).
         showCommandPage(QString());
@@ -586,7 +586,7 @@ void ActionEditor::updateHueControls()
         return;
     }
     const TTreeDataAktor *a = chosenActuator();
-    const HueControlState s = HueControlsFor(checkedCode(QStringLiteral("Hue")));
+    const HueControlState s = Editor::HueControlsFor(checkedCode(QStringLiteral("Hue")));
     const bool scene = a && a->SwitchType == ActSwitch::Pulse;
     m_hueBright->setEnabled(s.bright && !scene);
     m_hueMired->setEnabled(s.mired && !scene);
@@ -596,14 +596,14 @@ void ActionEditor::updateHueControls()
 
 void ActionEditor::updateLabels()
 {
-    m_lbDimFs->setText(DimLevelLabel(m_dimFs->value()));
-    m_lbFsDelay->setText(Fs20TimerText(m_fsDelay->value()));
-    m_lbDimIt->setText(DimLevelLabel(m_dimIt->value()));
-    m_lbDimIk->setText(IkeaLevelLabel(m_dimIk->value()));
+    m_lbDimFs->setText(Editor::DimLevelLabel(m_dimFs->value()));
+    m_lbFsDelay->setText(Model::Fs20TimerText(m_fsDelay->value()));
+    m_lbDimIt->setText(Editor::DimLevelLabel(m_dimIt->value()));
+    m_lbDimIk->setText(Editor::IkeaLevelLabel(m_dimIk->value()));
     m_lbSonos->setText(QString::number(100 - m_sonos->value()) + QLatin1Char('%'));
-    m_lbHueBright->setText(HueBrightLabel(m_hueBright->value()));
-    m_lbHueMired->setText(HueMiredLabel(m_hueMired->value()));
-    m_lbHueTime->setText(HueTimeLabel(m_hueTime->value()));
+    m_lbHueBright->setText(Editor::HueBrightLabel(m_hueBright->value()));
+    m_lbHueMired->setText(Editor::HueMiredLabel(m_hueMired->value()));
+    m_lbHueTime->setText(Editor::HueTimeLabel(m_hueTime->value()));
     const int grey = 254 - m_hueBright->value();
     m_hueBrightSwatch->setStyleSheet(QStringLiteral("background:%1;").arg(QColor(grey, grey, grey).name()));
     const int sat = (m_hueMired->value() - 153) * 80 / 347;
@@ -613,12 +613,12 @@ void ActionEditor::updateLabels()
 
 QString ActionEditor::commandCaption(int protocol, int command) const
 {
-    const CommandPageInfo *p = CommandPageForProtocol(protocol);
+    const CommandPageInfo *p = Editor::CommandPageForProtocol(protocol);
     if (!p)
         return {};
     if (QRadioButton *r = radio(p->prefix, command))
         return r->text();
-    return DefaultCommandCaption(protocol, command);
+    return Editor::DefaultCommandCaption(protocol, command);
 }
 
 // ---- "Pausen - Wdh." -------------------------------------------------------------------
@@ -694,7 +694,7 @@ void ActionEditor::pauseKindChanged()
 
 void ActionEditor::updatePauseLabels()
 {
-    m_pauseValue->setText(PauseValueLabel(m_short->isChecked() ? nkShortPause : nkLongPause, m_pause->value()));
+    m_pauseValue->setText(Editor::PauseValueLabel(m_short->isChecked() ? nkShortPause : nkLongPause, m_pause->value()));
 }
 
 // ---- "Marker" --------------------------------------------------------------------------
@@ -729,7 +729,7 @@ void ActionEditor::buildMarkerPage()
     connect(m_marker, &QComboBox::currentIndexChanged, this, [this] { choiceChanged(); });
     for (QRadioButton *r : {m_mkOn, m_mkOff, m_mkToggle})
         connect(r, &QRadioButton::clicked, this, [this] {
-            if (SceneNode *f = m_ctx.focusedNode(); f && !IsTriggerNode(f))
+            if (SceneNode *f = m_ctx.focusedNode(); f && !Editor::IsTriggerNode(f))
                 m_update->setEnabled(true);
         });
     addTab(page, QStringLiteral("Marker"));
@@ -742,10 +742,10 @@ void ActionEditor::rebuildMarkerList()
     if (m_marker->count() != kMarkerCount) {
         m_marker->clear();
         for (int i = 0; i < kMarkerCount; ++i)
-            m_marker->addItem(MarkerListEntryText(m_cfg, i));
+            m_marker->addItem(Model::MarkerListEntryText(m_cfg, i));
     } else {
         for (int i = 0; i < kMarkerCount; ++i)
-            m_marker->setItemText(i, MarkerListEntryText(m_cfg, i));
+            m_marker->setItemText(i, Model::MarkerListEntryText(m_cfg, i));
     }
     m_marker->setCurrentIndex(keep);
 }
@@ -788,10 +788,10 @@ ActionPageValues ActionEditor::values() const
 
 void ActionEditor::loadAction(const TTreeData &d)
 {
-    const ActuatorNode *an = d.kind == nkActuatorCommand ? FindActuatorByIndex(m_cfg, d.target) : nullptr;
+    const ActuatorNode *an = d.kind == nkActuatorCommand ? Model::FindActuatorByIndex(m_cfg, d.target) : nullptr;
     const TTreeDataAktor *a = an && !an->data.isZone() ? &an->data : nullptr;
     ActionPageValues v = values();
-    LoadActionValues(d, a, v);
+    Editor::LoadActionValues(d, a, v);
     switch (d.kind) {
     case nkActuatorCommand: {
         setCurrentIndex(PageActuators);
@@ -817,8 +817,8 @@ void ActionEditor::loadAction(const TTreeData &d)
             }
             updateLabels();
             const int col = a->Protocol == ActProto::AlexaBell ? 2 : 1;
-            QString status = ActuatorColumnText(m_cfg, *an, col);
-            if (const ActuatorNode *zone = ZoneOf(*an))
+            QString status = Model::ActuatorColumnText(m_cfg, *an, col);
+            if (const ActuatorNode *zone = Model::ZoneOf(*an))
                 status += QStringLiteral(" - ") + ZoneDisplayName(zone->data);
             emit statusText(status);
         }
@@ -879,17 +879,17 @@ void ActionEditor::bt_addActionClick()
         if (r->childCount() >= kMaxActionsPerTrigger)
             return;
         SceneNode *n = nullptr;
-        if (IsTriggerNode(r))
-            n = m_ctx.treeOps().insert(r, r->childCount(), NewActionNode(nkActuatorCommand));
+        if (Editor::IsTriggerNode(r))
+            n = m_ctx.treeOps().insert(r, r->childCount(), Model::NewActionNode(nkActuatorCommand));
         else
-            n = m_ctx.treeOps().insert(r->parent(), r->indexInParent() + 1, NewActionNode(nkActuatorCommand));
+            n = m_ctx.treeOps().insert(r->parent(), r->indexInParent() + 1, Model::NewActionNode(nkActuatorCommand));
         m_ctx.showNode(n, Ctx::CollapseOthers | Ctx::ExpandParent | Ctx::Focus | Ctx::ScrollTo);
     }
     SceneNode *n = m_ctx.firstSelected();
-    if (!n || IsTriggerNode(n))
+    if (!n || Editor::IsTriggerNode(n))
         return;
     m_ctx.showNode(n, Ctx::ExpandParent);
-    FillActionRecord(n->data, v, v.page == PageActuators ? a : nullptr);
+    Editor::FillActionRecord(n->data, v, v.page == PageActuators ? a : nullptr);
     m_ctx.treeOps().changed(n);
     quiet.release();
     m_ctx.loadIntoEditors(n);
@@ -903,11 +903,11 @@ void ActionEditor::bt_updateActionClick()
         return;
     m_ctx.setEditMode(EditingContext::EditMode::UpdatingAction);
     m_ctx.endDescriptionEdit();
-    if (AskOkCancel(QStringLiteral("Möchten Sie wirklich aktualisieren?"))) {
+    if (Base::AskOkCancel(QStringLiteral("Möchten Sie wirklich aktualisieren?"))) {
         bt_addActionClick();
     } else {
         m_ctx.resetEditMode();
-        if (SceneNode *f = m_ctx.focusedNode(); f && !IsTriggerNode(f))
+        if (SceneNode *f = m_ctx.focusedNode(); f && !Editor::IsTriggerNode(f))
             loadAction(f->data);
     }
     m_ctx.resetEditMode();
@@ -918,7 +918,7 @@ void ActionEditor::bt_sendDirectClick()
     const TTreeDataAktor *a = chosenActuator();
     if (!a)
         return;
-    const QString text = TestCommandText(*a, values(), LoadEncoderContext(IniFile::harbix(), m_ctx.selectedHost()));
+    const QString text = Editor::TestCommandText(*a, values(), Actuators::LoadEncoderContext(IniFile::harbix(), m_ctx.selectedHost()));
     if (!text.isEmpty())
         m_ctx.sendControl(text);
 }
@@ -928,7 +928,7 @@ void ActionEditor::teachGiraScene(int scene)
     const TTreeDataAktor *a = chosenActuator();
     if (!a || a->Protocol != ActProto::Gira)
         return;
-    m_ctx.sendControl(GiraSceneTeachCommand(*a, scene));
+    m_ctx.sendControl(Editor::GiraSceneTeachCommand(*a, scene));
 }
 
 void ActionEditor::BT_CreateAktorClick()

@@ -209,7 +209,7 @@ void SceneTreeModel::sortByNumber()
     nodes.reserve(size_t(before.size()));
     for (const QModelIndex &i : before)
         nodes.emplace_back(nodeFromIndex(i), i.column());
-    SortScenesByNumber(m_cfg.scenes);
+    Editor::SortScenesByNumber(m_cfg.scenes);
     QModelIndexList after;
     after.reserve(before.size());
     for (const auto &[n, col] : nodes)
@@ -278,11 +278,11 @@ QVariant SceneTreeModel::data(const QModelIndex &index, int role) const
     const bool trigger = n->parent() && n->parent()->isRoot();
     switch (role) {
     case Qt::DisplayRole:
-        return SceneColumnText(m_cfg, *n, col);
+        return Model::SceneColumnText(m_cfg, *n, col);
     case Qt::EditRole:
-        return col == 1 ? d.text : SceneColumnText(m_cfg, *n, col);
+        return col == 1 ? d.text : Model::SceneColumnText(m_cfg, *n, col);
     case Qt::ToolTipRole: {
-        const QString h = SceneHint(m_cfg, *n, col);
+        const QString h = Model::SceneHint(m_cfg, *n, col);
         return h.isEmpty() ? QVariant() : QVariant(h);
     }
     case Qt::DecorationRole:
@@ -324,7 +324,7 @@ QVariant SceneTreeModel::data(const QModelIndex &index, int role) const
         return triggerInactive(n);
     case HueColorRole:
         if (col == 1 && d.kind == nkActuatorCommand && d.command == 7) {
-            const ActuatorNode *a = FindActuatorByIndex(m_cfg, d.target);
+            const ActuatorNode *a = Model::FindActuatorByIndex(m_cfg, d.target);
             if (a && a->data.Protocol == ActProto::Hue) {
                 const quint32 c = quint32(d.hueColor);
                 return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));

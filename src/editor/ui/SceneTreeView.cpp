@@ -168,7 +168,7 @@ std::vector<SceneNode *> SceneTreeView::selectedNodes() const
     for (const QModelIndex &i : selectionModel()->selectedRows(0))
         if (SceneNode *n = m_model->nodeFromIndex(i))
             out.push_back(n);
-    SortInTreeOrder(m_cfg.scenes, out);
+    Editor::SortInTreeOrder(m_cfg.scenes, out);
     return out;
 }
 
@@ -230,7 +230,7 @@ void SceneTreeView::scrollToNode(SceneNode *node)
 
 void SceneTreeView::startDescriptionEdit(SceneNode *node)
 {
-    if (!IsTriggerNode(node))
+    if (!Editor::IsTriggerNode(node))
         return;
     const QModelIndex i = m_model->indexFromNode(node, 1);
     if (i.isValid())
@@ -360,7 +360,7 @@ void SceneTreeView::onFocusChanged(SceneNode *node)
     emit statusText(QString());
     // The editors load the node (unless their own "Hinzufügen" moved the focus).
     m_ctx.focusMoved(node);
-    setHeadersForKind(node->data.kind, !IsTriggerNode(node));
+    setHeadersForKind(node->data.kind, !Editor::IsTriggerNode(node));
     viewport()->update(); // the group link follows the focus
 }
 
@@ -381,7 +381,7 @@ void SceneTreeView::mousePressEvent(QMouseEvent *e)
     }
     QTreeView::mousePressEvent(e);
     SceneNode *n = m_model->nodeFromIndex(idx);
-    if (e->button() == Qt::LeftButton && idx.column() == 1 && IsTriggerNode(n) && n->data.text.isEmpty()
+    if (e->button() == Qt::LeftButton && idx.column() == 1 && Editor::IsTriggerNode(n) && n->data.text.isEmpty()
         && !(e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)))
         edit(idx);
 }
@@ -420,7 +420,7 @@ void SceneTreeView::focusInEvent(QFocusEvent *e)
 void SceneTreeView::mouseDoubleClickEvent(QMouseEvent *e)
 {
     SceneNode *n = m_model->nodeFromIndex(indexAt(e->position().toPoint()));
-    if (n && !IsTriggerNode(n) && n->data.kind == nkActuatorCommand) {
+    if (n && !Editor::IsTriggerNode(n) && n->data.kind == nkActuatorCommand) {
         m_ctx.openActuatorManager(n->data.target);
         return;
     }
@@ -500,9 +500,9 @@ void SceneTreeView::paintEvent(QPaintEvent *e)
 {
     QTreeView::paintEvent(e);
     SceneNode *f = focusedNode();
-    if (!IsTriggerNode(f) || f->data.kind != nkManual || f->data.groupPartner <= 0)
+    if (!Editor::IsTriggerNode(f) || f->data.kind != nkManual || f->data.groupPartner <= 0)
         return;
-    SceneNode *partner = GroupPartnerNode(m_cfg, *f);
+    SceneNode *partner = Model::GroupPartnerNode(m_cfg, *f);
     if (!partner || partner == f)
         return;
     auto centre = [&](SceneNode *n) {
@@ -572,7 +572,7 @@ void SceneTreeView::dragMoveEvent(QDragMoveEvent *e)
     DropPosition pos{};
     bool ok = !m_dragged.empty() && dropTarget(e, &t, &pos);
     for (SceneNode *d : m_dragged)
-        ok = ok && DropAccepted(d, t, pos);
+        ok = ok && Editor::DropAccepted(d, t, pos);
     if (ok)
         e->accept();
     else
@@ -599,15 +599,15 @@ void SceneTreeView::dropEvent(QDropEvent *e)
 bool SceneTreeView::dropDragged(SceneNode *target, DropPosition pos, bool copy)
 {
     std::vector<SceneNode *> dragged = m_dragged;
-    SortInTreeOrder(m_cfg.scenes, dragged);
+    Editor::SortInTreeOrder(m_cfg.scenes, dragged);
     if (dragged.empty() || !target)
         return false;
     for (SceneNode *d : dragged)
-        if (!DropAccepted(d, target, pos))
+        if (!Editor::DropAccepted(d, target, pos))
             return false;
     m_ctx.SaveUndoPoint();
     const bool betweenLevels = target->level() != dragged.front()->level();
-    const auto dropped = DropNodes(m_cfg, m_model->ops(), dragged, target, pos, copy);
+    const auto dropped = Editor::DropNodes(m_cfg, m_model->ops(), dragged, target, pos, copy);
     if (dropped.empty())
         return false;
     selectNodes(dropped);
@@ -649,7 +649,7 @@ void SceneTreeView::pasteNodes()
     } ops;
     ops.v = this;
     ops.collapsed = &collapsed;
-    const PasteResult r = PasteNodes(m_cfg, ops, m_ctx.clipboard(), sel, [this] { m_ctx.SaveUndoPoint(); });
+    const PasteResult r = Editor::PasteNodes(m_cfg, ops, m_ctx.clipboard(), sel, [this] { m_ctx.SaveUndoPoint(); });
     if (!r.pasted)
         return;
     selectNodes(r.selected);
@@ -663,7 +663,7 @@ void SceneTreeView::deleteNodes()
     const auto sel = selectedNodes();
     if (sel.empty())
         return;
-    const TreeDeleteResult r = DeleteSelectedNodes(
+    const TreeDeleteResult r = Editor::DeleteSelectedNodes(
         m_cfg, m_model->ops(), sel, [this](const SceneNode *n) { return isNodeVisible(n); },
         [this] { m_ctx.SaveUndoPoint(); }, &m_ctx.clipboard());
     if (!r.message.isEmpty())
@@ -779,7 +779,7 @@ void SceneTreeView::updateMenuState(bool fromMenuBar)
     menuAction(QStringLiteral("mi_Redo"))->setVisible(fromMenuBar);
     menuAction(QStringLiteral("mi_Undo"))->setEnabled(m_ctx.canUndo());
     menuAction(QStringLiteral("mi_Redo"))->setEnabled(m_ctx.canRedo());
-    const TreeMenuState st = ComputeTreeMenuState(m_cfg, focusedNode(), selectedNodes());
+    const TreeMenuState st = Editor::ComputeTreeMenuState(m_cfg, focusedNode(), selectedNodes());
     auto apply = [this](const char *name, const MenuItemState &s) {
         QAction *a = menuAction(QString::fromLatin1(name));
         a->setEnabled(s.enabled);
@@ -815,26 +815,26 @@ void SceneTreeView::syncMenu()
 
 void SceneTreeView::toggleShortPress()
 {
-    if (ToggleRole(m_cfg, firstSelected(), SceneRole::ShortPress))
+    if (Editor::ToggleRole(m_cfg, firstSelected(), SceneRole::ShortPress))
         refreshAll();
 }
 
 void SceneTreeView::toggleLongPress()
 {
-    if (ToggleRole(m_cfg, firstSelected(), SceneRole::LongPress))
+    if (Editor::ToggleRole(m_cfg, firstSelected(), SceneRole::LongPress))
         refreshAll();
 }
 
 void SceneTreeView::togglePowerLoss()
 {
-    if (ToggleRole(m_cfg, firstSelected(), SceneRole::PowerLoss))
+    if (Editor::ToggleRole(m_cfg, firstSelected(), SceneRole::PowerLoss))
         refreshAll();
 }
 
 void SceneTreeView::toggleOnlyEvening()
 {
     SceneNode *n = firstSelected();
-    if (ToggleOnlyEvening(n)) {
+    if (Editor::ToggleOnlyEvening(n)) {
         m_model->nodeChanged(n);
         m_cfg.MarkChanged();
     }
@@ -843,7 +843,7 @@ void SceneTreeView::toggleOnlyEvening()
 void SceneTreeView::toggleOnlyDaytime()
 {
     SceneNode *n = firstSelected();
-    if (ToggleOnlyDaytime(n)) {
+    if (Editor::ToggleOnlyDaytime(n)) {
         m_model->nodeChanged(n);
         m_cfg.MarkChanged();
     }
@@ -852,7 +852,7 @@ void SceneTreeView::toggleOnlyDaytime()
 void SceneTreeView::applyEmail()
 {
     SceneNode *n = firstSelected();
-    if (SetEmailFlags(n, menuAction(QStringLiteral("mi_EmailStandard"))->isChecked(),
+    if (Editor::SetEmailFlags(n, menuAction(QStringLiteral("mi_EmailStandard"))->isChecked(),
                       menuAction(QStringLiteral("mi_EmailAlarm"))->isChecked())) {
         m_model->nodeChanged(n);
         m_cfg.MarkChanged();
@@ -886,7 +886,7 @@ void SceneTreeView::applyGroup()
     m_ctx.SaveUndoPoint();
     SceneNode *scene = sel[0];
     SceneNode *next = sel.size() > 1 ? sel[1] : nullptr;
-    if (ToggleGroup(m_cfg, scene, next)) {
+    if (Editor::ToggleGroup(m_cfg, scene, next)) {
         m_cfg.MarkChanged();
         refreshAll();
     }
@@ -901,7 +901,7 @@ void SceneTreeView::toggleGroup()
 void SceneTreeView::applyHideWeb()
 {
     const auto sel = selectedNodes();
-    SetHideWeb(sel, menuAction(QStringLiteral("mi_HideWeb"))->isChecked());
+    Editor::SetHideWeb(sel, menuAction(QStringLiteral("mi_HideWeb"))->isChecked());
     for (SceneNode *n : sel)
         m_model->nodeChanged(n);
     m_cfg.MarkChanged();
@@ -916,7 +916,7 @@ void SceneTreeView::toggleHideWeb()
 void SceneTreeView::applyHideAlexa()
 {
     SceneNode *n = firstSelected();
-    if (!IsTriggerNode(n) || n->data.kind != nkManual)
+    if (!Editor::IsTriggerNode(n) || n->data.kind != nkManual)
         return;
     n->data.hideAlexa = menuAction(QStringLiteral("mi_HideAlexa"))->isChecked();
     m_model->nodeChanged(n);
@@ -932,7 +932,7 @@ void SceneTreeView::toggleHideAlexa()
 void SceneTreeView::toggleFastRepeat()
 {
     SceneNode *n = firstSelected();
-    if (ToggleFastRepeat(n)) {
+    if (Editor::ToggleFastRepeat(n)) {
         menuAction(QStringLiteral("mi_FastRepeat"))->setChecked(n->data.fastRepeat);
         m_model->nodeChanged(n);
         m_cfg.MarkChanged();

@@ -177,7 +177,7 @@ TriggerEditor::TriggerEditor(EditingContext &ctx, QWidget *parent)
 void TriggerEditor::showNode(SceneNode *node, bool load)
 {
     // "Aktualisieren" rewrites a focused trigger; an action's trigger is shown, not updated.
-    const bool trigger = node && IsTriggerNode(node);
+    const bool trigger = node && Editor::IsTriggerNode(node);
     if (load && node && !trigger && !node->parent()->isRoot())
         loadTrigger(node->parent()->data);
     else if (load && trigger)
@@ -240,7 +240,7 @@ void TriggerEditor::buildButtonPage()
 
 void TriggerEditor::numberEdited()
 {
-    const QString filtered = FilterSceneNumberText(m_nummer->text());
+    const QString filtered = Editor::FilterSceneNumberText(m_nummer->text());
     if (filtered != m_nummer->text()) {
         m_nummer->setText(filtered);
         m_nummer->setCursorPosition(int(filtered.size()));
@@ -351,7 +351,7 @@ void TriggerEditor::updateTimeLabels()
     v.hour = m_hour->value();
     v.minute = m_minute->value();
     v.adjust = m_adjust->value();
-    m_time->setText(TimeLabelText(v));
+    m_time->setText(Editor::TimeLabelText(v));
 }
 
 void TriggerEditor::setCoordinates(const QString &latitude, const QString &longitude)
@@ -368,10 +368,10 @@ void TriggerEditor::refreshAstroLabel()
     const QString lat = m_latitude.isEmpty() ? m_cfg.latitude : m_latitude;
     const QString lon = m_longitude.isEmpty() ? m_cfg.longitude : m_longitude;
     const QDateTime now = Clock::system().now();
-    const TwilightPair t = TwilightTimes(now.date().dayOfYear(), false, ParseCoordinate(lat), ParseCoordinate(lon),
+    const TwilightPair t = TwilightTimes(now.date().dayOfYear(), false, Link::ParseCoordinate(lat), Link::ParseCoordinate(lon),
                                          AstroSettings{});
     const double event = m_sunrise->isChecked() ? t.morning : t.evening;
-    m_sunriseLabel->setText(AstroNowText(event, m_adjust->value(), IsSummerTime(now) != 0));
+    m_sunriseLabel->setText(Editor::AstroNowText(event, m_adjust->value(), IsSummerTime(now) != 0));
 }
 
 void TriggerEditor::buildTempPage()
@@ -454,14 +454,14 @@ void TriggerEditor::quantityChanged()
 
 void TriggerEditor::updateTempLabel()
 {
-    m_lbTemp->setText(ThresholdLabelText(m_tbTemp->value(), m_hum->isChecked()));
+    m_lbTemp->setText(Editor::ThresholdLabelText(m_tbTemp->value(), m_hum->isChecked()));
 }
 
 void TriggerEditor::rebuildChannelList()
 {
     const QSignalBlocker b(m_channel);
     m_channel->clear();
-    for (const ChannelEntry &e : ChannelListEntries(m_cfg)) {
+    for (const ChannelEntry &e : Editor::ChannelListEntries(m_cfg)) {
         m_channel->addItem(e.text);
         m_channel->setItemData(m_channel->count() - 1, e.silver, Qt::UserRole + 1);
     }
@@ -520,11 +520,11 @@ void TriggerEditor::buildTransmitterPage()
         }
     });
     connect(m_mode433, &QComboBox::activated, this, [this](int i) {
-        m_ctx.sendControl(Mode433Command(i));
+        m_ctx.sendControl(Editor::Mode433Command(i));
         emit receiverModeChanged(mode433(), mode868());
     });
     connect(m_mode868, &QComboBox::activated, this, [this](int i) {
-        m_ctx.sendControl(Mode868Command(i));
+        m_ctx.sendControl(Editor::Mode868Command(i));
         emit receiverModeChanged(mode433(), mode868());
     });
     addTab(page, QStringLiteral("Funkbus Sender"));
@@ -549,7 +549,7 @@ int TriggerEditor::mode868() const
 void TriggerEditor::receiveSenderCode(qint64 code, int senderType)
 {
     m_senderType->setText(QString::number(senderType));
-    m_senderId->setText(SenderCodeText(code, senderType));
+    m_senderId->setText(Model::SenderCodeText(code, senderType));
     m_blinkCount = 0;
     m_receiver->show();
     m_blink->start();
@@ -582,7 +582,7 @@ TriggerPageValues TriggerEditor::values() const
 void TriggerEditor::loadTrigger(const TTreeData &d)
 {
     TriggerPageValues v = values();
-    LoadTriggerValues(d, v);
+    Editor::LoadTriggerValues(d, v);
     switch (d.kind) {
     case nkManual: {
         const QSignalBlocker b(m_ud);
@@ -637,7 +637,7 @@ void TriggerEditor::resetForNew()
 
 void TriggerEditor::applyPageHeaders()
 {
-    m_ctx.showHeadersFor(TriggerKindsOfPage(std::clamp(currentIndex(), 0, 3)).first(), false);
+    m_ctx.showHeadersFor(Editor::TriggerKindsOfPage(std::clamp(currentIndex(), 0, 3)).first(), false);
 }
 
 // ---- commands --------------------------------------------------------------------------
@@ -645,7 +645,7 @@ void TriggerEditor::applyPageHeaders()
 void TriggerEditor::PC_EventChange(int page)
 {
     m_ctx.resetEditMode();
-    m_ctx.selectTriggersOfKinds(TriggerKindsOfPage(page));
+    m_ctx.selectTriggersOfKinds(Editor::TriggerKindsOfPage(page));
     applyPageHeaders();
 }
 
@@ -660,7 +660,7 @@ void TriggerEditor::BT_AddButtonClick()
     const Ctx::SuppressLoad quiet(m_ctx);
 
     auto create = [&](quint8 kind) {
-        SceneNode *n = m_ctx.treeOps().insert(&m_cfg.scenes, m_cfg.scenes.childCount(), NewTriggerNode(kind));
+        SceneNode *n = m_ctx.treeOps().insert(&m_cfg.scenes, m_cfg.scenes.childCount(), Model::NewTriggerNode(kind));
         m_ctx.showNode(n, Ctx::CollapseOthers | Ctx::Focus | Ctx::ScrollTo);
         return n;
     };
@@ -668,7 +668,7 @@ void TriggerEditor::BT_AddButtonClick()
         switch (page) {
         case PageButton: {
             create(nkManual);
-            const int n = NumberForNewScene(m_cfg, v.number);
+            const int n = Editor::NumberForNewScene(m_cfg, v.number);
             if (n != v.number) {
                 m_ud->setValue(n);
                 m_nummer->setText(QString::number(m_ud->value()));
@@ -677,7 +677,7 @@ void TriggerEditor::BT_AddButtonClick()
             break;
         }
         case PageTime:
-            if (!HasWeekday(v)) {
+            if (!Editor::HasWeekday(v)) {
                 ShowMessageBox(QStringLiteral("Bitte mindestens einen Wochentag auswählen!"));
                 return;
             }
@@ -710,22 +710,22 @@ void TriggerEditor::BT_AddButtonClick()
         }
         break;
     case PageTime:
-        if (!HasWeekday(v)) {
+        if (!Editor::HasWeekday(v)) {
             ShowMessageBox(QStringLiteral("Bitte mindestens einen Wochentag auswählen!"));
             return;
         }
         if (d.kind == nkTimeTrigger)
-            ApplyTimeValues(d, v);
+            Editor::ApplyTimeValues(d, v);
         break;
     case PageTemp:
-        ApplyThermoValues(d, v);
+        Editor::ApplyThermoValues(d, v);
         break;
     default:
         if (d.kind == nkSenderTrigger) {
-            const qint64 code = SenderCodeFromText(v.senderText.trimmed(), v.senderType);
+            const qint64 code = Model::SenderCodeFromText(v.senderText.trimmed(), v.senderType);
             // The trigger being updated does not count as a second user of its own code.
             const SceneNode *other = FindSender(m_cfg, code, v.senderType, n);
-            ApplySenderValues(d, v);
+            Editor::ApplySenderValues(d, v);
             if (other)
                 ShowMessageBox(QStringLiteral("Dieser Sender wird in der Konfiguration bereits benutzt!"),
                                ShowMessages::SenderAlreadyUsed);
@@ -746,13 +746,13 @@ void TriggerEditor::bt_updateButtonClick()
         return;
     m_ctx.setEditMode(EditingContext::EditMode::UpdatingTrigger);
     m_ctx.endDescriptionEdit();
-    if (AskOkCancel(QStringLiteral("Möchten Sie wirklich aktualisieren?"))) {
+    if (Base::AskOkCancel(QStringLiteral("Möchten Sie wirklich aktualisieren?"))) {
         BT_AddButtonClick();
     } else {
         m_ctx.resetEditMode();
         SceneNode *f = m_ctx.focusedNode();
         if (f)
-            loadTrigger((IsTriggerNode(f) ? f : f->parent())->data);
+            loadTrigger((Editor::IsTriggerNode(f) ? f : f->parent())->data);
     }
     m_ctx.resetEditMode();
 }
@@ -764,5 +764,5 @@ void TriggerEditor::bt_teachIRClick()
     ShowMessageBox(QStringLiteral("Bitte richten Sie jetzt die Fernbedienung so aus, dass die Signale des "
                                   "Domoras empfangen werden können!"),
                    ShowMessages::AimRemoteControl);
-    m_ctx.sendControl(IrTeachCommand(m_nummer->text().toInt()));
+    m_ctx.sendControl(Editor::IrTeachCommand(m_nummer->text().toInt()));
 }

@@ -123,7 +123,7 @@ public:
                 + QStringLiteral(") ");
         p->drawText(opt.rect.adjusted(6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
         if (channel.isValid()) {
-            const int bars = SignalBars(i.data(QualityRole).toInt());
+            const int bars = Link::SignalBars(i.data(QualityRole).toInt());
             for (int b = 0; b < 4; ++b) {
                 const int h = 4 * (b + 1);
                 const QRect r(opt.rect.left() + 210 + 5 * b, opt.rect.bottom() - 4 - h, 4, h);
@@ -750,7 +750,7 @@ bool TForm14::eventFilter(QObject *watched, QEvent *event)
     if (t == QEvent::MouseButtonRelease && (watched == m_macLink || watched == m_dnsLabel)) {
         auto *m = static_cast<QMouseEvent *>(event);
         if (watched == m_macLink && !m_mac.isEmpty()) {
-            QGuiApplication::clipboard()->setText(PlainMac(m_mac));
+            QGuiApplication::clipboard()->setText(Link::PlainMac(m_mac));
             ShowMessageBox(QStringLiteral("Die MAC Adresse wurde in die Zwischenablage kopiert!"));
         } else if (watched == m_dnsLabel) {
             if (m->button() == Qt::RightButton) {
@@ -871,7 +871,7 @@ void TForm14::loadFromSettings()
 {
     IniFile ini = IniFile::harbix();
     QStringList refused;
-    SetupFields f = LoadSetupFields(ini, CredentialStore::instance(), &refused);
+    SetupFields f = Link::LoadSetupFields(ini, CredentialStore::instance(), &refused);
     // The access values are the current access data's (a reply or manual entry may have
     // set them already).
     const AccessData a = CurrentAccess::get();
@@ -883,7 +883,7 @@ void TForm14::loadFromSettings()
         f.port = a.port;
     setFields(f);
     if (!refused.isEmpty())
-        ShowTranslatedMessage(NotRememberedText(refused));
+        Base::ShowTranslatedMessage(Link::NotRememberedText(refused));
     const QString last = DeviceListModel::lastDevice(ini);
     if (!last.isEmpty() && m_list.currentText().isEmpty())
         m_list.selectText(last);
@@ -912,10 +912,10 @@ QString TForm14::dynDnsAddress() const { return m_useDns->isChecked() && !m_mac.
 
 void TForm14::setMacAndDns(const QString &macIn, const QString &dnsLabel)
 {
-    const QString mac = FormatMac(macIn);
+    const QString mac = Link::FormatMac(macIn);
     m_mac = mac;
     m_fwMac->setText(mac.isEmpty() ? kNone : mac);
-    m_macLink->setText(mac.isEmpty() ? kNone : PlainMac(mac));
+    m_macLink->setText(mac.isEmpty() ? kNone : Link::PlainMac(mac));
     if (!dnsLabel.isEmpty())
         m_dnsLabel->setText(dnsLabel);
     else
@@ -924,7 +924,7 @@ void TForm14::setMacAndDns(const QString &macIn, const QString &dnsLabel)
 
 void TForm14::updateDnsLabel()
 {
-    m_dnsLabel->setText(m_mac.isEmpty() ? QString() : DynDnsLabel(m_mac, DynDnsDomain(IniFile::harbix())));
+    m_dnsLabel->setText(m_mac.isEmpty() ? QString() : Link::DynDnsLabel(m_mac, Link::DynDnsDomain(IniFile::harbix())));
     m_dnsLabel->setVisible(m_useDns->isChecked());
     m_dnsNote->setVisible(m_useDns->isChecked());
 }
@@ -968,7 +968,7 @@ void TForm14::updateExtenderMarks()
 void TForm14::applyReply(const WhoAmIReply &r)
 {
     SetupFields f = fields();
-    ApplyWhoAmIToSetup(f, r);
+    Link::ApplyWhoAmIToSetup(f, r);
     const SetupMarks keep = m_marks; // a reply never marks a group
     setFields(f);
     m_marks = keep;
@@ -988,7 +988,7 @@ void TForm14::startStatusRead(const QString &address, bool withWifiList)
 {
     if (address.isEmpty())
         return;
-    GatewayTarget target = CurrentGatewayTarget();
+    GatewayTarget target = Link::CurrentGatewayTarget();
     target.entry = address;
     auto *t = new TMyThread4(target, this);
     connect(t, &TMyThread4::statusRead, this, &TForm14::applyStatus, Qt::QueuedConnection);
@@ -1024,7 +1024,7 @@ void TForm14::startWifiScan(bool automatic)
         return;
     m_scanButton->hide();
     m_scanBusy->show();
-    auto *t = new TMyThread6(CurrentGatewayTarget(), automatic, this);
+    auto *t = new TMyThread6(Link::CurrentGatewayTarget(), automatic, this);
     t->setScanWaitMs(m_scanWaitMs);
     m_scan = t;
     connect(t, &TMyThread6::scanned, this, &TForm14::fillNetworks, Qt::QueuedConnection);
@@ -1084,9 +1084,9 @@ void TForm14::runApply(bool closeOnSuccess)
     const std::optional<SetupPage> shown = closeOnSuccess ? std::nullopt : std::optional<SetupPage>(currentPage());
     const bool cloudEntry = m_list.currentText() == DeviceListModel::cloudCaption();
     IniFile ini = IniFile::harbix();
-    const SetupApplyResult r = ApplySetup(f, m_marks, shown, env, cloudEntry, ini, CredentialStore::instance(),
+    const SetupApplyResult r = Link::ApplySetup(f, m_marks, shown, env, cloudEntry, ini, CredentialStore::instance(),
                                           [](const QString &command) {
-                                              return SendControl(CurrentGatewayTarget(), command, true);
+                                              return SendControl(Link::CurrentGatewayTarget(), command, true);
                                           });
     const SetupMarks keep = m_marks;
     setFields(f); // trimmed network name and key, emptied cloud password
@@ -1111,9 +1111,9 @@ void TForm14::runApply(bool closeOnSuccess)
 
 void TForm14::bt_sendTestMailClick()
 {
-    const QString command = TestMailCommand(fields());
+    const QString command = Link::TestMailCommand(fields());
     if (!command.isEmpty())
-        SendControl(CurrentGatewayTarget(), command, true);
+        SendControl(Link::CurrentGatewayTarget(), command, true);
 }
 
 void TForm14::bt_logURLClick()
@@ -1123,12 +1123,12 @@ void TForm14::bt_logURLClick()
         return;
     }
     IniFile ini = IniFile::harbix();
-    SaveSetupFields(ini, CredentialStore::instance(), fields());
+    Link::SaveSetupFields(ini, CredentialStore::instance(), fields());
     QString error;
-    const QString page = PostLoggingPassword(ini.readString(QStringLiteral("Cloud"), QStringLiteral("Logging Address")),
-                                             PlainMac(m_mac), m_logPass->text(), &error);
+    const QString page = Link::PostLoggingPassword(ini.readString(QStringLiteral("Cloud"), QStringLiteral("Logging Address")),
+                                             Link::PlainMac(m_mac), m_logPass->text(), &error);
     if (page.isEmpty()) {
-        ShowTranslatedMessage(error);
+        Base::ShowTranslatedMessage(error);
         return;
     }
     if (openUrl)
@@ -1153,7 +1153,7 @@ void TForm14::cloudLoginLeft()
     }
     m_cloudBusy->show();
     const QString base = IniFile::harbix().readString(QStringLiteral("Cloud"), QStringLiteral("Base Address")).trimmed();
-    auto *t = new TMyThread5(base, login, PlainMac(m_mac), this);
+    auto *t = new TMyThread5(base, login, Link::PlainMac(m_mac), this);
     connect(t, &TMyThread5::checked, this, [this](bool available) {
         m_cloudBusy->hide();
         if (available) {
@@ -1202,7 +1202,7 @@ void TForm14::removeExtender(int slot)
         m_extIP[0]->clear();
         if (m_events)
             m_events->setMasterAddress(QString());
-        SendControl(CurrentGatewayTarget(), QStringLiteral("master=&SAVECONF"));
+        SendControl(Link::CurrentGatewayTarget(), QStringLiteral("master=&SAVECONF"));
     } else {
         const QString address = m_extIP[size_t(slot)]->text();
         if (!address.isEmpty())
@@ -1220,7 +1220,7 @@ void TForm14::BT_FWUpdateClick()
 {
     if (!RequireDevice())
         return;
-    m_firmware->setGateway(CurrentGatewayTarget());
+    m_firmware->setGateway(Link::CurrentGatewayTarget());
     if (m_fwServer->isChecked()) {
         m_firmware->startFromServer();
         return;

@@ -113,14 +113,14 @@ void RunTransfer(const TransferShell &shell)
     g_main = shell.window;
     TransferProgressWindow(); // exists before the pipeline reports
     const IniFile ini = IniFile::harbix();
-    TransferRequest req = BuildTransferRequest(ini, CredentialStore::instance(), *shell.cfg, CurrentGatewayTarget(),
+    TransferRequest req = Transfer::BuildTransferRequest(ini, CredentialStore::instance(), *shell.cfg, Link::CurrentGatewayTarget(),
                                                AppPaths::settingsFolder(), AppPaths::programFolder(),
                                                g_setup ? g_setup() : TransferSetupValues{});
     req.pages = &pages();
 
     // What the transfer changes against the last one to this gateway, before anything is done.
     if (req.gateway.selected() && !req.gateway.isCloud() && !TransferPipelineInstance().running()
-        && !ConfirmDifferencesBeforeTransfer(*shell.cfg, req.baseFolder, req.gateway.hostWithPort(), req.macLabel))
+        && !Transfer::ConfirmDifferencesBeforeTransfer(*shell.cfg, req.baseFolder, req.gateway.hostWithPort(), req.macLabel))
         return;
     TransferPipeline &pipeline = TransferPipelineInstance();
     if (pipeline.start(req) != TransferPipeline::Outcome::CloudPath)
@@ -140,6 +140,6 @@ void RunTransfer(const TransferShell &shell)
     h.finished = [] { CloudProgressWindow().startCloseTimer(); };
     h.buttons = setButtons;
     h.status = shell.status;
-    RunCloudPath(c, h);
+    Transfer::RunCloudPath(c, h);
 }
 

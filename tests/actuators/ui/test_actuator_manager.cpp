@@ -60,8 +60,8 @@ TTreeDataAktor actuator(int index, quint8 proto, qint64 id, const char *name)
 void sample(Configuration &cfg)
 {
     cfg.clearTrees();
-    ActuatorNode *z1 = cfg.actuators.appendChild(NewZoneNode(1, QStringLiteral("Wohnen")));
-    ActuatorNode *z2 = cfg.actuators.appendChild(NewZoneNode(2, QStringLiteral("Küche")));
+    ActuatorNode *z1 = cfg.actuators.appendChild(Model::NewZoneNode(1, QStringLiteral("Wohnen")));
+    ActuatorNode *z2 = cfg.actuators.appendChild(Model::NewZoneNode(2, QStringLiteral("Küche")));
     z1->appendChild(actuator(3, ActProto::FS20, 0x112233, "Lampe"));
     z1->appendChild(actuator(4, ActProto::IT, 0x12974500, "Stecker"));
     z2->appendChild(actuator(5, ActProto::IT, 0x13974500, "Lampe"));
@@ -74,8 +74,8 @@ void sample(Configuration &cfg)
 
 void useInScene(Configuration &cfg, int index)
 {
-    auto t = NewTriggerNode(nkManual);
-    auto a = NewActionNode(nkActuatorCommand);
+    auto t = Model::NewTriggerNode(nkManual);
+    auto a = Model::NewActionNode(nkActuatorCommand);
     a->data.target = index;
     t->appendChild(std::move(a));
     cfg.scenes.appendChild(std::move(t));
@@ -329,7 +329,7 @@ void TestActuatorManager::addsOnEveryPage_data()
         auto *g = t->find<QComboBox>("CB_FS20Group");
         g->setCurrentIndex(5);
         emit g->activated(5);
-        QCOMPARE(t->find<QLineEdit>("ED_FS20Code")->text(), Fs20CodeText(0x123450));
+        QCOMPARE(t->find<QLineEdit>("ED_FS20Code")->text(), Model::Fs20CodeText(0x123450));
     }) << "3 0 123450 0 0 marker0";
     QTest::newRow("433 MHz") << int(ManagerPage::IrRfLan) << F([](TestActuatorManager *t) {
         t->find<QRadioButton>("RB_433")->click();
@@ -350,7 +350,7 @@ void TestActuatorManager::addsOnEveryPage()
     QFETCH(int, page);
     QFETCH(FillFn, fill);
     QFETCH(QString, expected);
-    const int before = ActuatorCount(m_cfg->actuators);
+    const int before = Model::ActuatorCount(m_cfg->actuators);
     int result = runOpen([&] {
         m_form->focusNode(m_cfg->actuators.child(1)); // zone "Küche"
         m_form->setOpenPage(page);
@@ -360,14 +360,14 @@ void TestActuatorManager::addsOnEveryPage()
     });
     QCOMPARE(result, int(QDialog::Accepted));
     QVERIFY(m_form->treeChanged());
-    QCOMPARE(ActuatorCount(m_cfg->actuators), before + 1);
+    QCOMPARE(Model::ActuatorCount(m_cfg->actuators), before + 1);
     QVERIFY(m_undoPoints >= 1);
     // Read back from the saved file.
     const QString path = m_dir.filePath(QStringLiteral("added.hbc"));
     QVERIFY(SaveConfiguration(path, *m_cfg));
     Configuration back;
     QVERIFY(LoadConfiguration(path, back).ok);
-    const ActuatorNode *n = FindActuatorByIndex(back.actuators, 7);
+    const ActuatorNode *n = Model::FindActuatorByIndex(back.actuators, 7);
     QVERIFY(n);
     QCOMPARE(n->parent()->data.Index, 2);
     const TTreeDataAktor &a = n->data;
@@ -429,7 +429,7 @@ void TestActuatorManager::refusalsShowTheirMessage()
 void TestActuatorManager::duplicateSelectsTheExistingRow()
 {
     runOpen([&] {
-        m_form->focusNode(FindActuatorByIndex(m_cfg->actuators, 3)); // FS20 page shows its code
+        m_form->focusNode(Model::FindActuatorByIndex(m_cfg->actuators, 3)); // FS20 page shows its code
         QCOMPARE(m_form->openPage(), int(ManagerPage::FS20));
         m_form->focusNode(m_cfg->actuators.child(1));
         find<QPushButton>("BT_Add")->click();
@@ -437,24 +437,24 @@ void TestActuatorManager::duplicateSelectsTheExistingRow()
         QCOMPARE(int(m_form->selectedNodes().size()), 1);
     });
     QCOMPARE(messageTexts(), QStringList{"Dieser Aktor existiert bereits in der Liste!"});
-    QCOMPARE(ActuatorCount(m_cfg->actuators), 4);
+    QCOMPARE(Model::ActuatorCount(m_cfg->actuators), 4);
 }
 
 void TestActuatorManager::updateInPlaceAndCancel()
 {
     QSignalSpy stored(m_form.get(), &TForm9::actuatorStored);
     runOpen([&] {
-        m_form->focusNode(FindActuatorByIndex(m_cfg->actuators, 4));
+        m_form->focusNode(Model::FindActuatorByIndex(m_cfg->actuators, 4));
         QVERIFY(find<QPushButton>("BT_Update")->isEnabled());
         find<QComboBox>("CB_ITType")->setCurrentIndex(2);
         Messages::setNextAnswer(Messages::Answer::Cancel);
         find<QPushButton>("BT_Update")->click();
-        QCOMPARE(FindActuatorByIndex(m_cfg->actuators, 4)->data.SwitchType, ActSwitch::Switch);
+        QCOMPARE(Model::FindActuatorByIndex(m_cfg->actuators, 4)->data.SwitchType, ActSwitch::Switch);
         QCOMPARE(find<QComboBox>("CB_ITType")->currentIndex(), 0); // page reloaded from the node
         find<QComboBox>("CB_ITType")->setCurrentIndex(2);
         Messages::setNextAnswer(Messages::Answer::Ok);
         find<QPushButton>("BT_Update")->click();
-        QCOMPARE(FindActuatorByIndex(m_cfg->actuators, 4)->data.SwitchType, ActSwitch::BlindLR);
+        QCOMPARE(Model::FindActuatorByIndex(m_cfg->actuators, 4)->data.SwitchType, ActSwitch::BlindLR);
         QVERIFY(!m_form->updateMode());
         // Another actuator's address is refused.
         auto *id = find<QLineEdit>("ED_ITId");
@@ -462,14 +462,14 @@ void TestActuatorManager::updateInPlaceAndCancel()
         id->setText(QStringLiteral("13974500"));
         Messages::setNextAnswer(Messages::Answer::Ok);
         find<QPushButton>("BT_Update")->click();
-        QCOMPARE(FindActuatorByIndex(m_cfg->actuators, 4)->data.DeviceId, 0x12974500);
+        QCOMPARE(Model::FindActuatorByIndex(m_cfg->actuators, 4)->data.DeviceId, 0x12974500);
     });
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored[0][0].toInt(), 4);
     QCOMPARE(stored[0][1].toBool(), true);
     QCOMPARE(messageTexts(), (QStringList{"Möchten Sie wirklich aktualisieren?", "Möchten Sie wirklich aktualisieren?",
                                            "Möchten Sie wirklich aktualisieren?", "Dieser Aktor existiert bereits in der Liste!"}));
-    QCOMPARE(ActuatorCount(m_cfg->actuators), 4);
+    QCOMPARE(Model::ActuatorCount(m_cfg->actuators), 4);
 }
 
 void TestActuatorManager::multiDeleteStopsAtUsedActuator()
@@ -477,8 +477,8 @@ void TestActuatorManager::multiDeleteStopsAtUsedActuator()
     m_cfg->actuators.child(0)->appendChild(actuator(7, ActProto::IT, 0x1A974500, "Dritter"));
     useInScene(*m_cfg, 4);
     runOpen([&] {
-        m_form->selectNodes({FindActuatorByIndex(m_cfg->actuators, 7), FindActuatorByIndex(m_cfg->actuators, 3),
-                             FindActuatorByIndex(m_cfg->actuators, 4)});
+        m_form->selectNodes({Model::FindActuatorByIndex(m_cfg->actuators, 7), Model::FindActuatorByIndex(m_cfg->actuators, 3),
+                             Model::FindActuatorByIndex(m_cfg->actuators, 4)});
         QTest::keyClick(m_tree, Qt::Key_Delete);
     });
     QCOMPARE(treeOrder(*m_cfg), QStringLiteral("[1] 4 7 [2] 5 6"));
@@ -516,28 +516,28 @@ void TestActuatorManager::zoneExportImportAndBrokenFile()
 void TestActuatorManager::cancelRestoresSnapshotCloseBoxKeeps()
 {
     useInScene(*m_cfg, 3);
-    const QByteArray before = SaveConfigurationToBytes(*m_cfg);
+    const QByteArray before = Model::SaveConfigurationToBytes(*m_cfg);
     auto addTwo = [&] {
         m_form->setOpenPage(ManagerPage::AlexaBell);
         find<QPushButton>("BT_Add")->click();
         closeEditor(); // the name editor
         find<QPushButton>("BT_Add")->click();
         closeEditor();
-        m_form->focusNode(FindActuatorByIndex(m_cfg->actuators, 5));
+        m_form->focusNode(Model::FindActuatorByIndex(m_cfg->actuators, 5));
         m_form->deleteSelected();
-        QCOMPARE(ActuatorCount(m_cfg->actuators), 5);
+        QCOMPARE(Model::ActuatorCount(m_cfg->actuators), 5);
     };
     QSignalSpy restoring(m_form.get(), &TForm9::treesAboutToBeRestored);
     QSignalSpy restored(m_form.get(), &TForm9::treesRestored);
     QCOMPARE(runOpen(addTwo, "BT_Cancel"), int(QDialog::Rejected));
     QCOMPARE(restoring.size(), 1);
     QCOMPARE(restored.size(), 1);
-    QCOMPARE(SaveConfigurationToBytes(*m_cfg), before);
+    QCOMPARE(Model::SaveConfigurationToBytes(*m_cfg), before);
     QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("~actuators.tmp"))));
     QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("~config.tmp"))));
     QSignalSpy accepted(m_form.get(), &TForm9::registryAccepted);
     runOpen(addTwo, nullptr); // the window's close box
-    QCOMPARE(ActuatorCount(m_cfg->actuators), 5);
+    QCOMPARE(Model::ActuatorCount(m_cfg->actuators), 5);
     QCOMPARE(accepted.size(), 1);
     QCOMPARE(accepted[0][0].toBool(), true);
 }
@@ -546,7 +546,7 @@ void TestActuatorManager::dragAndDropThroughTheModel()
 {
     runOpen([&] {
         ActuatorTreeModel *model = m_form->treeModel();
-        const QModelIndex dragged = model->indexOf(FindActuatorByIndex(m_cfg->actuators, 6));
+        const QModelIndex dragged = model->indexOf(Model::FindActuatorByIndex(m_cfg->actuators, 6));
         const QModelIndex zone1 = model->indexOf(m_cfg->actuators.child(0));
         std::unique_ptr<QMimeData> data(model->mimeData({dragged}));
         // Dropped between the two rows of zone 1.
@@ -555,7 +555,7 @@ void TestActuatorManager::dragAndDropThroughTheModel()
         QCOMPARE(m_form->focusedNode()->data.Index, 6);
         // A zone dropped on an actuator goes before that actuator's zone.
         data.reset(model->mimeData({model->indexOf(m_cfg->actuators.child(1))}));
-        model->dropMimeData(data.get(), Qt::MoveAction, -1, 0, model->indexOf(FindActuatorByIndex(m_cfg->actuators, 4)));
+        model->dropMimeData(data.get(), Qt::MoveAction, -1, 0, model->indexOf(Model::FindActuatorByIndex(m_cfg->actuators, 4)));
         QTRY_COMPARE(treeOrder(*m_cfg), QStringLiteral("[2] 5 [1] 3 6 4"));
     });
     QCOMPARE(m_undoPoints, 2);
@@ -566,13 +566,13 @@ void TestActuatorManager::renameInTheTree()
 {
     runOpen([&] {
         ActuatorTreeModel *model = m_form->treeModel();
-        ActuatorNode *stecker = FindActuatorByIndex(m_cfg->actuators, 4);
+        ActuatorNode *stecker = Model::FindActuatorByIndex(m_cfg->actuators, 4);
         QVERIFY(model->setData(model->indexOf(stecker, 0), QStringLiteral("Lampe")));
         QCOMPARE(stecker->data.Name, QStringLiteral("Stecker"));
         QVERIFY(model->setData(model->indexOf(stecker, 0), QStringLiteral("\"Leuchte\" ")));
         QCOMPARE(stecker->data.Name, QStringLiteral("Leuchte"));
         // Codes of a LAN actuator are its URLs; "Aktualisieren" is disabled afterwards.
-        ActuatorNode *radio = FindActuatorByIndex(m_cfg->actuators, 6);
+        ActuatorNode *radio = Model::FindActuatorByIndex(m_cfg->actuators, 6);
         m_form->focusNode(radio);
         QVERIFY(model->flags(model->indexOf(radio, 6)) & Qt::ItemIsEditable);
         QVERIFY(!(model->flags(model->indexOf(stecker, 6)) & Qt::ItemIsEditable));
@@ -599,7 +599,7 @@ void TestActuatorManager::columnsFollowTheFocus()
         };
         m_form->focusNode(m_cfg->actuators.child(0));
         QCOMPARE(headers(), QStringLiteral("Beschreibung|Hintergrund|Typ|Sensor|Marker|Notiz||"));
-        m_form->focusNode(FindActuatorByIndex(m_cfg->actuators, 6));
+        m_form->focusNode(Model::FindActuatorByIndex(m_cfg->actuators, 6));
         QCOMPARE(headers(), QStringLiteral("Beschreibung|Geräte ID|Typ|Extender|Marker|Notiz|URL 1|URL 2"));
         QCOMPARE(m_form->openPage(), int(ManagerPage::IrRfLan));
         QVERIFY(find<QRadioButton>("RB_LAN")->isChecked());
@@ -637,7 +637,7 @@ void TestActuatorManager::zoneFlagsAndMenus()
         action("mi_Sensor11")->trigger();
         QCOMPARE(zone->data.SubAddress, quint8(ZoneSensor::Internal));
         QCOMPARE(m_form->treeModel()->data(m_form->treeModel()->indexOf(zone, 3)).toString(), QStringLiteral("Intern"));
-        ActuatorNode *fs = FindActuatorByIndex(m_cfg->actuators, 3);
+        ActuatorNode *fs = Model::FindActuatorByIndex(m_cfg->actuators, 3);
         m_form->focusNode(fs);
         m_form->updateMenuState();
         QVERIFY(action("mi_Register")->isEnabled());
@@ -649,9 +649,9 @@ void TestActuatorManager::zoneFlagsAndMenus()
         action("mi_Extender2")->trigger();
         QCOMPARE(fs->data.Extender, 2);
         QCOMPARE(m_form->treeModel()->data(m_form->treeModel()->indexOf(fs, 3)).toString(), QStringLiteral("Keller"));
-        m_form->selectNodes({fs, FindActuatorByIndex(m_cfg->actuators, 4)});
+        m_form->selectNodes({fs, Model::FindActuatorByIndex(m_cfg->actuators, 4)});
         action("mi_HideWeb")->trigger();
-        QVERIFY(fs->data.HideWeb && FindActuatorByIndex(m_cfg->actuators, 4)->data.HideWeb);
+        QVERIFY(fs->data.HideWeb && Model::FindActuatorByIndex(m_cfg->actuators, 4)->data.HideWeb);
         QVERIFY(m_form->treeModel()->data(m_form->treeModel()->indexOf(fs, 0)).toString().startsWith(QLatin1String("[W] ")));
         // A background picture: the file name only, and the picture goes to the web import.
         QString imported;
@@ -673,7 +673,7 @@ void TestActuatorManager::zoneFlagsAndMenus()
         QCOMPARE(m_undoPoints, undoBefore + 1);
         action("mi_NewZone")->trigger();
         closeEditor();
-        QCOMPARE(ZoneCount(m_cfg->actuators), 3);
+        QCOMPARE(Model::ZoneCount(m_cfg->actuators), 3);
         QCOMPARE(m_cfg->actuators.child(2)->data.Name, QStringLiteral("%zone%1"));
         QCOMPARE(m_cfg->actuators.child(2)->data.Index, 7);
     });
@@ -700,7 +700,7 @@ void TestActuatorManager::printsTheTree()
     QVERIFY(rows[0].startsWith(QLatin1String("Beschreibung\t")));
     QVERIFY(rows[1].startsWith(QLatin1String("Wohnen\t")));
     QVERIFY(rows[2].startsWith(QLatin1String(" Lampe\t")));
-    QVERIFY(rows[2].contains(Fs20CodeText(0x112233)));
+    QVERIFY(rows[2].contains(Model::Fs20CodeText(0x112233)));
     QVERIFY(rows[6].contains(QLatin1String("10.0.0.5/on")));
 }
 
@@ -710,7 +710,7 @@ void TestActuatorManager::teachInThroughTheGateway()
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     selectHost(sim);
     runOpen([&] {
-        m_form->focusNode(FindActuatorByIndex(m_cfg->actuators, 4)); // IT 0x12974500, Index 4
+        m_form->focusNode(Model::FindActuatorByIndex(m_cfg->actuators, 4)); // IT 0x12974500, Index 4
         m_form->updateMenuState();
         QVERIFY(action("mi_ClearMemory")->isEnabled());
         action("mi_ClearMemory")->trigger();
@@ -742,7 +742,7 @@ void TestActuatorManager::escapeStopsTheRemainingPasses()
     selectHost(sim);
     bool stayedOpen = false;
     runOpen([&] {
-        m_form->focusNode(FindActuatorByIndex(m_cfg->actuators, 3)); // FS20: five passes
+        m_form->focusNode(Model::FindActuatorByIndex(m_cfg->actuators, 3)); // FS20: five passes
         m_form->updateMenuState();
         QTimer::singleShot(450, m_tree, [this] { QTest::keyClick(m_tree, Qt::Key_Escape); });
         action("mi_Register")->trigger();
@@ -796,7 +796,7 @@ void TestActuatorManager::receivedCodesFillThePages()
         find<QPushButton>("BT_Add")->click();
         closeEditor();
     });
-    const ActuatorNode *siren = FindActuatorByIndex(m_cfg->actuators, 8);
+    const ActuatorNode *siren = Model::FindActuatorByIndex(m_cfg->actuators, 8);
     QVERIFY(siren);
     QCOMPARE(siren->data.Protocol, ActProto::OlympiaSiren);
     QCOMPARE(siren->data.DeviceId, 0xABCDEF);
@@ -804,7 +804,7 @@ void TestActuatorManager::receivedCodesFillThePages()
     for (const Messages::Request &r : Messages::history())
         found = found || (r.text == QStringLiteral("Gerät gefunden! [ABCDEF]") && r.timeoutMs == 3000);
     QVERIFY(found);
-    const ActuatorNode *siro = FindActuatorByIndex(m_cfg->actuators, 7);
+    const ActuatorNode *siro = Model::FindActuatorByIndex(m_cfg->actuators, 7);
     QVERIFY(siro);
     QCOMPARE(siro->data.Protocol, ActProto::Siro);
     QCOMPARE(siro->data.Code3, QStringLiteral("A1B2C3D4E6"));
@@ -857,7 +857,7 @@ void TestActuatorManager::typeCellOffersTheRadioKinds()
     ir.Code1 = QStringLiteral("1F");
     m_cfg->actuators.child(0)->appendChild(ir);
     runOpen([&] {
-        ActuatorNode *n = FindActuatorByIndex(m_cfg->actuators, 7);
+        ActuatorNode *n = Model::FindActuatorByIndex(m_cfg->actuators, 7);
         const QRect cell = m_tree->visualRect(m_form->treeModel()->indexOf(n, 2));
         QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, {}, cell.center());
         QComboBox *list = nullptr;
@@ -899,7 +899,7 @@ void TestActuatorManager::testButtonsSendAndOpen()
     QCOMPARE(got.size(), 1);
     QCOMPARE(got[0][QStringLiteral("body")].toString(), QStringLiteral("cmd=typ,rf4,seq,5,dta,2A,2B"));
     QCOMPARE(opened, QStringLiteral("http://home.example-dyn.test:8080/snap.jpg"));
-    QVERIFY(ActuatorCount(m_cfg->actuators) == 4); // testing adds nothing
+    QVERIFY(Model::ActuatorCount(m_cfg->actuators) == 4); // testing adds nothing
 }
 
 void TestActuatorManager::toggleTenTimes()
@@ -908,7 +908,7 @@ void TestActuatorManager::toggleTenTimes()
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     selectHost(sim);
     runOpen([&] {
-        m_form->focusNode(FindActuatorByIndex(m_cfg->actuators, 3));
+        m_form->focusNode(Model::FindActuatorByIndex(m_cfg->actuators, 3));
         m_form->updateMenuState();
         action("mi_Toggle10")->trigger();
         QVERIFY(find<QProgressBar>("PB_Teach")->isVisible());
@@ -937,7 +937,7 @@ void TestActuatorManager::huePageAuthorisesAndImports()
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     selectHost(sim);
     // The fake listens on a free port instead of 80.
-    const LanHttp real = DefaultLanHttp();
+    const LanHttp real = Actuators::DefaultLanHttp();
     LanHttp routed;
     const QString prefix = bridge.address();
     const QString to = bridge.hostWithPort();
@@ -1020,7 +1020,7 @@ void TestActuatorManager::addressListsFoundAndManual()
         QCOMPARE(list->currentText(), QStringLiteral("127.0.0."));
         QVERIFY(!find<QPushButton>("BT_HueAuth")->isEnabled());
     });
-    const ActuatorNode *player = FindActuatorByIndex(m_cfg->actuators, 7);
+    const ActuatorNode *player = Model::FindActuatorByIndex(m_cfg->actuators, 7);
     QVERIFY(player);
     QCOMPARE(player->data.Protocol, ActProto::Sonos);
     QCOMPARE(player->data.SonosIP, QStringLiteral("127.0.0.71"));

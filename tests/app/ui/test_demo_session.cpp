@@ -72,7 +72,7 @@ private slots:
         Configuration cfg;
         TForm1 main(cfg);
         main.startUp(CommandLine({QStringLiteral("harbix")}));
-        BuildSampleConfiguration(cfg);
+        Model::BuildSampleConfiguration(cfg);
         cfg.clearChanged();
         main.configurationReplaced();
         CurrentAccess::set(AccessData{QString(), QString(), QString::number(sim.httpPort())});
@@ -124,7 +124,7 @@ private slots:
         QVERIFY(cfg.isChanged());
 
         // "Test": the gateway receives the on-command of the lamp once.
-        const EncoderContext ctx = LoadEncoderContext(IniFile::harbix(), sim.address());
+        const EncoderContext ctx = Actuators::LoadEncoderContext(IniFile::harbix(), sim.address());
         const QString expected = EncodeActuator(lamp->data, ctx).at(0);
         // Pinned as well, so a fault in the encoder cannot pass here unseen.
         QCOMPARE(expected, QStringLiteral("typ,fs,did,1B1B00,acmd,1,seq,3,smk,0,1")); // marker 1 set on

@@ -143,7 +143,7 @@ private slots:
         QList<int> indexes;
         int next = 100;
         for (int protocol = 0; protocol < 64; ++protocol) {
-            if (!CommandPageForProtocol(protocol))
+            if (!Editor::CommandPageForProtocol(protocol))
                 continue;
             for (quint8 switchType : {quint8(0), quint8(1), quint8(10)}) {
                 TTreeDataAktor a;

@@ -109,7 +109,7 @@ private slots:
         m_cfg = std::make_unique<Configuration>();
         m_main = std::make_unique<TForm1>(*m_cfg);
         m_main->startUp(CommandLine({QStringLiteral("harbix")}));
-        BuildSampleConfiguration(*m_cfg);
+        Model::BuildSampleConfiguration(*m_cfg);
         m_main->configurationReplaced();
         CurrentAccess::set(AccessData{QString(), QString(), QString::number(m_sim->httpPort())});
         DeviceListModel::instance().setEditText(m_sim->address());
@@ -169,7 +169,7 @@ private slots:
         for (const QString &l : body.mid(1))
             if (!l.isEmpty() && !l.startsWith(QStringLiteral("Mit OK")))
                 changes << l;
-        QCOMPARE(changes, QStringList{SceneColumnText(*m_cfg, *scene, 0) + QStringLiteral(": Beschreibung '") + before
+        QCOMPARE(changes, QStringList{Model::SceneColumnText(*m_cfg, *scene, 0) + QStringLiteral(": Beschreibung '") + before
                                       + QStringLiteral("' \u2192 'Geändert'")});
         QTest::qWait(300);
         QCOMPARE(int(uploads(*m_sim).size()), sent);

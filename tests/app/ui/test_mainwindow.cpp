@@ -280,7 +280,7 @@ class TestMainWindow : public QObject
             {"tree:7", u"22:30 [täglich]", u"22:30 [daily]"},
         };
         const auto sample = [this] {
-            BuildSampleConfiguration(cfg());
+            Model::BuildSampleConfiguration(cfg());
             form().configurationReplaced();
             cfg().clearChanged();
         };
@@ -393,7 +393,7 @@ private slots:
     void saveAndReopen()
     {
         makeForm();
-        BuildSampleConfiguration(cfg());
+        Model::BuildSampleConfiguration(cfg());
         cfg().MarkChanged();
         const QString path = QDir(m_settings.path()).filePath(QStringLiteral("Haus.hbc"));
         form().setFileChooser([&](bool save, const QString &, const QString &) { return save ? path : QString(); });
@@ -439,7 +439,7 @@ private slots:
         checkFirstChosen();
         // Every record came back as it was built.
         Configuration built;
-        BuildSampleConfiguration(built);
+        Model::BuildSampleConfiguration(built);
         QCOMPARE(cfg().scenes.childCount(), built.scenes.childCount());
         for (int i = 0; i < built.scenes.childCount(); ++i) {
             const SceneNode *a = cfg().scenes.child(i), *b = built.scenes.child(i);
@@ -481,7 +481,7 @@ private slots:
     {
         QFETCH(int, cut);
         makeForm();
-        BuildSampleConfiguration(cfg());
+        Model::BuildSampleConfiguration(cfg());
         cfg().MarkChanged();
         const QString good = QDir(m_settings.path()).filePath(QStringLiteral("Gut.hbc"));
         form().setFileChooser([&](bool save, const QString &, const QString &) { return save ? good : QString(); });
@@ -532,7 +532,7 @@ private slots:
     void startWithFileArgument()
     {
         Configuration sample;
-        BuildSampleConfiguration(sample);
+        Model::BuildSampleConfiguration(sample);
         const QString path = QDir(m_settings.path()).filePath(QStringLiteral("Start.hbc"));
         QVERIFY(SaveConfiguration(path, sample));
         makeForm({QStringLiteral("harbix"), path});
@@ -565,7 +565,7 @@ private slots:
     void translationRoundTrip()
     {
         makeForm();
-        BuildSampleConfiguration(cfg());
+        Model::BuildSampleConfiguration(cfg());
         form().configurationReplaced();
         QVERIFY(Language::instance().available().contains(QStringLiteral("English")));
         // Every page once shown (pages build parts of themselves when first shown), nothing cut.
@@ -985,7 +985,7 @@ private slots:
         QFETCH(bool, focusElsewhere);
         makeForm();
         if (start > 0) {
-            BuildSampleConfiguration(cfg());
+            Model::BuildSampleConfiguration(cfg());
             form().configurationReplaced();
             SceneNode *scene = cfg().scenes.child(0);
             QVERIFY(scene->childCount() > 0);
@@ -995,7 +995,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&form()));
         if (start == 3) {
             // Clicked with the mouse, as a user does.
-            BuildSampleConfiguration(cfg());
+            Model::BuildSampleConfiguration(cfg());
             form().configurationReplaced();
             QCoreApplication::processEvents();
             const QRect row = form().tree()->visualRect(form().tree()->sceneModel()->index(1, 0));
@@ -1037,7 +1037,7 @@ private slots:
     void undoItemsOnlyFromTheMenuBar()
     {
         makeForm();
-        BuildSampleConfiguration(cfg());
+        Model::BuildSampleConfiguration(cfg());
         form().configurationReplaced();
         form().show();
         QVERIFY(QTest::qWaitForWindowExposed(&form()));
@@ -1077,7 +1077,7 @@ private slots:
     void neuResetsTheHeaders()
     {
         makeForm();
-        BuildSampleConfiguration(cfg());
+        Model::BuildSampleConfiguration(cfg());
         form().configurationReplaced();
         SceneNode *scene = cfg().scenes.child(0);
         QVERIFY(scene->childCount() > 0);
@@ -1137,7 +1137,7 @@ private slots:
             while (cfg().scenes.childCount() > scenes)
                 cfg().scenes.takeChild(cfg().scenes.childCount() - 1);
         } else {
-            BuildSampleConfiguration(cfg());
+            Model::BuildSampleConfiguration(cfg());
         }
         form().configurationReplaced();
         QTemporaryDir dir;
@@ -1155,7 +1155,7 @@ private slots:
     void markerWindowDocksAndWritesCondition()
     {
         makeForm();
-        BuildSampleConfiguration(cfg());
+        Model::BuildSampleConfiguration(cfg());
         form().configurationReplaced();
         SceneNode *first = cfg().scenes.child(0);
         form().tree()->setFocusedNode(first);
@@ -1278,7 +1278,7 @@ private slots:
             QFAIL("harbix-gateway-sim is not built (the test target depends on it)");
         QTemporaryDir dir;
         Configuration sample;
-        BuildSampleConfiguration(sample);
+        Model::BuildSampleConfiguration(sample);
         const QString stored = dir.filePath("Wohnung.hbc");
         sample.fileName = stored; // the copy carries its document's name
         QVERIFY(SaveConfiguration(stored, sample));
@@ -1330,7 +1330,7 @@ private slots:
     void screenshotsOfSample()
     {
         makeForm();
-        BuildSampleConfiguration(cfg());
+        Model::BuildSampleConfiguration(cfg());
         form().configurationReplaced();
         form().tree()->expandAllNodes();
         // A node with a marker condition, so the status strip shows it.

@@ -46,10 +46,10 @@ private slots:
         WireSetupWindow(form, cfg, events, setup);
         QVERIFY(setupItem->isEnabled());
         QVERIFY(firmwareItem->isEnabled());
-        QVERIFY(linkHooks().searchAndShowSetup);
+        QVERIFY(Link::linkHooks().searchAndShowSetup);
 
         // A zone with the temperature sensor of channel 3 names that row of the page.
-        auto zone = NewZoneNode(1, QStringLiteral("Wohnzimmer"));
+        auto zone = Model::NewZoneNode(1, QStringLiteral("Wohnzimmer"));
         zone->data.SubAddress = 3;
         cfg.actuators.appendChild(std::move(zone));
 
@@ -73,7 +73,7 @@ private slots:
         QCOMPARE(Messages::history().last().text,
                  QStringLiteral("Die Konfiguration sollte erneut übertragen werden. Möchten Sie die Übertragung starten?"));
         QCOMPARE(transfers.count(), 0);
-        linkHooks().searchAndShowSetup = {};
+        Link::linkHooks().searchAndShowSetup = {};
     }
 
     void actuatorManagerOpensFromTheMenuAndReportsBack()

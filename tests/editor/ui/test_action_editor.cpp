@@ -93,8 +93,8 @@ void TestActionEditor::fs20OnUnderScene()
     QVERIFY(h.cfg.isChanged());
     QCOMPARE(h.tree->firstSelected(), s->child(0));
     QVERIFY(h.tree->isExpanded(h.tree->sceneModel()->indexFromNode(s)));
-    QCOMPARE(SceneColumnText(h.cfg, *s->child(0), 0), QStringLiteral("Stehlampe"));
-    QCOMPARE(SceneColumnText(h.cfg, *s->child(0), 1), QStringLiteral("EIN"));
+    QCOMPARE(Model::SceneColumnText(h.cfg, *s->child(0), 0), QStringLiteral("Stehlampe"));
+    QCOMPARE(Model::SceneColumnText(h.cfg, *s->child(0), 1), QStringLiteral("EIN"));
     QVERIFY(h.find<QPushButton>("bt_updateAction")->isEnabled());
     // An undo point was saved before the change.
     h.ctx.undoStore().flush();
@@ -205,7 +205,7 @@ void TestActionEditor::pausesAndMarkers()
     QCOMPARE(int(m.kind), int(nkMarkerCommand));
     QCOMPARE(m.target, 4);
     QCOMPARE(int(m.command), 3);
-    QCOMPARE(SceneColumnText(h.cfg, *s->child(2), 0), QStringLiteral("Marker 5 (Urlaub)"));
+    QCOMPARE(Model::SceneColumnText(h.cfg, *s->child(2), 0), QStringLiteral("Marker 5 (Urlaub)"));
 }
 
 void TestActionEditor::updateAction()
@@ -213,7 +213,7 @@ void TestActionEditor::updateAction()
     EditorHarness h;
     populate(h);
     SceneNode *s = addScene(h.cfg, 1);
-    SceneNode *a = s->appendChild(NewActionNode(nkActuatorCommand));
+    SceneNode *a = s->appendChild(Model::NewActionNode(nkActuatorCommand));
     a->data.target = 2;
     a->data.command = 1;
     h.reload();
@@ -389,7 +389,7 @@ void TestActionEditor::loadShowsAction()
     SceneNode *m = addAction(s, nkMarkerCommand);
     m->data.target = 9;
     m->data.command = 2;
-    SceneNode *a = s->appendChild(NewActionNode(nkActuatorCommand));
+    SceneNode *a = s->appendChild(Model::NewActionNode(nkActuatorCommand));
     a->data.target = 6;
     a->data.command = 22; // stored "Dunkler" of an older file
     h.reload();
@@ -449,7 +449,7 @@ void TestActionEditor::pagePerMake()
     for (int i = 0; i < pages->count(); ++i)
         visibleTabs += pages->isTabVisible(i) ? 1 : 0;
     QCOMPARE(visibleTabs, 1);
-    const CommandPageInfo *info = CommandPageForProtocol(protocol);
+    const CommandPageInfo *info = Editor::CommandPageForProtocol(protocol);
     QVERIFY(info);
     const int firstCode = info->commands.first().code;
     auto *first = h.find<QRadioButton>(qPrintable(QStringLiteral("RB_") + info->prefix + QString::number(firstCode)));

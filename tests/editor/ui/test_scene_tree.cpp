@@ -298,7 +298,7 @@ void TestSceneTree::menuCommands()
     h.tree->setFocusedNode(p);
     h.tree->toggleOnlyEvening();
     QVERIFY(p->data.onlyEvening);
-    QVERIFY(SceneColumnText(h.cfg, *p, 1).endsWith(QStringLiteral(" [A]")));
+    QVERIFY(Model::SceneColumnText(h.cfg, *p, 1).endsWith(QStringLiteral(" [A]")));
     h.tree->toggleOnlyDaytime();
     QVERIFY(!p->data.onlyEvening && p->data.onlyDaytime);
     // Programmatic toggles follow the record, not a stale menu state.
@@ -597,13 +597,13 @@ void TestSceneTree::undoRestoresRegistry()
 void TestSceneTree::sampleScreenshot()
 {
     EditorHarness h;
-    BuildSampleConfiguration(h.cfg);
+    Model::BuildSampleConfiguration(h.cfg);
     h.reload();
     h.tree->setCheckSupport(true);
     h.tree->expandAll();
     SceneNode *grouped = nullptr;
     for (const auto &t : h.cfg.scenes.children()) {
-        QVERIFY(!SceneColumnText(h.cfg, *t, 0).isEmpty());
+        QVERIFY(!Model::SceneColumnText(h.cfg, *t, 0).isEmpty());
         if (t->data.kind == nkManual && t->data.groupPartner > 0 && !grouped)
             grouped = t.get();
     }

@@ -162,7 +162,7 @@ void TestTriggerEditor::sunsetTrigger()
     QCOMPARE(int(n->data.hour), 64);
     QCOMPARE(int(n->data.minute), 133);
     QCOMPARE(int(n->data.dayMask), 0xE0);
-    QCOMPARE(SceneColumnText(h.cfg, *n, 0), QStringLiteral("Abenddämmerung (-05) [Wochenende] RND"));
+    QCOMPARE(Model::SceneColumnText(h.cfg, *n, 0), QStringLiteral("Abenddämmerung (-05) [Wochenende] RND"));
     // Back to a fixed time: the captions return.
     h.find<QRadioButton>("RB_Manuell")->setChecked(true);
     QCOMPARE(h.find<QLabel>("LB_HourCaption")->text(), QStringLiteral("Stunde:"));
@@ -191,7 +191,7 @@ void TestTriggerEditor::humidityTrigger()
     QCOMPARE(n->data.threshold, 60);
     QCOMPARE(int(n->data.compare), 2);
     QCOMPARE(n->data.sensorChannel, 1);
-    QCOMPARE(SceneColumnText(h.cfg, *n, 0), QStringLiteral("Kanal 1 < 60%"));
+    QCOMPARE(Model::SceneColumnText(h.cfg, *n, 0), QStringLiteral("Kanal 1 < 60%"));
     // Channel 0 forces the temperature again.
     channel->setCurrentIndex(0);
     QVERIFY(h.find<QRadioButton>("RB_Temp")->isChecked());
@@ -323,7 +323,7 @@ void TestTriggerEditor::teachIr()
     h.rec.device = true;
     click(h, "bt_teachIR");
     QCOMPARE(h.numbers(), QList<int>{1});
-    QCOMPARE(h.rec.sent, QStringList{IrTeachCommand(3)});
+    QCOMPARE(h.rec.sent, QStringList{Editor::IrTeachCommand(3)});
 }
 
 void TestTriggerEditor::receiverModes()

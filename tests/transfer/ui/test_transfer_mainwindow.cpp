@@ -62,7 +62,7 @@ private slots:
         TForm1 main(cfg);
         main.startUp(CommandLine({QStringLiteral("harbix")}));
         // The trees are replaced under the window's models: tell it, as opening a file does.
-        BuildSampleConfiguration(cfg);
+        Model::BuildSampleConfiguration(cfg);
         main.configurationReplaced();
         CurrentAccess::set(AccessData{QString(), QString(), QString::number(sim.httpPort())});
         DeviceListModel::instance().setEditText(sim.address());

@@ -46,7 +46,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_base.isValid());
-        BuildSampleConfiguration(m_cfg);
+        Model::BuildSampleConfiguration(m_cfg);
     }
 
     void followsATransfer()
