@@ -1,3 +1,4 @@
+#include "ProcessGuard.h"
 // The generated web interface in a real browser: the exported html_temp is served on
 // loopback by a small server of the test (standing in for the gateway), headless Chromium
 // opens index.htm, a scene button is pressed, a dimmer slider dragged to both ends and a
@@ -166,6 +167,7 @@ private slots:
         QVERIFY(server.listen());
 
         QProcess p;
+        ProcessGuard browserGuard(p);
         // The browser's profile and its own temporary files go to a folder of this test.
         QTemporaryDir browserTemp;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

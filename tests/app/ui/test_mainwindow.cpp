@@ -28,6 +28,7 @@
 #include "PrintedPages.h"
 #include "model/TreeData.h"
 #include "GatewaySim.h"
+#include "ProcessGuard.h"
 #include "ElidedTexts.h"
 #include "CpuTimer.h"
 
@@ -1283,6 +1284,7 @@ private slots:
         sample.fileName = stored; // the copy carries its document's name
         QVERIFY(SaveConfiguration(stored, sample));
         QProcess gateway;
+        ProcessGuard gatewayGuard(gateway);
         // A free port: a port derived from the process id can be taken by a test running beside this one.
         const int udp = GatewaySim::freeUdpPort();
         QVERIFY(udp != 0);

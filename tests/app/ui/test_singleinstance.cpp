@@ -1,3 +1,4 @@
+#include "ProcessGuard.h"
 #include "app/CommandLine.h"
 #include "app/SingleInstance.h"
 #include "GatewaySim.h"
@@ -138,6 +139,7 @@ private slots:
         QSignalSpy received(&first, &SingleInstance::commandLineReceived);
         QTemporaryDir appdata;
         QProcess second;
+        ProcessGuard secondGuard(second);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HARBIX_INSTANCE_NAME", name);
         env.insert("HARBIX_APPDATA", appdata.path());
@@ -172,6 +174,7 @@ private slots:
         QVERIFY(udpPort != 0);
         const QString udp = QString::number(udpPort);
         QProcess gateway;
+        ProcessGuard gatewayGuard(gateway);
         gateway.start(sim, {"--address", "127.0.0.2", "--http-port", "0", "--udp-port", udp, "--record", record});
         QVERIFY(gateway.waitForStarted(5000));
         QTRY_VERIFY_WITH_TIMEOUT(gateway.canReadLine(), 10000);
@@ -189,6 +192,8 @@ private slots:
         env.insert("HARBIX_DEVICE", QStringLiteral("127.0.0.2:") + QString::number(http));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         QProcess first, second;
+        ProcessGuard firstGuard(first);
+        ProcessGuard secondGuard(second);
         first.setProcessEnvironment(env);
         second.setProcessEnvironment(env);
         first.start(program, {"/minimize"});
