@@ -308,6 +308,7 @@ QWidget *TForm14::buildWlanPage()
         }
     }
     grid->setRowStretch(7, 1);
+    grid->setColumnStretch(7, 1); // the fields stay beside their labels; the room is on the right
     connect(m_pass, &QLineEdit::textEdited, this, [this] { m_marks.wifi = true; });
     connect(m_manualIp, &QCheckBox::toggled, this, [this](bool on) {
         for (QWidget *w : m_addressWidgets)
