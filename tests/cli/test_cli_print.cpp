@@ -14,6 +14,29 @@ class TestCliPrint : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
 
+    // Prints cfg with harbix-cli and checks the pages read back: every row of the tree in
+    // order, at least minPages pages.
+    void printAndCheck(Configuration &cfg, const QString &name, int minPages, QList<PrintedPage> *out = nullptr)
+    {
+        const QString file = m_dir.filePath(name + QStringLiteral(".hbc"));
+        QVERIFY(SaveConfiguration(file, cfg));
+        const QString pdf = m_dir.filePath(name + QStringLiteral(".pdf"));
+        const CliRun r = RunHarbixCli({QStringLiteral("print"), file, pdf}, m_dir.filePath(QStringLiteral("app")));
+        QVERIFY2(r.finished && r.exitCode == 0, r.err.constData());
+        QString error;
+        const QList<PrintedPage> pages = ReadPrintedPages(pdf, &error);
+        QVERIFY2(!pages.isEmpty(), qPrintable(error));
+        Configuration back;
+        QVERIFY(LoadConfiguration(file, back).ok);
+        const QStringList rows = ExpectedTreeRows(back);
+        if (minPages > 1)
+            QVERIFY(rows.size() > 150);
+        const QString failed = CheckPrintedTree(pages, QStringLiteral("Szene Beschreibung"), rows, minPages);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        if (out)
+            *out = pages;
+    }
+
 private slots:
     void printsEveryRowReadably()
     {
@@ -22,21 +45,10 @@ private slots:
         BuildLargeConfiguration(cfg, 1);
         while (cfg.scenes.childCount() > 5)
             cfg.scenes.takeChild(cfg.scenes.childCount() - 1);
-        const QString file = m_dir.filePath(QStringLiteral("Haus.hbc"));
-        QVERIFY(SaveConfiguration(file, cfg));
-        const QString pdf = m_dir.filePath(QStringLiteral("Haus.pdf"));
-        const CliRun r = RunHarbixCli({QStringLiteral("print"), file, pdf}, m_dir.filePath(QStringLiteral("app")));
-        QVERIFY2(r.finished && r.exitCode == 0, r.err.constData());
-
-        QString error;
-        const QList<PrintedPage> pages = ReadPrintedPages(pdf, &error);
-        QVERIFY2(!pages.isEmpty(), qPrintable(error));
-        Configuration back;
-        QVERIFY(LoadConfiguration(file, back).ok);
-        const QStringList rows = ExpectedTreeRows(back);
-        QVERIFY(rows.size() > 150);
-        const QString failed = CheckPrintedTree(pages, QStringLiteral("Szene Beschreibung"), rows, 3);
-        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QList<PrintedPage> pages;
+        printAndCheck(cfg, QStringLiteral("Haus"), 3, &pages);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(pages.first().lines.at(1).text.left(8), QStringLiteral("Szene 1 "));
     }
 
@@ -44,18 +56,7 @@ private slots:
     {
         Configuration sample;
         Model::BuildSampleConfiguration(sample);
-        const QString file = m_dir.filePath(QStringLiteral("Sample.hbc"));
-        QVERIFY(SaveConfiguration(file, sample));
-        const QString pdf = m_dir.filePath(QStringLiteral("Sample.pdf"));
-        const CliRun r = RunHarbixCli({QStringLiteral("print"), file, pdf}, m_dir.filePath(QStringLiteral("app")));
-        QVERIFY2(r.finished && r.exitCode == 0, r.err.constData());
-        QString error;
-        const QList<PrintedPage> pages = ReadPrintedPages(pdf, &error);
-        QVERIFY2(!pages.isEmpty(), qPrintable(error));
-        Configuration back;
-        QVERIFY(LoadConfiguration(file, back).ok);
-        const QString failed = CheckPrintedTree(pages, QStringLiteral("Szene Beschreibung"), ExpectedTreeRows(back), 1);
-        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        printAndCheck(sample, QStringLiteral("Sample"), 1);
     }
 
     void refusesBadInput_data()
