@@ -866,6 +866,7 @@ QWidget *TForm9::buildIrPage()
     connect(group, &QButtonGroup::idClicked, this, [this] { irOptionChanged(); });
     auto configure = [this](int key) {
         KeyFields &f = key == 1 ? m_key1 : m_key2;
+        m_editedKey = key;
         if (m_hooks.configureKey && m_hooks.configureKey(key, irOption(), f))
             updateTestButtons();
     };
@@ -2156,6 +2157,23 @@ void TForm9::newSomfyId()
 
 void TForm9::testKey(int key)
 {
+    sendKeyTest(key, m_key1, m_key2);
+}
+
+void TForm9::testFromKeyWindow(int key, const KeyFields &fields, bool learnedCode)
+{
+    KeyFields k1 = m_key1, k2 = m_key2;
+    if (learnedCode) {
+        k1.code = fields.code;
+        k2.code = fields.code;
+    } else {
+        (key == 2 ? k2 : k1) = fields;
+    }
+    sendKeyTest(key, k1, k2);
+}
+
+void TForm9::sendKeyTest(int key, const KeyFields &k1, const KeyFields &k2)
+{
     const PageValues v = readPage();
     TTreeDataAktor a;
     a.Index = 0;
@@ -2163,14 +2181,14 @@ void TForm9::testKey(int key)
     a.Repeats = v.duration;
     a.Protocol = IrOption::protocol(v.irOption);
     a.SwitchType = a.Protocol;
-    a.Code1 = a.Url1 = m_key1.code;
-    a.Data1 = m_key1.data;
-    a.Method1 = m_key1.method;
-    a.NoEncode1 = m_key1.noEncode;
-    a.Code2 = a.Url2 = m_key2.code;
-    a.Data2 = m_key2.data;
-    a.Method2 = m_key2.method;
-    a.NoEncode2 = m_key2.noEncode;
+    a.Code1 = a.Url1 = k1.code;
+    a.Data1 = k1.data;
+    a.Method1 = k1.method;
+    a.NoEncode1 = k1.noEncode;
+    a.Code2 = a.Url2 = k2.code;
+    a.Data2 = k2.data;
+    a.Method2 = k2.method;
+    a.NoEncode2 = k2.noEncode;
     const QString text = EncodeActuator(a, Actuators::LoadEncoderContext(IniFile::harbix(), selectedGatewayHost())).at(key == 1 ? Slot::On : Slot::Off);
     if (!text.isEmpty())
         sendToGateway(QStringLiteral("cmd=") + text);

@@ -120,6 +120,14 @@ public:
     void handleSenderCode(const SenderCode &code);
     void handleSearchAnswer(const QString &address, const QString &text);
     void testKey(int key);
+    // "Test" of the learning, LAN and PC command windows: a learned code (learnedCode true)
+    // is the code of both keys; otherwise the fields replace those of the key being edited.
+    // Sends the slot of that key like the page's own "Test".
+    void testFromKeyWindow(int key, const KeyFields &fields, bool learnedCode);
+    // The key whose "Lernen"/"Konfigurieren" opened a window (1 or 2; 1 before the first).
+    int editedKey() const { return m_editedKey; }
+    // The hidden fields of key 1 or 2 as the page holds them.
+    const KeyFields &keyFields(int key) const { return key == 2 ? m_key2 : m_key1; }
     void testCamera();
     void newSomfyId();
 
@@ -163,6 +171,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void sendKeyTest(int key, const KeyFields &k1, const KeyFields &k2);
     void buildTree();
     void buildPages();
     void buildButtons();
@@ -275,6 +284,7 @@ private:
     QComboBox *m_irMarker = nullptr, *m_duration = nullptr;
     QCheckBox *m_battery = nullptr;
     KeyFields m_key1, m_key2;
+    int m_editedKey = 1;
     // Hue
     QComboBox *m_hueBridge = nullptr;
     QPushButton *m_hueAuth = nullptr;

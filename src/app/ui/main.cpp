@@ -18,6 +18,7 @@
 #include "app/ui/PowerResume.h"
 #include "app/ui/Splash.h"
 #include "app/ui/TForm1.h"
+#include "app/ui/ProgramWindows.h"
 #include "app/ui/SetupWiring.h"
 #include "app/ui/TForm2.h"
 #include "editor/ui/TriggerEditor.h"
@@ -109,6 +110,8 @@ int main(int argc, char **argv)
     // network and the dynamic-DNS address from it.
     TForm14 setup(&events, DeviceListModel::instance(), &form);
     WireSetupWindow(form, configuration, events, setup);
+    // The windows of the menus and the actuator manager's key windows.
+    WireProgramWindows(form, configuration, events);
     // After a suspend or standby the gateways are searched again, as the search button does.
     PowerResumeWatcher resume;
     resume.setOnResume([&events] { events.startSearch(); });

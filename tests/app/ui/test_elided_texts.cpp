@@ -11,6 +11,7 @@
 #include "base/CredentialStore.h"
 #include "base/Language.h"
 #include "base/Messages.h"
+#include "app/ui/ProgramWindows.h"
 #include "app/ui/ShellHooks.h"
 #include "app/ui/TForm1.h"
 #include "editor/ActionRules.h"
@@ -87,6 +88,7 @@ private slots:
         // The windows main.cpp makes beside the main window, before the start-up sequence.
         m_events = std::make_unique<EventChannel>(DeviceListModel::instance());
         m_setup = std::make_unique<TForm14>(m_events.get(), DeviceListModel::instance(), m_form.get());
+        WireProgramWindows(*m_form, *m_cfg, *m_events);
         m_form->startUp(CommandLine({QStringLiteral("harbix")}));
         onDemandWindows();
     }

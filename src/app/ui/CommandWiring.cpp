@@ -1,0 +1,5 @@
+#include "app/ui/ProgramWindows.h"
+
+void WireCommandWindows(TForm1 &, Configuration &, EventChannel &)
+{
+}
