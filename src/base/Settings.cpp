@@ -86,6 +86,12 @@ void Settings::setWindow9State(int state) { m_ini.writeInteger(kConfig, QStringL
 bool Settings::autostart() const { return m_ini.readBool(kConfig, QStringLiteral("Autostart")); }
 int Settings::updateMessageCount() const { return m_ini.readInteger(kConfig, QStringLiteral("Update Message Count"), 0); }
 void Settings::setUpdateMessageCount(int count) { m_ini.writeInteger(kConfig, QStringLiteral("Update Message Count"), count); }
+int Settings::sunriseMove() const { return qBound(-24, m_ini.readInteger(kConfig, QStringLiteral("SunriseMove"), 0), 24); }
+void Settings::setSunriseMove(int quarterHours) { m_ini.writeInteger(kConfig, QStringLiteral("SunriseMove"), quarterHours); }
+int Settings::sunsetMove() const { return qBound(-24, m_ini.readInteger(kConfig, QStringLiteral("SunsetMove"), 0), 24); }
+void Settings::setSunsetMove(int quarterHours) { m_ini.writeInteger(kConfig, QStringLiteral("SunsetMove"), quarterHours); }
+QString Settings::mapsUrl() const { return m_ini.readString(kConfig, QStringLiteral("Maps URL")).trimmed(); }
+void Settings::setMapsUrl(const QString &url) { m_ini.writeString(kConfig, QStringLiteral("Maps URL"), url); }
 
 qint64 Settings::commandLineWindowHandle() const
 {
@@ -112,6 +118,7 @@ int Settings::httpPort() const
     return (p >= 1 && p <= 65535) ? p : 80;
 }
 void Settings::setHttpPort(int port) { m_ini.writeInteger(kWifi, QStringLiteral("HTTP Port"), port); }
+int Settings::timeZone() const { return qBound(0, m_ini.readInteger(kWifi, QStringLiteral("GMT"), 1), 12); }
 int Settings::oregonScientificChannel(int n) const
 {
     return m_ini.readInteger(kWifi, QStringLiteral("Oregon Scientific Channel %1").arg(n), 0);

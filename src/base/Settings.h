@@ -48,6 +48,14 @@ public:
     bool autostart() const; // read only
     int updateMessageCount() const;
     void setUpdateMessageCount(int count);
+    // The astro window's shifts of dawn and dusk in quarter hours, -24..24 (default 0).
+    int sunriseMove() const;
+    void setSunriseMove(int quarterHours);
+    int sunsetMove() const;
+    void setSunsetMove(int quarterHours);
+    // Address of the map page the astro window opens ("Maps URL"); empty: not configured.
+    QString mapsUrl() const;
+    void setMapsUrl(const QString &url);
 
     // "Command Line": a second copy hands its command line to the running one.
     qint64 commandLineWindowHandle() const; // 0 when absent
@@ -59,6 +67,7 @@ public:
     QString loginName() const;
     void setLoginName(const QString &name);
     int httpPort() const; // 80 unless a valid port 1..65535 is stored
+    int timeZone() const; // "GMT": the index 0..12 of GMT+0..GMT+12, default 1
     void setHttpPort(int port);
     int oregonScientificChannel(int n) const; // n = 1 or 2, default 0
     void setOregonScientificChannel(int n, int channel);

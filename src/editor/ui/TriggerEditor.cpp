@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include "base/Clock.h"
 #include "base/Messages.h"
+#include "base/Settings.h"
 #include "base/Translate.h"
 #include "editor/EditingContext.h"
 #include "editor/SceneEditing.h"
@@ -368,8 +369,10 @@ void TriggerEditor::refreshAstroLabel()
     const QString lat = m_latitude.isEmpty() ? m_cfg.latitude : m_latitude;
     const QString lon = m_longitude.isEmpty() ? m_cfg.longitude : m_longitude;
     const QDateTime now = Clock::system().now();
+    // The astro window's shifts and the time zone move the gateway's astro times too.
+    const Settings s;
     const TwilightPair t = TwilightTimes(now.date().dayOfYear(), false, Link::ParseCoordinate(lat), Link::ParseCoordinate(lon),
-                                         AstroSettings{});
+                                         AstroSettings{s.sunriseMove(), s.sunsetMove(), s.timeZone()});
     const double event = m_sunrise->isChecked() ? t.morning : t.evening;
     m_sunriseLabel->setText(Editor::AstroNowText(event, m_adjust->value(), IsSummerTime(now) != 0));
 }
