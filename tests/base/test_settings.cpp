@@ -102,6 +102,10 @@ private slots:
         QVERIFY(!s.autostart());
         QCOMPARE(s.commandLineWindowHandle(), 0);
         QCOMPARE(s.oregonScientificChannel(2), 0);
+        QCOMPARE(s.sunriseMove(), 0);
+        QCOMPARE(s.sunsetMove(), 0);
+        QCOMPARE(s.timeZone(), 1);
+        QCOMPARE(s.mapsUrl(), QString());
     }
 
     void shellValuesRoundTrip()
@@ -113,6 +117,9 @@ private slots:
         s.setCommandLineWindowHandle(0x1234567890LL);
         s.setHttpPort(8080);
         s.setOregonScientificChannel(1, 3);
+        s.setSunriseMove(-5);
+        s.setSunsetMove(24);
+        s.setMapsUrl(QStringLiteral("http://127.0.0.1:8080/maps.htm"));
         // Read back by a second reader of the same file: the values must be in the file,
         // not only in the object that set them.
         const Settings r{IniFile(s.ini().path())};
@@ -124,6 +131,17 @@ private slots:
         QCOMPARE(r.httpPort(), 8080);
         QCOMPARE(r.oregonScientificChannel(1), 3);
         QCOMPARE(r.oregonScientificChannel(2), 0);
+        QCOMPARE(r.ini().readInteger("Config", "SunriseMove"), -5);
+        QCOMPARE(r.sunriseMove(), -5);
+        QCOMPARE(r.sunsetMove(), 24);
+        QCOMPARE(r.ini().readString("Config", "Maps URL"), QString("http://127.0.0.1:8080/maps.htm"));
+        // Shifts beyond six hours and unknown time zones are held to their ranges.
+        s.setSunsetMove(30);
+        QCOMPARE(s.sunsetMove(), 24);
+        s.ini().writeInteger("Wifi", "GMT", 13);
+        QCOMPARE(s.timeZone(), 12);
+        s.ini().writeInteger("Wifi", "GMT", 9);
+        QCOMPARE(s.timeZone(), 9);
         s.setHttpPort(70000);
         QCOMPARE(s.httpPort(), 80); // unusable port: the default
     }
