@@ -5,6 +5,7 @@
 
 #include "base/Clock.h"
 #include "base/IniFile.h"
+#include "base/Translate.h"
 #include "editor/DayPreview.h"
 #include "generate/DeviceSettings.h"
 #include "link/Astro.h"
@@ -23,7 +24,7 @@ int day(const QStringList &args)
         static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
         date = QDate::fromString(args[1], Qt::ISODate);
         if (!form.match(args[1]).hasMatch() || !date.isValid()) {
-            cli::printError(args[1] + QStringLiteral(": ") + QStringLiteral("Datum als JJJJ-MM-TT erwartet"));
+            cli::printError(args[1] + QStringLiteral(": ") + Translate(QStringLiteral("Datum als JJJJ-MM-TT erwartet")));
             return 2;
         }
     }

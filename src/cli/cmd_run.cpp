@@ -6,6 +6,7 @@
 #include "actuators/CommandEncoding.h"
 #include "base/Clock.h"
 #include "base/IniFile.h"
+#include "base/Translate.h"
 #include "editor/SceneRun.h"
 #include "link/GatewayClient.h"
 #include "model/Configuration.h"
@@ -34,7 +35,7 @@ int run(const QStringList &argsIn)
         return 1;
     const SceneNode *scene = Editor::FindSceneForRun(cfg, args[1]);
     if (!scene) {
-        cli::printError(args[1] + QStringLiteral(": ") + QStringLiteral("Diese Szene gibt es nicht."));
+        cli::printError(args[1] + QStringLiteral(": ") + Translate(QStringLiteral("Diese Szene gibt es nicht.")));
         return 1;
     }
     GatewayTarget gateway;

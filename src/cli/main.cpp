@@ -3,6 +3,7 @@
 
 #include "base/CredentialStore.h"
 #include "base/IniFile.h"
+#include "base/Language.h"
 #include "base/Secrets.h"
 #include "link/GatewayTarget.h"
 #include "model/ConfigFile.h"
@@ -120,6 +121,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Harbix"));
+    // The program's language: the stored choice, else the system's.
+    Language::instance().initialize(IniFile::harbix());
     QStringList args = app.arguments().mid(1);
     auto &reg = cli::registry();
     if (args.isEmpty() || reg.find(args.first().toStdString()) == reg.end()) {

@@ -232,6 +232,8 @@ struct Differ
     void scenes()
     {
         const Match m = matchScenes(before.scenes, after.scenes);
+        // Scenes weigh alike: the longest run in the old order stays, the rest moved.
+        const std::vector<bool> moved = movedFlags(m, std::vector<bool>(size_t(after.scenes.childCount()), false));
         for (int o = 0; o < before.scenes.childCount(); ++o)
             if (m.newOfOld[size_t(o)] < 0)
                 add(ConfigDiffLine::SceneRemoved,
@@ -252,6 +254,10 @@ struct Differ
                 add(ConfigDiffLine::SceneAdded, t);
                 continue;
             }
+            if (moved[size_t(n)])
+                add(ConfigDiffLine::SceneMoved, col(after, sn, 0) + QLatin1Char(' ')
+                        + Translate(QStringLiteral("verschoben von Position")) + QLatin1Char(' ') + QString::number(o + 1)
+                        + kArrow + QString::number(n + 1));
             scenePair(*before.scenes.child(o), sn);
         }
     }

@@ -2,7 +2,7 @@
 // What changed between two configurations, as readable lines built from the scene
 // tree's own texts. Scenes are matched by their identity (manual scene number, sender
 // code) and otherwise by kind and position; actions within a scene by their record and
-// then by kind and target, so that a moved action shows as moved.
+// then by kind and target, so that a moved scene or action shows as moved.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,6 +15,7 @@ struct ConfigDiffLine
         SceneAdded,
         SceneRemoved,
         SceneChanged,
+        SceneMoved,
         ActionAdded,
         ActionRemoved,
         ActionMoved,

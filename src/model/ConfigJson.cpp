@@ -1,6 +1,7 @@
 #include "model/ConfigJson.h"
 
 #include "base/Cp1252.h"
+#include "base/Translate.h"
 #include "model/Configuration.h"
 
 #include <QJsonArray>
@@ -41,7 +42,7 @@ public:
     Reader(const QJsonValue &v, QString path) : m_path(std::move(path))
     {
         if (!v.isObject())
-            fail(m_path, QStringLiteral("Objekt erwartet"));
+            fail(m_path, Translate(QStringLiteral("Objekt erwartet")));
         m_o = v.toObject();
     }
 
@@ -49,7 +50,7 @@ public:
     {
         const QString k = QString::fromLatin1(key);
         if (!m_o.contains(k))
-            fail(member(m_path, k), QStringLiteral("Feld fehlt"));
+            fail(member(m_path, k), Translate(QStringLiteral("Feld fehlt")));
         m_used.insert(k);
         return m_o.value(k);
     }
@@ -61,10 +62,10 @@ public:
         // Integers keep their exact 64-bit value; a fraction or exponent form is refused.
         const QVariant var = v.toVariant();
         if (!v.isDouble() || var.typeId() != QMetaType::LongLong)
-            fail(p, QStringLiteral("ganze Zahl erwartet"));
+            fail(p, Translate(QStringLiteral("ganze Zahl erwartet")));
         const qint64 n = var.toLongLong();
         if (n < lo || n > hi)
-            fail(p, QStringLiteral("Wert %1 außerhalb von %2 bis %3").arg(n).arg(lo).arg(hi));
+            fail(p, Translate(QStringLiteral("Wert %1 außerhalb von %2 bis %3")).arg(n).arg(lo).arg(hi));
         return n;
     }
     template<typename T>
@@ -76,7 +77,7 @@ public:
     {
         const QJsonValue v = take(key);
         if (!v.isBool())
-            fail(member(m_path, QString::fromLatin1(key)), QStringLiteral("true oder false erwartet"));
+            fail(member(m_path, QString::fromLatin1(key)), Translate(QStringLiteral("true oder false erwartet")));
         out = v.toBool();
     }
     void text(const char *key, QString &out)
@@ -84,18 +85,18 @@ public:
         const QJsonValue v = take(key);
         const QString p = member(m_path, QString::fromLatin1(key));
         if (!v.isString())
-            fail(p, QStringLiteral("Text erwartet"));
+            fail(p, Translate(QStringLiteral("Text erwartet")));
         out = v.toString();
         // Files hold Windows-1252: a character it lacks would come back as '?'.
         if (Cp1252::toUnicode(Cp1252::fromUnicode(out)) != out)
-            fail(p, QStringLiteral("Zeichen außerhalb von Windows-1252"));
+            fail(p, Translate(QStringLiteral("Zeichen außerhalb von Windows-1252")));
     }
     QJsonArray array(const char *key, QString *path)
     {
         const QJsonValue v = take(key);
         *path = member(m_path, QString::fromLatin1(key));
         if (!v.isArray())
-            fail(*path, QStringLiteral("Liste erwartet"));
+            fail(*path, Translate(QStringLiteral("Liste erwartet")));
         return v.toArray();
     }
     const QString &path() const { return m_path; }
@@ -104,7 +105,7 @@ public:
     {
         for (auto it = m_o.constBegin(); it != m_o.constEnd(); ++it)
             if (!m_used.contains(it.key()))
-                fail(member(m_path, it.key()), QStringLiteral("unbekanntes Feld"));
+                fail(member(m_path, it.key()), Translate(QStringLiteral("unbekanntes Feld")));
     }
 
 private:
@@ -248,7 +249,7 @@ void readConfiguration(const QJsonValue &v, Configuration &cfg)
     QString mp;
     const QJsonArray markers = r.array("markers", &mp);
     if (markers.size() != kMarkerCount)
-        fail(mp, QStringLiteral("%1 Marker erwartet, %2 gefunden").arg(kMarkerCount).arg(markers.size()));
+        fail(mp, Translate(QStringLiteral("%1 Marker erwartet, %2 gefunden")).arg(kMarkerCount).arg(markers.size()));
     for (qsizetype i = 0; i < markers.size(); ++i) {
         Reader m(markers.at(i), element(mp, i));
         MarkerInfo &info = cfg.markers[size_t(i)];
@@ -271,7 +272,7 @@ bool Model::ConfigurationFromJson(const QByteArray &json, Configuration &cfg, QS
     QJsonParseError pe;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &pe);
     if (pe.error != QJsonParseError::NoError) {
-        *error = QStringLiteral("JSON (Zeichen %1): %2").arg(pe.offset).arg(pe.errorString());
+        *error = Translate(QStringLiteral("JSON (Zeichen %1): %2")).arg(pe.offset).arg(pe.errorString());
         return false;
     }
     try {

@@ -11,6 +11,9 @@
 #include <QDeadlineTimer>
 
 namespace {
+// The address the history keeps for a cloud transfer (its MAC tells the gateway).
+const QString kCloudAddress = QStringLiteral("Cloud");
+
 // A pause that keeps the window repainting.
 void pause(int ms)
 {
@@ -54,6 +57,11 @@ CloudPathOutcome Transfer::RunCloudPath(const CloudPathRequest &req, const Cloud
     account.macLabel = fw.mac;
     if (h.showMac)
         h.showMac(fw.mac, QStringLiteral("http://") + Transfer::CloudMacText(fw.mac) + req.dnsDomain);
+    // What the upload changes against the last one to this gateway; only its MAC names it,
+    // so without one there is nothing to compare with.
+    if (!fw.mac.isEmpty()
+        && !Transfer::ConfirmDifferencesBeforeTransfer(req.configuration(), req.baseFolder, kCloudAddress, fw.mac))
+        return CloudPathOutcome::Cancelled;
     if (fw.firmware != Transfer::kFirmwareRelease) {
         if (!Base::AskOkCancel(QStringLiteral("Es ist ein Firmware Update erforderlich. Möchten Sie fortfahren?")))
             return CloudPathOutcome::Cancelled;
@@ -84,7 +92,7 @@ CloudPathOutcome Transfer::RunCloudPath(const CloudPathRequest &req, const Cloud
     if (!Transfer::CloudConfigurationUpload(in, true).isEmpty())
         box(CloudBox::Upload, false);
     if (Transfer::CloudImageUpload(in)) {
-        const QString notice = Transfer::RecordTransferInHistory(req.baseFolder, QStringLiteral("Cloud"), fw.mac,
+        const QString notice = Transfer::RecordTransferInHistory(req.baseFolder, kCloudAddress, fw.mac,
                                                        req.clock ? req.clock->now() : QDateTime::currentDateTime());
         if (!notice.isEmpty() && h.status)
             h.status(notice);

@@ -25,9 +25,22 @@ struct Run
     QByteArray err;
 };
 
-Run runCli(const QStringList &args)
+// The CLI speaks the language chosen in its settings (Harbix.ini), as the program does.
+Run runCli(const QStringList &args, const QString &language = QStringLiteral("Deutsch"))
 {
+    static QTemporaryDir settings;
+    const QString folder = settings.filePath(language);
+    const QString ini = folder + QStringLiteral("/Harbix.ini");
+    if (!QFile::exists(ini)) {
+        QDir().mkpath(folder);
+        QFile f(ini);
+        if (f.open(QIODevice::WriteOnly))
+            f.write("[Config]\r\nLanguage=" + language.toLatin1() + "\r\n");
+    }
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HARBIX_APPDATA"), folder);
+    p.setProcessEnvironment(env);
     p.setProgram(qEnvironmentVariable("HARBIX_BIN_DIR") + QStringLiteral("/harbix-cli"));
     p.setArguments(args);
     p.start();
@@ -189,26 +202,30 @@ private slots:
         QTest::addColumn<QString>("pointer"); // where to break the document
         QTest::addColumn<QString>("how");     // remove, string, number, fraction, big, unknown, count
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing top field") << "configName" << "remove" << "configName: Feld fehlt";
-        QTest::newRow("missing scene field") << "scenes/0/sceneNumber" << "remove" << "scenes[0].sceneNumber: Feld fehlt";
-        QTest::newRow("missing node") << "scenes/0/actions/1/node" << "remove" << "scenes[0].actions[1].node: Feld fehlt";
-        QTest::newRow("missing node value") << "scenes/2/node/height" << "remove" << "scenes[2].node.height: Feld fehlt";
+        QTest::addColumn<QString>("language");
+        QTest::newRow("missing top field") << "configName" << "remove" << "configName: Feld fehlt" << "Deutsch";
+        QTest::newRow("missing top field, English") << "configName" << "remove" << "configName: field missing" << "English";
+        QTest::newRow("byte out of range, Dutch") << "scenes/0/kind" << "big" << "scenes[0].kind: waarde 300 buiten 0 tot 255"
+                                                  << "Nederlands";
+        QTest::newRow("missing scene field") << "scenes/0/sceneNumber" << "remove" << "scenes[0].sceneNumber: Feld fehlt" << "Deutsch";
+        QTest::newRow("missing node") << "scenes/0/actions/1/node" << "remove" << "scenes[0].actions[1].node: Feld fehlt" << "Deutsch";
+        QTest::newRow("missing node value") << "scenes/2/node/height" << "remove" << "scenes[2].node.height: Feld fehlt" << "Deutsch";
         QTest::newRow("unknown field") << "scenes/0/actions/0/colour" << "unknown"
-                                       << "scenes[0].actions[0].colour: unbekanntes Feld";
-        QTest::newRow("unknown top field") << "comment" << "unknown" << "comment: unbekanntes Feld";
-        QTest::newRow("text as number") << "scenes/1/text" << "number" << "scenes[1].text: Text erwartet";
-        QTest::newRow("number as text") << "scenes/0/value" << "string" << "scenes[0].value: ganze Zahl erwartet";
+                                       << "scenes[0].actions[0].colour: unbekanntes Feld" << "Deutsch";
+        QTest::newRow("unknown top field") << "comment" << "unknown" << "comment: unbekanntes Feld" << "Deutsch";
+        QTest::newRow("text as number") << "scenes/1/text" << "number" << "scenes[1].text: Text erwartet" << "Deutsch";
+        QTest::newRow("number as text") << "scenes/0/value" << "string" << "scenes[0].value: ganze Zahl erwartet" << "Deutsch";
         QTest::newRow("fraction") << "actuators/0/children/0/Index" << "fraction"
-                                  << "actuators[0].children[0].Index: ganze Zahl erwartet";
+                                  << "actuators[0].children[0].Index: ganze Zahl erwartet" << "Deutsch";
         QTest::newRow("byte out of range") << "scenes/0/kind" << "big"
-                                           << "scenes[0].kind: Wert 300 außerhalb von 0 bis 255";
+                                           << "scenes[0].kind: Wert 300 außerhalb von 0 bis 255" << "Deutsch";
         QTest::newRow("bool as number") << "markers/63/markerHidden" << "number"
-                                        << "markers[63].markerHidden: true oder false erwartet";
-        QTest::newRow("actions not a list") << "scenes/0/actions" << "string" << "scenes[0].actions: Liste erwartet";
-        QTest::newRow("scene not an object") << "scenes/1" << "number" << "scenes[1]: Objekt erwartet";
-        QTest::newRow("marker count") << "markers" << "count" << "markers: 64 Marker erwartet, 63 gefunden";
+                                        << "markers[63].markerHidden: true oder false erwartet" << "Deutsch";
+        QTest::newRow("actions not a list") << "scenes/0/actions" << "string" << "scenes[0].actions: Liste erwartet" << "Deutsch";
+        QTest::newRow("scene not an object") << "scenes/1" << "number" << "scenes[1]: Objekt erwartet" << "Deutsch";
+        QTest::newRow("marker count") << "markers" << "count" << "markers: 64 Marker erwartet, 63 gefunden" << "Deutsch";
         QTest::newRow("character outside the code page") << "actuators/0/Name" << "cjk"
-                                                         << "actuators[0].Name: Zeichen außerhalb von Windows-1252";
+                                                         << "actuators[0].Name: Zeichen außerhalb von Windows-1252" << "Deutsch";
     }
 
     void refusals()
@@ -216,6 +233,7 @@ private slots:
         QFETCH(QString, pointer);
         QFETCH(QString, how);
         QFETCH(QString, message);
+        QFETCH(QString, language);
         QJsonObject root = validJson();
         QVERIFY(!root.isEmpty());
         const QStringList parts = pointer.split(QLatin1Char('/'));
@@ -264,7 +282,7 @@ private slots:
         const QString out = path(QStringLiteral("broken.hbc"));
         QFile::remove(out);
         QVERIFY(writeAll(json, QJsonDocument(root).toJson()));
-        const Run r = runCli({QStringLiteral("build"), json, out});
+        const Run r = runCli({QStringLiteral("build"), json, out}, language);
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(lastLine(r.err), json + QStringLiteral(": ") + message);
         QVERIFY(!QFile::exists(out)); // nothing written

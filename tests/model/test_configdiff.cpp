@@ -180,13 +180,42 @@ QList<Row> rows()
          [](Configuration &c) { c.scenes.removeChild(1); },
          {QStringLiteral("07:30 [Mo, Di, Mi, Do, Fr] entfernt")},
          {K::SceneRemoved}},
-        {"manual scenes reordered are not changed",
+        {"scenes swapped: one moved",
          [](Configuration &c) {
              auto n = c.scenes.takeChild(1);
              c.scenes.insertChild(0, std::move(n));
          },
-         {},
-         {}},
+         {QStringLiteral("Szene 4 [S] verschoben von Position 1") + A + QStringLiteral("2")},
+         {K::SceneMoved}},
+        {"scene moved and its description changed",
+         [](Configuration &c) {
+             auto n = c.scenes.takeChild(0);
+             n->data.text = QStringLiteral("Nachts");
+             c.scenes.appendChild(std::move(n));
+         },
+         {QStringLiteral("Szene 4 [S] verschoben von Position 1") + A + QStringLiteral("2"),
+          QStringLiteral("Szene 4 [S]: Beschreibung 'Abends'") + A + QStringLiteral("'Nachts'")},
+         {K::SceneMoved, K::SceneChanged}},
+        {"scene added in front of a moved one",
+         [](Configuration &c) {
+             auto n = c.scenes.takeChild(0);
+             c.scenes.appendChild(std::move(n));
+             TTreeData d;
+             d.kind = nkManual;
+             d.sceneNumber = 9;
+             c.scenes.insertChild(0, d);
+         },
+         {QStringLiteral("Szene 9 hinzugefügt"), QStringLiteral("Szene 4 [S] verschoben von Position 1") + A + QStringLiteral("3")},
+         {K::SceneAdded, K::SceneMoved}},
+        {"time trigger added at the front: nothing moved",
+         [](Configuration &c) {
+             TTreeData t = c.scenes.child(1)->data;
+             t.hour = 22;
+             t.text.clear();
+             c.scenes.insertChild(0, t);
+         },
+         {QStringLiteral("22:30 [Mo, Di, Mi, Do, Fr] hinzugefügt")},
+         {K::SceneAdded}},
         {"short press moved",
          [](Configuration &c) { c.shortPressScene = 0; },
          {QStringLiteral("Taster kurz drücken: Szene 4") + A + QStringLiteral("keine"),

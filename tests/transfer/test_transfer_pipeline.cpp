@@ -6,7 +6,9 @@
 #include "TransferSupport.h"
 
 #include "base/Clock.h"
+#include "base/IniFile.h"
 #include "base/Messages.h"
+#include "base/ShowMessages.h"
 #include "base/Translate.h"
 #include "generate/DeviceSettings.h"
 #include "link/LinkLog.h"
@@ -102,6 +104,21 @@ private:
         r.masterSwitchWaitMs = 20;
         r.ping = [](const QString &) { return true; };
         return r;
+    }
+
+    CloudPathRequest cloudRequest(const FakeCloud &cloud, const QString &base, Configuration *cfg)
+    {
+        CloudPathRequest req;
+        req.cfg = cfg;
+        req.settings.cloudLogin = QStringLiteral("ich");
+        req.settings.cloudPassword = QStringLiteral("pw");
+        req.cloudBaseUrl = cloud.baseUrl();
+        req.dnsDomain = QStringLiteral(".dyn.test");
+        req.baseFolder = base;
+        req.programFolder = qEnvironmentVariable("HARBIX_PROGRAM_DIR");
+        req.clock = &m_clock;
+        req.pauseMs = 0;
+        return req;
     }
 
     Run run(TransferRequest req, const std::function<void(TransferPipeline &)> &during = {})
@@ -636,16 +653,7 @@ private slots:
         QVERIFY2(cloud.start(), qPrintable(cloud.error()));
         cloud.setAnswer("/dashboard/index.php", 200, answer);
         QTemporaryDir base;
-        CloudPathRequest req;
-        req.cfg = &m_cfg;
-        req.settings.cloudLogin = QStringLiteral("ich");
-        req.settings.cloudPassword = QStringLiteral("pw");
-        req.cloudBaseUrl = cloud.baseUrl();
-        req.dnsDomain = QStringLiteral(".dyn.test");
-        req.baseFolder = base.path();
-        req.programFolder = qEnvironmentVariable("HARBIX_PROGRAM_DIR");
-        req.clock = &m_clock;
-        req.pauseMs = 0;
+        const CloudPathRequest req = cloudRequest(cloud, base.path(), &m_cfg);
         CloudPathHooks h;
         QString mac, dns;
         QList<QPair<int, bool>> boxes;
@@ -699,6 +707,77 @@ private slots:
         QCOMPARE(boxes.last(), qMakePair(int(CloudBox::Finished), true));
         QVERIFY(boxes.contains(qMakePair(int(CloudBox::Command), true)));
         QVERIFY(!boxes.contains(qMakePair(int(CloudBox::Upload), false)));
+    }
+
+    // Once the service has named the gateway's MAC, a change against the last upload there is
+    // asked before anything is sent: Cancel stops with only the firmware query sent, OK goes
+    // on, a silenced question goes on without an answer.
+    void cloudPathDifferences_data()
+    {
+        QTest::addColumn<bool>("silenced");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("cancel") << false << int(Messages::Answer::Cancel) << int(CloudPathOutcome::Cancelled);
+        QTest::newRow("ok") << false << int(Messages::Answer::Ok) << int(CloudPathOutcome::Done);
+        QTest::newRow("silenced") << true << -1 << int(CloudPathOutcome::Done);
+    }
+    void cloudPathDifferences()
+    {
+        QFETCH(bool, silenced);
+        QFETCH(int, answer);
+        QFETCH(int, outcome);
+        FakeCloud cloud;
+        QVERIFY2(cloud.start(), qPrintable(cloud.error()));
+        cloud.setAnswer("/dashboard/index.php", 200, "88,00-04-A3-12-34-56");
+        QTemporaryDir base;
+        Configuration cfg;
+        Model::BuildSampleConfiguration(cfg);
+        const CloudPathRequest req = cloudRequest(cloud, base.path(), &cfg);
+        const TransferHistory history(TransferHistory::folderIn(base.path()));
+        const auto asked = [] {
+            QStringList out;
+            for (const Messages::Request &m : Messages::history())
+                if (m.number == ShowMessages::TransferDifferences)
+                    out << m.text;
+            return out;
+        };
+
+        // The first upload has nothing to compare with; unchanged, the second asks nothing.
+        Messages::clearHistory();
+        Messages::clearAnswers();
+        for (int round = 0; round < 2; ++round)
+            QCOMPARE(Transfer::RunCloudPath(req, {}), CloudPathOutcome::Done);
+        QCOMPARE(asked(), QStringList());
+        QCOMPARE(history.entries().size(), 2);
+
+        const QString before = cfg.scenes.child(0)->data.text;
+        cfg.scenes.child(0)->data.text = QStringLiteral("Geändert");
+        IniFile ini = IniFile::harbix();
+        if (silenced)
+            ShowMessages::suppress(ini, ShowMessages::TransferDifferences);
+        if (answer >= 0)
+            Messages::setNextAnswer(Messages::Answer(answer));
+        cloud.clear();
+        Messages::clearHistory();
+        const CloudPathOutcome got = Transfer::RunCloudPath(req, {});
+        ShowMessages::showAllAgain(ini);
+        QCOMPARE(int(got), outcome);
+        QCOMPARE(Messages::pendingAnswers(), 0);
+        const QStringList questions = asked();
+        QCOMPARE(questions.size(), 1); // a silenced one is still recorded, not shown
+        const QStringList parts = questions.first().split(QStringLiteral("\r\n\r\n"));
+        QCOMPARE(parts.size(), 3);
+        QCOMPARE(parts.at(1).split(QStringLiteral("\r\n")).size(), 1);
+        QVERIFY2(parts.at(1).endsWith(QStringLiteral(": Beschreibung '") + before + QStringLiteral("' \u2192 'Geändert'")),
+                 qPrintable(parts.at(1)));
+        if (outcome == int(CloudPathOutcome::Cancelled)) {
+            QCOMPARE(cloud.requests().size(), 1);
+            QCOMPARE(cloud.requests().first().body, QByteArray("login=ich&password=pw&getfwversion=1"));
+            QCOMPARE(history.entries().size(), 2);
+        } else {
+            QCOMPARE(cloud.requests("/dashboard/uploadmpfs.php").size(), 1);
+            QCOMPARE(history.entries().size(), 3);
+        }
     }
 };
 
