@@ -39,13 +39,6 @@ QChar typedChar(const QKeyEvent *k)
     return k->key() == Qt::Key_Backspace ? QChar(0x08) : k->text().at(0);
 }
 
-void keepRoomWhenHidden(QWidget *w)
-{
-    QSizePolicy p = w->sizePolicy();
-    p.setRetainSizeWhenHidden(true);
-    w->setSizePolicy(p);
-}
-
 } // namespace
 
 TForm22::TForm22(QWidget *parent) : QDialog(parent)
@@ -78,7 +71,6 @@ TForm22::TForm22(QWidget *parent) : QDialog(parent)
 
     m_noEncode = new QCheckBox(QStringLiteral("Keine URL Codierung"), this);
     m_noEncode->setObjectName(QStringLiteral("cb_noEncode"));
-    keepRoomWhenHidden(m_noEncode);
 
     m_dataLabel = new QLabel(QStringLiteral("Daten:"), this);
     m_dataLabel->setObjectName(QStringLiteral("LB_Daten"));
@@ -92,7 +84,6 @@ TForm22::TForm22(QWidget *parent) : QDialog(parent)
     m_dataLabel->setBuddy(m_data);
     m_hexNote = new QLabel(QStringLiteral("(Daten im Hex-Format eingeben.)"), this);
     m_hexNote->setObjectName(QStringLiteral("LB_HexNote"));
-    keepRoomWhenHidden(m_hexNote);
 
     m_test = new QPushButton(QStringLiteral("Test"), this);
     m_test->setObjectName(QStringLiteral("BT_Test"));
@@ -102,7 +93,8 @@ TForm22::TForm22(QWidget *parent) : QDialog(parent)
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 
-    auto *grid = new QGridLayout;
+    m_grid = new QGridLayout;
+    auto *grid = m_grid;
     grid->addWidget(m_urlLabel, 0, 0);
     grid->addWidget(m_url, 0, 1);
     grid->addWidget(m_noEncode, 1, 1);
@@ -180,6 +172,11 @@ void TForm22::setMethod(int method)
 void TForm22::methodChanged()
 {
     m_urlLabel->setText(Translate(Actuators::LanAddressCaption(m_method)));
+    // The fields keep their place whichever caption the kind shows.
+    int widest = m_dataLabel->sizeHint().width();
+    for (int m = LanMethod::HttpGet; m <= LanMethod::WakeOnLan; ++m)
+        widest = qMax(widest, m_urlLabel->fontMetrics().horizontalAdvance(Translate(Actuators::LanAddressCaption(m))));
+    m_grid->setColumnMinimumWidth(0, widest + 2);
     m_data->setEnabled(Actuators::LanDataEnabled(m_method));
     m_dataLabel->setEnabled(m_data->isEnabled());
     m_hexNote->setVisible(Actuators::LanDataIsHex(m_method));

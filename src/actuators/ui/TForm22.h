@@ -9,6 +9,7 @@
 #include "actuators/ManagerOps.h"
 
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -58,4 +59,5 @@ private:
     QLabel *m_hexNote = nullptr;
     QPushButton *m_test = nullptr;
     QPushButton *m_ok = nullptr;
+    QGridLayout *m_grid = nullptr;
 };

@@ -22,6 +22,7 @@ TForm23::TForm23(QWidget *parent) : QDialog(parent)
     browse->setObjectName(QStringLiteral("BT_Browse"));
     browse->setProperty("hxNoTranslate", true);
     browse->setAutoDefault(false);
+    browse->setMaximumWidth(browse->fontMetrics().horizontalAdvance(browse->text()) + 24);
     connect(browse, &QPushButton::clicked, this, &TForm23::BT_BrowseClick);
     auto *note = new QLabel(QStringLiteral("Zum Ausführen von PC Kommandos muss der PC laufen und Harbix aktiv sein."), this);
     note->setObjectName(QStringLiteral("LB_Note"));

@@ -360,11 +360,11 @@ void TestCommandWindows::typingIntoTheData()
             QTest::keyClicks(data, QString(c));
     }
     QCOMPARE(data->toPlainText(), shown);
+    const QImage udp = m_lan->grab().toImage();
     QTest::keyClick(data, Qt::Key_Backspace);
     QCOMPARE(data->toPlainText(), shown.chopped(1));
     if (method == QLatin1String("RB_UDP") && shown == QLatin1String("AB")) {
-        // The window as it looks for a datagram, beside the HTTP form, for review.
-        QImage udp = m_lan->grab().toImage();
+        // The window as it looks for a datagram, below the HTTP form, for review.
         m_lan->load(KeyFields{QStringLiteral("192.168.1.40/cgi-bin/licht?an=1"), QString(), LanMethod::HttpGet, false});
         QCOMPARE(ElidedTexts::shownNow(m_lan), QStringList());
         QImage get = m_lan->grab().toImage();
