@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -334,25 +335,33 @@ void TestCommandWindows::controlsFollowTheKind()
 void TestCommandWindows::typingIntoTheData_data()
 {
     QTest::addColumn<QString>("method");
+    QTest::addColumn<int>("before"); // characters already in the field ("x")
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("UDP: a byte has two digits") << "RB_UDP" << "ABC" << "AB";
-    QTest::newRow("UDP: lower case and blanks") << "RB_UDP" << "ab cd" << "AB CD";
-    QTest::newRow("UDP: one blank between bytes") << "RB_UDP" << "A  B" << "A B";
-    QTest::newRow("TCP: other characters refused") << "RB_TCP" << "12,3g4 5x6" << "12 56";
-    QTest::newRow("TCP: line end refused") << "RB_TCP" << "01\n02" << "01";
-    QTest::newRow("PUT takes anything") << "RB_PUT" << "{\"on\": true}" << "{\"on\": true}";
+    QTest::addColumn<QString>("shown"); // after what was there before
+    QTest::newRow("UDP: a byte has two digits") << "RB_UDP" << 0 << "ABC" << "AB";
+    QTest::newRow("UDP: lower case and blanks") << "RB_UDP" << 0 << "ab cd" << "AB CD";
+    QTest::newRow("UDP: one blank between bytes") << "RB_UDP" << 0 << "A  B" << "A B";
+    QTest::newRow("TCP: other characters refused") << "RB_TCP" << 0 << "12,3g4 5x6" << "12 56";
+    QTest::newRow("TCP: line end refused") << "RB_TCP" << 0 << "01\n02" << "01";
+    QTest::newRow("PUT takes anything") << "RB_PUT" << 0 << "{\"on\": true}" << "{\"on\": true}";
+    QTest::newRow("POST holds 640 characters") << "RB_POST" << 638 << "abcd" << "ab";
+    QTest::newRow("a longer paste is cut") << "RB_POST" << 700 << "" << "";
 }
 
 void TestCommandWindows::typingIntoTheData()
 {
     QFETCH(QString, method);
+    QFETCH(int, before);
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     m_lan->load(KeyFields{QStringLiteral("192.168.1.40"), QString(), LanMethod::HttpGet, false});
     m_lan->show();
     child<QRadioButton>(m_lan, qPrintable(method))->click();
     auto *data = child<QPlainTextEdit>(m_lan, "me_daten");
+    const QString prefix(qMin(before, 640), QLatin1Char('x'));
+    data->setPlainText(QString(before, QLatin1Char('x')));
+    data->moveCursor(QTextCursor::End);
+    shown.prepend(prefix);
     for (const QChar c : typed) {
         if (c == QLatin1Char('\n'))
             QTest::keyClick(data, Qt::Key_Return);
@@ -360,6 +369,7 @@ void TestCommandWindows::typingIntoTheData()
             QTest::keyClicks(data, QString(c));
     }
     QCOMPARE(data->toPlainText(), shown);
+    m_lan->layout()->activate();
     const QImage udp = m_lan->grab().toImage();
     QTest::keyClick(data, Qt::Key_Backspace);
     QCOMPARE(data->toPlainText(), shown.chopped(1));
@@ -367,7 +377,8 @@ void TestCommandWindows::typingIntoTheData()
         // The window as it looks for a datagram, below the HTTP form, for review.
         m_lan->load(KeyFields{QStringLiteral("192.168.1.40/cgi-bin/licht?an=1"), QString(), LanMethod::HttpGet, false});
         QCOMPARE(ElidedTexts::shownNow(m_lan), QStringList());
-        QImage get = m_lan->grab().toImage();
+        m_lan->layout()->activate();
+        const QImage get = m_lan->grab().toImage();
         QImage both(qMax(get.width(), udp.width()), get.height() + udp.height(), QImage::Format_ARGB32);
         both.fill(Qt::white);
         QPainter painter(&both);
