@@ -54,6 +54,7 @@ TForm4::TForm4(QWidget *parent) : QDialog(parent), m_clock(&Clock::system())
     grid->addWidget(tempCaption, 3, 0);
     grid->addWidget(m_temp, 3, 1);
     grid->setColumnStretch(1, 1);
+    grid->setHorizontalSpacing(14);
 
     m_setTime = new QPushButton(QStringLiteral("Uhrzeit stellen"), this);
     m_setTime->setObjectName(QStringLiteral("BT_SetTime"));
@@ -90,9 +91,10 @@ void TForm4::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     m_ticks = 0;
     m_setTime->setEnabled(true);
-    // After the window is on screen, so that its messages have a parent to show over.
+    // After the window is on screen, so that its messages have a parent to show over. The
+    // menu item asked for a gateway before opening; without one there is nothing to read.
     QTimer::singleShot(0, this, [this] {
-        if (isVisible())
+        if (isVisible() && Link::CurrentGatewayTarget().selected())
             readStatus();
     });
 }
