@@ -35,12 +35,6 @@ void runOnUi(const std::function<void()> &fn)
         QMetaObject::invokeMethod(QCoreApplication::instance(), fn, Qt::BlockingQueuedConnection);
 }
 
-QString failureMessage(const HttpAnswer &answer)
-{
-    return Translate(QStringLiteral("Verbindung zum Domora fehlgeschlagen!")) + QStringLiteral("\r\n\r\n")
-        + Link::NetworkFailureText(answer);
-}
-
 // The main window's HTTP progress bar.
 void showHttpBusy(bool busy)
 {
@@ -75,6 +69,12 @@ void setForTesting(int commandMs, int statusMs)
 }
 int command() { return g_commandTimeout > 0 ? g_commandTimeout.load() : Command; }
 int status() { return g_statusTimeout > 0 ? g_statusTimeout.load() : Status; }
+}
+
+QString Link::ConnectionFailureMessage(const HttpAnswer &answer)
+{
+    return Translate(QStringLiteral("Verbindung zum Domora fehlgeschlagen!")) + QStringLiteral("\r\n\r\n")
+        + Link::NetworkFailureText(answer);
 }
 
 bool RequireDevice(const GatewayTarget &target)
@@ -146,7 +146,7 @@ bool SendControl(const GatewayTarget &target, const QString &command, bool repor
 
     const bool success = answer.deliveredToGateway();
     if (!success)
-        Link::ShowLinkMessage(failureMessage(answer));
+        Link::ShowLinkMessage(Link::ConnectionFailureMessage(answer));
     else if (reportSuccess)
         Link::ShowLinkMessage(Translate(QStringLiteral("Die Daten wurden erfolgreich übertragen!")));
     if (error)
@@ -170,7 +170,7 @@ QString PostDevicePath(const GatewayTarget &target, const QString &path, const Q
     call.maxAnswerBytes = 4 * 1024 * 1024;
     const HttpAnswer a = Link::PerformHttp(call);
     if (!a.deliveredToGateway() && showErrors)
-        Link::ShowLinkMessage(failureMessage(a));
+        Link::ShowLinkMessage(Link::ConnectionFailureMessage(a));
     // A 404 carries the gateway's error page, not an answer.
     const QString text = (a.ok() || a.kind == HttpAnswer::GracefulClose) ? Cp1252::toUnicode(a.body) : QString();
     LinkLog::append(text);

@@ -46,6 +46,10 @@ private:
     HttpAnswer m_answer;
 };
 namespace Link {
+// "Verbindung zum Domora fehlgeschlagen!", two line breaks and what the failed answer
+// tells the user, in the language in use.
+QString ConnectionFailureMessage(const HttpAnswer &answer);
+
 // Performs the call on a ThttpThread while the caller waits with its event loop running
 // (timers and UDP go on).
 HttpAnswer PerformHttpOnWorker(const HttpCall &call);

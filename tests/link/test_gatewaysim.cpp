@@ -145,6 +145,8 @@ private slots:
     void ftpFirmwareUpdate_data();
     void ftpFirmwareUpdate();
     void commandLine();
+    void diagnosticsAnswers();
+    void clockSetByCommand();
 };
 
 namespace {
@@ -458,6 +460,58 @@ void TestGatewaySim::ftpFirmwareUpdate()
     QCOMPARE(rec[QStringLiteral("checksumSize")].toInt(), 16);
 }
 
+namespace {
+HttpAnswer post(const GatewaySim &sim, const QString &path, const QByteArray &body)
+{
+    HttpCall call;
+    call.method = "POST";
+    call.url = QUrl(QStringLiteral("http://%1%2").arg(sim.hostWithPort(), path));
+    call.body = body;
+    return Link::PerformHttp(call);
+}
+}
+
+// The function test's and the register tool's answers as configured, register writes read
+// back, and a GET of /control recorded with its parameters.
+void TestGatewaySim::diagnosticsAnswers()
+{
+    GatewaySim sim({QStringLiteral("--spi"), QStringLiteral("testir=181 ok"), QStringLiteral("--register"), QStringLiteral("868,3=c4")});
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    QCOMPARE(post(sim, QStringLiteral("/spi.htm"), "testir").body, QByteArray("181 ok"));
+    QCOMPARE(post(sim, QStringLiteral("/spi.htm"), "test433").body, QByteArray("042 test")); // not configured
+    QVERIFY(sim.command(QStringLiteral("spi test433 199")));
+    QCOMPARE(post(sim, QStringLiteral("/spi.htm"), "test433").body, QByteArray("199"));
+    QCOMPARE(get(sim, QStringLiteral("/spi.htm?spir=868,3")).body, QByteArray("reg 0xC4 (868,3)"));
+    QCOMPARE(get(sim, QStringLiteral("/spi.htm?spir=433,0")).body, QByteArray("reg 0x2A (433,0)"));
+    QVERIFY(get(sim, QStringLiteral("/control?spi=433,0,5b")).ok());
+    QCOMPARE(get(sim, QStringLiteral("/spi.htm?spir=433,0")).body, QByteArray("reg 0x5B (433,0)"));
+    QVERIFY(sim.command(QStringLiteral("register 433,0 07")));
+    QCOMPARE(get(sim, QStringLiteral("/spi.htm?spir=433,0")).body, QByteArray("reg 0x07 (433,0)"));
+    const QJsonObject r = sim.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("query")] == QStringLiteral("spi=433,0,5b"); });
+    QCOMPARE(r[QStringLiteral("method")].toString(), QStringLiteral("GET"));
+    QCOMPARE(r[QStringLiteral("params")].toObject()[QStringLiteral("spi")].toString(), QStringLiteral("433,0,5b"));
+}
+
+// /params.json reports the configured clock values; "settime=" sets clock, weekday and flag.
+void TestGatewaySim::clockSetByCommand()
+{
+    GatewaySim sim({QStringLiteral("--time"), QStringLiteral("--:--:--"), QStringLiteral("--weekday"), QStringLiteral("We"),
+                    QStringLiteral("--dst"), QStringLiteral("1")});
+    QVERIFY2(sim.start(), qPrintable(sim.error()));
+    auto value = [&sim](const char *key) {
+        return Link::JsonKeyValue(QString::fromLatin1(post(sim, QStringLiteral("/params.json"), {}).body), QLatin1String(key));
+    };
+    QCOMPARE(value("time"), QStringLiteral("--:--:--"));
+    QCOMPARE(value("weekday"), QStringLiteral("We"));
+    QCOMPARE(value("is dst"), QStringLiteral("1"));
+    QVERIFY(post(sim, QStringLiteral("/control"), "settime=7:5:9&setdate=3.2.2024&dst=0&wday=0&SAVECONF").ok());
+    QVERIFY2(value("time").startsWith(QStringLiteral("07:05:")), qPrintable(value("time")));
+    QCOMPARE(value("weekday"), QStringLiteral("Su"));
+    QCOMPARE(value("is dst"), QStringLiteral("0"));
+    QVERIFY(sim.command(QStringLiteral("set time --:--:--")));
+    QCOMPARE(value("time"), QStringLiteral("--:--:--"));
+}
+
 void TestGatewaySim::commandLine()
 {
     QProcess p;
@@ -466,7 +520,8 @@ void TestGatewaySim::commandLine()
     QVERIFY(p.waitForFinished(5000));
     QCOMPARE(p.exitCode(), 0);
     const QByteArray help = p.readAllStandardOutput();
-    for (const char *opt : {"--record", "--files-dir", "--fault", "--auth", "--control-port", "--lines"})
+    for (const char *opt : {"--record", "--files-dir", "--fault", "--auth", "--control-port", "--lines", "--spi", "--register",
+                            "--time", "--weekday", "--dst"})
         QVERIFY2(help.contains(opt), opt);
     p.start(GatewaySim::binary(), {QStringLiteral("--address"), QStringLiteral("192.0.2.1")});
     QVERIFY(p.waitForFinished(5000));

@@ -314,6 +314,8 @@ void Simulator::handleRequest(QTcpSocket *s, Conn &c)
         rec.insert(QStringLiteral("body"), text);
         if (path == QLatin1String("/control"))
             rec.insert(QStringLiteral("params"), paramsOf(text));
+    } else if (path == QLatin1String("/control") && method == QLatin1String("GET") && url.hasQuery()) {
+        rec.insert(QStringLiteral("params"), paramsOf(url.query()));
     }
     std::fprintf(stderr, "gateway-sim: %s %s (%lld bytes)%s%s\n", qPrintable(method), qPrintable(path),
                  qlonglong(body.size()), isText && !body.isEmpty() ? " " : "",
@@ -359,13 +361,7 @@ void Simulator::handleRequest(QTcpSocket *s, Conn &c)
             respond(s, 200, ok ? "<html><body>Upload successful</body></html>" : "<html><body>Upload failed</body></html>");
         } else if (path == QLatin1String("/params.json")) {
             record(rec);
-            const QDateTime now = QDateTime::currentDateTime();
-            QByteArray json = "{\"firmware ver\":\"" + m_o.firmware.toUtf8() + "\",\"mac addr\":\"" + m_o.mac.toUtf8()
-                + "\",\"mode 433\":\"" + m_o.mode433.toUtf8() + "\",\"mode 868\":\"" + m_o.mode868.toUtf8()
-                + "\",\"time\":\"" + now.toString(QStringLiteral("HH:mm:ss")).toUtf8() + "\",\"weekday\":\""
-                + QByteArray::number(now.date().dayOfWeek() % 7) + "\",\"is dst\":\""
-                + (now.isDaylightTime() ? "1" : "0") + "\"}";
-            respond(s, 200, json, "application/json");
+            respond(s, 200, paramsJson(), "application/json");
         } else if (path == QLatin1String("/weather.json")) {
             record(rec);
             respond(s, 200, "{\"temperature\":\"" + m_o.temperature.toUtf8() + "\"}", "application/json");
@@ -383,10 +379,12 @@ void Simulator::handleRequest(QTcpSocket *s, Conn &c)
             respond(s, 200, out);
         } else if (path == QLatin1String("/spi.htm")) {
             record(rec);
-            if (url.query().startsWith(QLatin1String("spir=")))
-                respond(s, 200, "reg 0x2A");
-            else
-                respond(s, 200, "042 test");
+            if (url.query().startsWith(QLatin1String("spir="))) {
+                const QString key = url.query().mid(5);
+                respond(s, 200, "reg 0x" + m_o.registers.value(key, QStringLiteral("2A")).toLatin1() + " (" + key.toLatin1() + ")");
+            } else {
+                respond(s, 200, m_o.spiAnswers.value(QString::fromLatin1(body).trimmed(), QStringLiteral("042 test")).toLatin1());
+            }
         } else if (path == QLatin1String("/config.hbc")) {
             record(rec);
             if (m_configGz.isEmpty())
@@ -530,10 +528,50 @@ void Simulator::applyControl(const QString &text)
         m_o.mode433 = p.value(QStringLiteral("mode433")).toString();
     if (p.contains(QStringLiteral("mode868")))
         m_o.mode868 = p.value(QStringLiteral("mode868")).toString();
+    // "spi=BAND,REG,VALUE" writes a register (register 1 holds the operating mode).
+    const QStringList spi = p.value(QStringLiteral("spi")).toString().split(QLatin1Char(','));
+    if (spi.size() == 3)
+        m_o.registers.insert(spi[0] + QLatin1Char(',') + spi[1], spi[2].toUpper());
+    if (p.contains(QStringLiteral("settime")))
+        applySetTime(p);
     if (p.contains(QStringLiteral("FWUPDATESERV")))
         startServerUpdate();
     if (p.contains(QStringLiteral("FWUPDATE")))
         startFtpUpdate(p.value(QStringLiteral("FWUPDATE")).toString());
+}
+
+namespace {
+const char *const kWeekdayCodes[] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
+}
+
+QByteArray Simulator::paramsJson() const
+{
+    const QDateTime now = QDateTime::currentDateTime().addSecs(m_clockOffsetSecs);
+    const QString time = m_o.clockTime.isEmpty() ? now.toString(QStringLiteral("HH:mm:ss")) : m_o.clockTime;
+    const QString weekday = m_o.weekday.isEmpty() ? QString::fromLatin1(kWeekdayCodes[now.date().dayOfWeek() % 7]) : m_o.weekday;
+    const QString dst = m_o.dst.isEmpty() ? QString::fromLatin1(now.isDaylightTime() ? "1" : "0") : m_o.dst;
+    return "{\"firmware ver\":\"" + m_o.firmware.toUtf8() + "\",\"mac addr\":\"" + m_o.mac.toUtf8()
+        + "\",\"mode 433\":\"" + m_o.mode433.toUtf8() + "\",\"mode 868\":\"" + m_o.mode868.toUtf8()
+        + "\",\"time\":\"" + time.toUtf8() + "\",\"weekday\":\"" + weekday.toUtf8() + "\",\"is dst\":\""
+        + dst.toUtf8() + "\"}";
+}
+
+// "settime=H:M:S&setdate=D.M.Y&dst=F&wday=W" (month counted from 0, weekday from Sunday):
+// the clock runs from that time on; weekday and summer-time flag as sent.
+void Simulator::applySetTime(const QJsonObject &p)
+{
+    const QStringList t = p.value(QStringLiteral("settime")).toString().split(QLatin1Char(':'));
+    const QStringList d = p.value(QStringLiteral("setdate")).toString().split(QLatin1Char('.'));
+    if (t.size() != 3 || d.size() != 3)
+        return;
+    const QDateTime set(QDate(d[2].toInt(), d[1].toInt() + 1, d[0].toInt()), QTime(t[0].toInt(), t[1].toInt(), t[2].toInt()));
+    if (!set.isValid())
+        return;
+    m_clockOffsetSecs = QDateTime::currentDateTime().secsTo(set);
+    m_o.clockTime.clear();
+    const int wday = p.value(QStringLiteral("wday")).toString().toInt();
+    m_o.weekday = QString::fromLatin1(kWeekdayCodes[qBound(0, wday, 6)]);
+    m_o.dst = p.value(QStringLiteral("dst")).toString();
 }
 
 // ---------------------------------------------------------------- UDP
@@ -787,6 +825,9 @@ QString Simulator::command(const QString &lineIn)
         else if (key == QLatin1String("ssid")) field = &m_o.ssid;
         else if (key == QLatin1String("kind")) field = &m_o.kind;
         else if (key == QLatin1String("temperature")) field = &m_o.temperature;
+        else if (key == QLatin1String("time")) field = &m_o.clockTime;
+        else if (key == QLatin1String("weekday")) field = &m_o.weekday;
+        else if (key == QLatin1String("dst")) field = &m_o.dst;
         if (key == QLatin1String("lines")) {
             m_o.whoamiLines = value.toInt();
         } else if (key == QLatin1String("silent")) {
@@ -796,6 +837,10 @@ QString Simulator::command(const QString &lineIn)
         } else {
             return QStringLiteral("error unknown key ") + key;
         }
+    } else if (verb == QLatin1String("spi")) {
+        m_o.spiAnswers.insert(rest.section(QLatin1Char(' '), 0, 0), rest.section(QLatin1Char(' '), 1));
+    } else if (verb == QLatin1String("register")) {
+        m_o.registers.insert(rest.section(QLatin1Char(' '), 0, 0), rest.section(QLatin1Char(' '), 1, 1).toUpper());
     } else if (verb == QLatin1String("fault")) {
         Fault f;
         if (!ParseFault(rest.section(QLatin1Char(' '), 1, 1), &f))

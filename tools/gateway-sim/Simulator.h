@@ -57,6 +57,11 @@ struct Options
     bool udpSilent = false;
     QHostAddress pcAddress{QStringLiteral("127.0.0.1")}; // events go here until a "D" arrives
     QString temperature = QStringLiteral("21.5");
+    QMap<QString, QString> spiAnswers; // /spi.htm test body ("testir", ...) -> answer
+    QMap<QString, QString> registers;  // "433,0" -> hexadecimal value (reads, writes)
+    // /params.json clock: empty values follow the simulator's local clock (moved by a
+    // "settime=" command).
+    QString clockTime, weekday, dst;
     QStringList networks{QStringLiteral("HomeNet:6:80"), QStringLiteral("Domora:1:100"), QStringLiteral("Office:11:40")};
     QMap<QString, Fault> faults; // path ("/control", "*") -> fault
     QMap<QString, QString> variables; // values the pages' "~name~" variables get
@@ -97,6 +102,8 @@ private:
     bool listenHttp();
     void writeFiles();
     QByteArray substitute(const ImageFile &f) const;
+    QByteArray paramsJson() const;
+    void applySetTime(const QJsonObject &params);
 
     Options m_o;
     QTcpServer m_http;
@@ -113,6 +120,7 @@ private:
     int m_httpRequests = 0;
     int m_udpDatagrams = 0;
     int m_uploads = 0;
+    qint64 m_clockOffsetSecs = 0; // of the gateway clock against the local one
 };
 
 }

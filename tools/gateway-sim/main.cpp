@@ -39,6 +39,17 @@ WhoAmI values
   --lines N              send only the first N lines of the reply (default 17)
   --udp-silent           do not answer "D"
   --temperature TEXT     /temp.htm and /weather.json
+  --spi TEST=TEXT        the /spi.htm answer to the body TEST (testbtn, testir, test433,
+                         test868; default "042 test")
+  --register BAND,REG=HEX
+                         a register value: /spi.htm?spir=BAND,REG answers "reg 0xHEX"
+                         and the register in brackets (default 2A);
+                         GET /control?spi=BAND,REG,HEX writes it
+  --time TEXT            the "time" of /params.json (e.g. "--:--:--"; default the clock)
+  --weekday CODE         its "weekday" (Su Mo Tu We Th Fr Sa; default the clock's day)
+  --dst 0|1              its "is dst" (default the clock's)
+                         A "settime=...&setdate=...&dst=...&wday=..." command sets the
+                         clock, weekday and flag these three report.
   --networks LIST        /ssid.htm, "name:channel:quality,..."
   --var NAME=VALUE       the value a page's "~NAME~" variable is served with (default "0")
 
@@ -64,7 +75,9 @@ Commands (one per line on stdin or the control port; the reply is "ok" or "error
   debug TEXT             send "dbg: TEXT"
   pc AID ACMD            send a PC-command event
   set KEY VALUE          mac firmware hardware port login password ssid kind temperature
-                         lines silent
+                         time weekday dst lines silent
+  spi TEST TEXT          the /spi.htm answer to TEST (as --spi)
+  register BAND,REG HEX  a register value (as --register)
   fault PATH MODE        add a fault; clear-faults removes all
   http down|up           stop or start listening on the HTTP port (same port again)
   stats                  counters as JSON
@@ -72,7 +85,8 @@ Commands (one per line on stdin or the control port; the reply is "ok" or "error
 
 Record lines (--record), each with "t" (ms since start) and "type":
   http     method, path, query, contentType, length, peer, basicAuth, authLogin,
-           authorized, body (texts up to 64 KiB), params (of /control), fault,
+           authorized, body (texts up to 64 KiB), params (of /control: the body,
+           or the query of a GET), fault,
            upload: accepted, reason, boundary, partHeaders, imageSize, imageMd5,
                    files: [{name, flags, gzip, stored, size, variables, md5}]
   udp      from, port, text          (datagrams received)
@@ -168,6 +182,21 @@ int main(int argc, char **argv)
         else if (a == QLatin1String("--lines")) o.whoamiLines = need().toInt();
         else if (a == QLatin1String("--udp-silent")) o.udpSilent = true;
         else if (a == QLatin1String("--temperature")) o.temperature = need();
+        else if (a == QLatin1String("--spi") || a == QLatin1String("--register")) {
+            const QString kv = need();
+            const qsizetype eq = kv.indexOf(QLatin1Char('='));
+            if (eq <= 0) {
+                std::fprintf(stderr, "harbix-gateway-sim: %s needs NAME=VALUE\n", qPrintable(a));
+                return 2;
+            }
+            if (a == QLatin1String("--spi"))
+                o.spiAnswers.insert(kv.left(eq), kv.mid(eq + 1));
+            else
+                o.registers.insert(kv.left(eq), kv.mid(eq + 1).toUpper());
+        }
+        else if (a == QLatin1String("--time")) o.clockTime = need();
+        else if (a == QLatin1String("--weekday")) o.weekday = need();
+        else if (a == QLatin1String("--dst")) o.dst = need();
         else if (a == QLatin1String("--networks")) o.networks = need().split(QLatin1Char(','), Qt::SkipEmptyParts);
         else if (a == QLatin1String("--down-ms")) o.downMs = need().toInt();
         else if (a == QLatin1String("--var")) {

@@ -1,5 +1,46 @@
 #include "app/ui/ProgramWindows.h"
 
-void WireDiagnosticsWindows(TForm1 &, Configuration &, EventChannel &)
+#include "app/ui/TForm1.h"
+#include "app/ui/TForm2.h"
+#include "link/GatewayClient.h"
+#include "link/ui/TForm11.h"
+#include "link/ui/TForm15.h"
+#include "link/ui/TForm4.h"
+
+#include <QAction>
+
+namespace {
+QAction *menuItem(TForm1 &form, const char *name)
 {
+    QAction *a = form.findChild<QAction *>(QLatin1String(name));
+    if (a)
+        a->setEnabled(true);
+    return a;
+}
+}
+
+void WireDiagnosticsWindows(TForm1 &form, Configuration &, EventChannel &)
+{
+    auto *functionTest = new TForm11(&form);
+    auto *timeTemp = new TForm4(&form);
+    auto *registers = new TForm15(&form);
+
+    // A gateway that does not answer the function test's probe gets the configuration again.
+    functionTest->startTransfer = [&form] { form.BT_UpdateClick(); };
+
+    if (QAction *a = menuItem(form, "MI_FunctionTest"))
+        QObject::connect(a, &QAction::triggered, functionTest, [functionTest] { functionTest->exec(); });
+    if (QAction *a = menuItem(form, "MI_TimeTemp"))
+        QObject::connect(a, &QAction::triggered, timeTemp, [timeTemp] {
+            if (RequireDevice())
+                timeTemp->exec();
+        });
+    if (QAction *a = menuItem(form, "MI_Register"))
+        QObject::connect(a, &QAction::triggered, registers, [registers] {
+            registers->show();
+            registers->raise();
+            registers->activateWindow();
+        });
+    if (TForm2 *info = form.systemInfo())
+        QObject::connect(info, &TForm2::functionTestRequested, functionTest, [functionTest] { functionTest->exec(); });
 }
