@@ -8,6 +8,7 @@
 #include "link/ui/TForm4.h"
 
 #include <QAction>
+#include <QShortcut>
 
 namespace {
 QAction *menuItem(TForm1 &form, const char *name)
@@ -35,12 +36,20 @@ void WireDiagnosticsWindows(TForm1 &form, Configuration &, EventChannel &)
             if (RequireDevice())
                 timeTemp->exec();
         });
-    if (QAction *a = menuItem(form, "MI_Register"))
-        QObject::connect(a, &QAction::triggered, registers, [registers] {
-            registers->show();
-            registers->raise();
-            registers->activateWindow();
-        });
+    auto openRegisters = [registers] {
+        registers->show();
+        registers->raise();
+        registers->activateWindow();
+    };
+    if (QAction *a = menuItem(form, "MI_Register")) {
+        QObject::connect(a, &QAction::triggered, registers, openRegisters);
+        // The item is hidden from users; service staff open the tool with its shortcut,
+        // which Qt does not deliver to a hidden menu item.
+        auto *key = new QShortcut(a->shortcut(), &form);
+        key->setObjectName(QStringLiteral("SC_Register"));
+        key->setEnabled(!a->isVisible());
+        QObject::connect(key, &QShortcut::activated, registers, openRegisters);
+    }
     if (TForm2 *info = form.systemInfo())
         QObject::connect(info, &TForm2::functionTestRequested, functionTest, [functionTest] { functionTest->exec(); });
 }

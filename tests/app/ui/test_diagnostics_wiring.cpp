@@ -53,6 +53,18 @@ private slots:
         for (const char *name : items)
             QVERIFY2(form.findChild<QAction *>(QLatin1String(name)), name);
         WireProgramWindows(form, cfg, events);
+        // Service staff open the hidden register tool with its shortcut.
+        {
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            form.activateWindow();
+            QTest::keyClick(&form, Qt::Key_R, Qt::ControlModifier);
+            auto *tool = form.findChild<QDialog *>(QStringLiteral("TForm15"));
+            QVERIFY(tool);
+            QTRY_VERIFY(tool->isVisible());
+            tool->hide();
+            form.hide();
+        }
         // The service items stay hidden (and a hidden action does nothing); shown here as a
         // service build would show them.
         for (const char *name : {"MI_FunctionTest", "MI_Register"}) {
