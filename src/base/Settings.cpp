@@ -86,6 +86,8 @@ void Settings::setWindow9State(int state) { m_ini.writeInteger(kConfig, QStringL
 bool Settings::autostart() const { return m_ini.readBool(kConfig, QStringLiteral("Autostart")); }
 int Settings::updateMessageCount() const { return m_ini.readInteger(kConfig, QStringLiteral("Update Message Count"), 0); }
 void Settings::setUpdateMessageCount(int count) { m_ini.writeInteger(kConfig, QStringLiteral("Update Message Count"), count); }
+bool Settings::autoClose() const { return m_ini.readBool(kConfig, QStringLiteral("Auto Close")); }
+void Settings::setAutoClose(bool on) { m_ini.writeBool(kConfig, QStringLiteral("Auto Close"), on); }
 
 qint64 Settings::commandLineWindowHandle() const
 {

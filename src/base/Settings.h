@@ -48,6 +48,8 @@ public:
     bool autostart() const; // read only
     int updateMessageCount() const;
     void setUpdateMessageCount(int count);
+    bool autoClose() const; // the learning window closes itself after a code (default off)
+    void setAutoClose(bool on);
 
     // "Command Line": a second copy hands its command line to the running one.
     qint64 commandLineWindowHandle() const; // 0 when absent
