@@ -38,6 +38,15 @@
 
 Q_DECLARE_METATYPE(IrOption::Option)
 
+namespace {
+// The simulator takes "D" without answering: its WhoAmI reply would move the access data to
+// port 80, where no simulator listens.
+QStringList simArgs(QStringList more = {})
+{
+    return QStringList{QStringLiteral("--udp-silent")} + more;
+}
+} // namespace
+
 class TestCodeLearningWindow : public QObject
 {
     Q_OBJECT
@@ -204,7 +213,7 @@ void TestCodeLearningWindow::learnsThroughTheManager()
     QFETCH(QString, command);
     QFETCH(QString, caption);
     QFETCH(QString, testBody);
-    GatewaySim sim;
+    GatewaySim sim(simArgs());
     QVERIFY(startSim(sim));
     const QString code = QStringLiteral("1F4,3E8,1F4,C8,1F4,1F4,64,3E8");
     bool inside = false;
@@ -248,7 +257,7 @@ void TestCodeLearningWindow::learnsThroughTheManager()
 
 void TestCodeLearningWindow::homematicNeedsTwoPresses()
 {
-    GatewaySim sim;
+    GatewaySim sim(simArgs());
     QVERIFY(startSim(sim));
     learnOnManager(IrOption::Homematic, 1, [&] {
         QCOMPARE(m_learning->windowTitle(), QStringLiteral("Homematic lernen"));
@@ -290,7 +299,7 @@ void TestCodeLearningWindow::homematicNeedsTwoPresses()
 
 void TestCodeLearningWindow::cancelWithoutCodeStopsLearning()
 {
-    GatewaySim sim;
+    GatewaySim sim(simArgs());
     QVERIFY(startSim(sim));
     learnOnManager(IrOption::Infrared, 2, [&] {
         QVERIFY(waitForBody(sim, QStringLiteral("learnir")));
@@ -304,8 +313,9 @@ void TestCodeLearningWindow::cancelWithoutCodeStopsLearning()
 
 void TestCodeLearningWindow::notDeliveredClosesWithMessage()
 {
-    GatewaySim sim({QStringLiteral("--fault"), QStringLiteral("/control=status=500")});
+    GatewaySim sim(simArgs({QStringLiteral("--fault"), QStringLiteral("/control=status=500")}));
     QVERIFY(startSim(sim));
+    Messages::setNextAnswer(Messages::Answer::Ok); // the failure message, not shown
     learnOnManager(IrOption::Rf433, 1, [&] {
         QTRY_VERIFY_WITH_TIMEOUT(!m_learning->isVisible(), 8000);
     });
@@ -315,11 +325,12 @@ void TestCodeLearningWindow::notDeliveredClosesWithMessage()
     // The learning command reached the gateway once; no "stoplearn" after the failure.
     QCOMPARE(controlBodies(sim), QStringList{QStringLiteral("learn433")});
     QVERIFY(m_manager->keyFields(1).code.isEmpty());
+    QCOMPARE(Messages::pendingAnswers(), 0);
 }
 
 void TestCodeLearningWindow::autoCloseFadesOut()
 {
-    GatewaySim sim;
+    GatewaySim sim(simArgs());
     QVERIFY(startSim(sim));
     QElapsedTimer sinceCode;
     qreal lowest = 1.0;
@@ -366,9 +377,11 @@ void TestCodeLearningWindow::prontoImport()
     QFETCH(QString, clipboard);
     QFETCH(QString, code);
     QFETCH(QString, message);
-    GatewaySim sim;
+    GatewaySim sim(simArgs());
     QVERIFY(startSim(sim));
     m_learning->hooks().clipboardText = [clipboard] { return clipboard; };
+    if (!message.isEmpty())
+        Messages::setNextAnswer(Messages::Answer::Ok);
     learnOnManager(IrOption::Infrared, 1, [&] {
         QVERIFY(waitForBody(sim, QStringLiteral("learnir")));
         QTRY_VERIFY(m_learning->learningRunning());
@@ -385,6 +398,7 @@ void TestCodeLearningWindow::prontoImport()
     }, [&] { QCOMPARE(m_manager->keyFields(1).code, code); });
     // "stoplearn" once: the import sent it, closing without a code does not repeat it.
     QCOMPARE(controlBodies(sim).count(QStringLiteral("stoplearn")), 1);
+    QCOMPARE(Messages::pendingAnswers(), 0);
 }
 
 QTEST_MAIN(TestCodeLearningWindow)
