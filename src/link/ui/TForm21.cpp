@@ -74,7 +74,7 @@ void CodePicture::paintEvent(QPaintEvent *)
         QFont font(QStringLiteral("Microsoft Sans Serif"));
         font.setPointSize(20);
         p.setFont(font);
-        p.setPen(m_note == Note::CodeOk ? QColor(Qt::white) : QColor(Qt::yellow));
+        p.setPen(QColor(Qt::yellow)); // both notes in the same font and colour
         const QString text = m_note == Note::CodeOk ? QStringLiteral("Code OK!") : QStringLiteral("Bitte erneut drücken!");
         p.drawText(QRect(10, 4, width() - 10, height() - 4), Qt::AlignLeft | Qt::AlignTop, Translate(text));
         return;

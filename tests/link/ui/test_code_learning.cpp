@@ -196,13 +196,13 @@ void TestCodeLearningWindow::learnsThroughTheManager_data()
     QTest::addColumn<QString>("band");
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("testBody");
+    QTest::addColumn<QString>("testPrefix"); // the test command before the code
     QTest::newRow("infrared, key 1") << IrOption::Infrared << 1 << "ir" << "learnir" << "Infrarot lernen"
-                                     << "cmd=typ,ir,seq,1,dta,1F4,3E8,1F4,C8,1F4,1F4,64,3E8";
+                                     << "cmd=typ,ir,seq,1,dta,";
     QTest::newRow("433 MHz, key 2") << IrOption::Rf433 << 2 << "433" << "learn433" << "433 MHz lernen"
-                                    << "cmd=typ,rf4,seq,1,dta,1F4,3E8,1F4,C8,1F4,1F4,64,3E8";
+                                    << "cmd=typ,rf4,seq,1,dta,";
     QTest::newRow("868 MHz, key 1") << IrOption::Rf868 << 1 << "868" << "learn868" << "868 MHz lernen"
-                                    << "cmd=typ,rf8,seq,1,dta,1F4,3E8,1F4,C8,1F4,1F4,64,3E8";
+                                    << "cmd=typ,rf8,seq,1,dta,";
 }
 
 void TestCodeLearningWindow::learnsThroughTheManager()
@@ -212,10 +212,12 @@ void TestCodeLearningWindow::learnsThroughTheManager()
     QFETCH(QString, band);
     QFETCH(QString, command);
     QFETCH(QString, caption);
-    QFETCH(QString, testBody);
+    QFETCH(QString, testPrefix);
     GatewaySim sim(simArgs());
     QVERIFY(startSim(sim));
-    const QString code = QStringLiteral("1F4,3E8,1F4,C8,1F4,1F4,64,3E8");
+    // Leader, 16 pairs of bits, stop: 68 values.
+    const QString code = QStringLiteral("1000,800,") + QStringLiteral("14,14,14,3C,").repeated(16) + QStringLiteral("14,FA0");
+    const QString testBody = testPrefix + code;
     bool inside = false;
     learnOnManager(option, key, [&] {
         inside = true;
@@ -229,11 +231,19 @@ void TestCodeLearningWindow::learnsThroughTheManager()
         QVERIFY(find<QProgressBar>(m_learning, "PB_learn")->isVisible());
         QVERIFY(sim.command(QStringLiteral("learned ") + band + QLatin1Char(' ') + code));
         QTRY_COMPARE(m_learning->code(), code);
-        QTRY_COMPARE(m_learning->picture()->shownBars(), qsizetype(8));
-        // The picture shows the bars: a full bar at x = 3 (value 3E8), nothing right of them.
+        QTRY_COMPARE(m_learning->picture()->shownBars(), qsizetype(68));
+        // The picture shows the bars: full ones for the leader (x = 2, 3), a short pulse
+        // from y = 28 (14 against the largest 1000), a long one from y = 23 (3C), nothing
+        // right of the last value.
         const QImage shot = m_learning->picture()->grab().toImage();
-        QCOMPARE(shot.pixelColor(3, 20), QColor(255, 20, 255));
-        QCOMPARE(shot.pixelColor(20, 20), QColor(80, 80, 80));
+        QCOMPARE(shot.pixelColor(3, 2), QColor(255, 20, 255));
+        QCOMPARE(shot.pixelColor(4, 27), QColor(80, 80, 80));
+        QCOMPARE(shot.pixelColor(4, 28), QColor(240, 20, 50));
+        QCOMPARE(shot.pixelColor(7, 22), QColor(80, 80, 80));
+        QCOMPARE(shot.pixelColor(7, 23), QColor(255, 20, 150));
+        QCOMPARE(shot.pixelColor(7, 42), QColor(255, 20, 150));
+        QCOMPARE(shot.pixelColor(7, 43), QColor(80, 80, 80));
+        QCOMPARE(shot.pixelColor(2 + 68, 20), QColor(80, 80, 80));
         QVERIFY(!m_learning->learningRunning());
         if (option == IrOption::Infrared)
             saveScreenshot(QStringLiteral("code_learning"));
