@@ -92,6 +92,8 @@ int Settings::sunsetMove() const { return qBound(-24, m_ini.readInteger(kConfig,
 void Settings::setSunsetMove(int quarterHours) { m_ini.writeInteger(kConfig, QStringLiteral("SunsetMove"), quarterHours); }
 QString Settings::mapsUrl() const { return m_ini.readString(kConfig, QStringLiteral("Maps URL")).trimmed(); }
 void Settings::setMapsUrl(const QString &url) { m_ini.writeString(kConfig, QStringLiteral("Maps URL"), url); }
+bool Settings::autoClose() const { return m_ini.readBool(kConfig, QStringLiteral("Auto Close")); }
+void Settings::setAutoClose(bool on) { m_ini.writeBool(kConfig, QStringLiteral("Auto Close"), on); }
 
 qint64 Settings::commandLineWindowHandle() const
 {

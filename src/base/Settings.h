@@ -56,6 +56,8 @@ public:
     // Address of the map page the astro window opens ("Maps URL"); empty: not configured.
     QString mapsUrl() const;
     void setMapsUrl(const QString &url);
+    bool autoClose() const; // the learning window closes itself after a code (default off)
+    void setAutoClose(bool on);
 
     // "Command Line": a second copy hands its command line to the running one.
     qint64 commandLineWindowHandle() const; // 0 when absent
