@@ -22,31 +22,20 @@ constexpr int kTickLength = 4;
 ThresholdSlider::ThresholdSlider(QWidget *parent) : QSlider(Qt::Horizontal, parent)
 {
     setRange(ReceiverSettings::MinThreshold, ReceiverSettings::MaxThreshold);
-    setTickPosition(QSlider::NoTicks); // drawn below at the chosen values
+    setTickPosition(QSlider::NoTicks); // SliderMarks draws them at the chosen values
     setPageStep(2);
 }
 
 void ThresholdSlider::setTickValues(const QList<int> &values)
 {
     m_ticks = values;
-    update();
-}
-
-int ThresholdSlider::marksHeight() const
-{
-    return 2 + kTickLength + fontMetrics().height();
+    updateGeometry();
 }
 
 QSize ThresholdSlider::sizeHint() const
 {
     const QSize s = QSlider::sizeHint();
-    return {qMax(s.width(), 240), s.height() + marksHeight()};
-}
-
-QSize ThresholdSlider::minimumSizeHint() const
-{
-    const QSize s = QSlider::minimumSizeHint();
-    return {s.width(), s.height() + marksHeight()};
+    return {qMax(s.width(), 240), s.height()};
 }
 
 int ThresholdSlider::xOfValue(int value) const
@@ -60,20 +49,30 @@ int ThresholdSlider::xOfValue(int value) const
         + QStyle::sliderPositionFromValue(minimum(), maximum(), value, span, opt.upsideDown);
 }
 
-void ThresholdSlider::paintEvent(QPaintEvent *e)
+SliderMarks::SliderMarks(ThresholdSlider *slider, QWidget *parent) : QWidget(parent), m_slider(slider)
 {
-    // The style draws groove and handle in the upper part; ticks and the zero below.
-    QSlider::paintEvent(e);
+    setObjectName(slider->objectName() + QStringLiteral("Marks"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize SliderMarks::sizeHint() const
+{
+    return {0, kTickLength + 1 + fontMetrics().height()};
+}
+
+void SliderMarks::paintEvent(QPaintEvent *)
+{
+    // Beside the slider in the same column: its x coordinates, shifted by the offset.
+    const int dx = m_slider->mapTo(window(), QPoint()).x() - mapTo(window(), QPoint()).x();
     QPainter p(this);
     p.setPen(palette().color(QPalette::WindowText));
-    const int top = height() - marksHeight() + 2;
-    for (const int v : std::as_const(m_ticks)) {
-        const int x = xOfValue(v);
-        p.drawLine(x, top, x, top + kTickLength - 1);
+    for (const int v : m_slider->tickValues()) {
+        const int x = dx + m_slider->xOfValue(v);
+        p.drawLine(x, 0, x, kTickLength - 1);
     }
     const QString zero = QStringLiteral("0");
     const int w = fontMetrics().horizontalAdvance(zero);
-    p.drawText(QRect(xOfValue(0) - w, top, 2 * w, height() - top), Qt::AlignHCenter | Qt::AlignTop, zero);
+    p.drawText(QRect(dx + m_slider->xOfValue(0) - w, 0, 2 * w, height()), Qt::AlignHCenter | Qt::AlignTop, zero);
 }
 
 TForm3::TForm3(QWidget *parent) : QDialog(parent)
@@ -112,9 +111,10 @@ TForm3::TForm3(QWidget *parent) : QDialog(parent)
         value->setProperty("hxNoTranslate", true);
         value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("-36 dB")) + 4);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(caption, r, 0, Qt::AlignTop);
-        grid->addWidget(slider, r, 1);
-        grid->addWidget(value, r, 2, Qt::AlignTop);
+        grid->addWidget(caption, 2 * r, 0);
+        grid->addWidget(slider, 2 * r, 1);
+        grid->addWidget(value, 2 * r, 2);
+        grid->addWidget(new SliderMarks(slider, m_sensitivity), 2 * r + 1, 1);
         connect(slider, &QSlider::valueChanged, this, &TForm3::TB_Change);
     };
     row(0, QStringLiteral("433 MHz"), m_433, m_433Value, "433");
@@ -123,15 +123,15 @@ TForm3::TForm3(QWidget *parent) : QDialog(parent)
     more->setObjectName(QStringLiteral("LB_MoreSensitive"));
     auto *less = new QLabel(QStringLiteral("unempfindlicher >"), m_sensitivity);
     less->setObjectName(QStringLiteral("LB_LessSensitive"));
-    auto *ends = new QHBoxLayout;
-    ends->addWidget(more);
-    ends->addStretch();
-    ends->addWidget(less);
-    grid->addLayout(ends, 2, 1);
+    // Plain text: a leading "<" would be taken for markup.
+    more->setTextFormat(Qt::PlainText);
+    less->setTextFormat(Qt::PlainText);
+    grid->addWidget(more, 4, 1, Qt::AlignLeft);
+    grid->addWidget(less, 4, 1, Qt::AlignRight);
     auto *note = new QLabel(QStringLiteral("Die LED signalisiert Funkempfang. Sie soll nicht dauerhaft flackern."), m_sensitivity);
     note->setObjectName(QStringLiteral("LB_Note"));
     note->setWordWrap(true);
-    grid->addWidget(note, 3, 0, 1, 3);
+    grid->addWidget(note, 5, 0, 1, 3);
     grid->setColumnStretch(1, 1);
     m_sensitivity->setVisible(false);
 

@@ -11,7 +11,8 @@ class QGroupBox;
 class QLabel;
 class QRadioButton;
 
-// A threshold slider that marks the values it is given and its zero.
+// A threshold slider; its marks (ticks at the chosen values, the zero) are drawn by
+// SliderMarks below it.
 class ThresholdSlider : public QSlider
 {
     Q_OBJECT
@@ -22,14 +23,24 @@ public:
     // The x coordinate of a value's handle centre.
     int xOfValue(int value) const;
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
+
+private:
+    QList<int> m_ticks;
+};
+
+class SliderMarks : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SliderMarks(ThresholdSlider *slider, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *e) override;
 
 private:
-    int marksHeight() const;
-    QList<int> m_ticks;
+    ThresholdSlider *m_slider;
 };
 
 class TForm3 : public QDialog
