@@ -42,6 +42,7 @@ TForm8::TForm8(EventChannel *events, QWidget *parent) : QDialog(parent), m_event
     sequencesCaption->setObjectName(QStringLiteral("LB_LearnSequences"));
     m_sequences = new QComboBox(this);
     m_sequences->setObjectName(QStringLiteral("CB_LearnSequences"));
+    m_sequences->setSizeAdjustPolicy(QComboBox::AdjustToContents); // follows the language
     m_sequences->addItems({QStringLiteral("kurz (Harmony)"), QStringLiteral("mittel"), QStringLiteral("lang")});
     sequencesCaption->setBuddy(m_sequences);
     m_echoFilter = new QCheckBox(QStringLiteral("Echofilter für Wireless Extender"), this);
