@@ -48,6 +48,14 @@ int Settings::mode433() const { return m_ini.readInteger(kConfig, QStringLiteral
 void Settings::setMode433(int index) { m_ini.writeInteger(kConfig, QStringLiteral("Mode 433"), index); }
 int Settings::mode868() const { return m_ini.readInteger(kConfig, QStringLiteral("Mode 868"), 0); }
 void Settings::setMode868(int index) { m_ini.writeInteger(kConfig, QStringLiteral("Mode 868"), index); }
+int Settings::learnSequences() const
+{
+    const int n = m_ini.readInteger(kConfig, QStringLiteral("Learn Sequences"), 1);
+    return n >= 1 && n <= 3 ? n : 1;
+}
+void Settings::setLearnSequences(int length) { m_ini.writeInteger(kConfig, QStringLiteral("Learn Sequences"), length); }
+bool Settings::echoFilter() const { return m_ini.readBool(kConfig, QStringLiteral("EchoFilter")); }
+void Settings::setEchoFilter(bool on) { m_ini.writeBool(kConfig, QStringLiteral("EchoFilter"), on); }
 
 std::optional<QRect> Settings::windowRect() const
 {

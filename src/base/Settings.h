@@ -37,6 +37,12 @@ public:
     void setMode433(int index);
     int mode868() const;
     void setMode868(int index);
+    // The remote-control window: "Learn Sequences" 1 short, 2 medium, 3 long (default 1;
+    // other stored values read as 1) and "EchoFilter".
+    int learnSequences() const;
+    void setLearnSequences(int length);
+    bool echoFilter() const;
+    void setEchoFilter(bool on);
     // Main window position and size; nullopt when not stored (centred, design size).
     std::optional<QRect> windowRect() const;
     void setWindowRect(const QRect &rect);

@@ -150,6 +150,8 @@ DownloadResult Link::DownloadConfigurationTo(const DownloadSource &src, const QS
     QString error;
     if (!src.cloud) {
         LinkLog::append(QStringLiteral("Start decompress"));
+        if (const auto &debugLine = Link::linkHooks().debugWindowLine)
+            debugLine(QStringLiteral("Start decompress"));
         QByteArray plain;
         if (!Link::GunzipConfigurationCopy(buffer, &plain, &error)) {
             // The German sentence passes the language table on its own; the reader's detail

@@ -14,6 +14,9 @@ struct LinkHooks
     std::function<bool()> searchRunning;
     // The main window's HTTP progress bar: start (bar 2, 50 ms timer) and stop (bar 0).
     std::function<void(bool busy)> httpBusy;
+    // Set while the debug window is open: a line for it (the configuration download's
+    // "Start decompress"). Callable from any thread.
+    std::function<void(const QString &line)> debugWindowLine;
 };
 
 namespace Link {

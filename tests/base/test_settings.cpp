@@ -56,6 +56,46 @@ private slots:
         QCOMPARE(RecentFiles::caption(j, path), caption);
     }
 
+    // The remote-control window's keys: the stored text as read back.
+    void remoteControlKeys_data()
+    {
+        QTest::addColumn<QString>("storedSequences");
+        QTest::addColumn<QString>("storedEcho");
+        QTest::addColumn<int>("sequences");
+        QTest::addColumn<bool>("echo");
+        QTest::newRow("nothing stored") << QString() << QString() << 1 << false;
+        QTest::newRow("long, filter on") << "3" << "1" << 3 << true;
+        QTest::newRow("medium, filter off") << "2" << "0" << 2 << false;
+        QTest::newRow("out of range") << "7" << "0" << 1 << false;
+        QTest::newRow("zero") << "0" << "1" << 1 << true;
+    }
+    void remoteControlKeys()
+    {
+        QFETCH(QString, storedSequences);
+        QFETCH(QString, storedEcho);
+        QFETCH(int, sequences);
+        QFETCH(bool, echo);
+        IniFile ini = freshIni();
+        if (!storedSequences.isEmpty())
+            ini.writeString("Config", "Learn Sequences", storedSequences);
+        if (!storedEcho.isEmpty())
+            ini.writeString("Config", "EchoFilter", storedEcho);
+        const Settings s(ini);
+        QCOMPARE(s.learnSequences(), sequences);
+        QCOMPARE(s.echoFilter(), echo);
+    }
+    void remoteControlKeysWritten()
+    {
+        IniFile ini = freshIni();
+        Settings s(ini);
+        s.setLearnSequences(2);
+        s.setEchoFilter(true);
+        QCOMPARE(ini.readString("Config", "Learn Sequences"), QString("2"));
+        QVERIFY(ini.readBool("Config", "EchoFilter"));
+        s.setEchoFilter(false);
+        QVERIFY(!Settings(ini).echoFilter());
+    }
+
     void recentListInSettings()
     {
         IniFile ini = freshIni();
