@@ -394,8 +394,9 @@ void TForm1::buildMenus()
         }
         return a;
     };
-    auto later = [](QAction *a) {
-        // Windows of later parts of the program: shown, not yet usable.
+    auto joinedLater = [](QAction *a) {
+        // Items of windows made beside the main window (setup, ProgramWindows.h): usable
+        // once their window is joined to the main window.
         a->setEnabled(false);
         return a;
     };
@@ -441,13 +442,13 @@ void TForm1::buildMenus()
     m_languageMenu = m_optionsMenu->addMenu(QStringLiteral("Sprache festlegen"));
     m_languageMenu->setObjectName(QStringLiteral("MI_Language"));
     m_languageMenu->menuAction()->setObjectName(QStringLiteral("MI_Language"));
-    later(item(m_optionsMenu, "MI_Setup", "Domora Setup", QKeySequence(Qt::CTRL | Qt::Key_W)));
-    later(item(m_optionsMenu, "MI_RemoteControl", "Fernbedienung"));
-    later(item(m_optionsMenu, "MI_Pronto", "Pronto Code Tabelle", QKeySequence(Qt::CTRL | Qt::Key_H)));
-    later(item(m_optionsMenu, "MI_Astro", "Astrofunktion"));
-    later(item(m_optionsMenu, "MI_TimeTemp", "Uhrzeit und Temperatur", QKeySequence(Qt::CTRL | Qt::Key_T)));
-    later(item(m_optionsMenu, "MI_Receiver", "Empfänger Einstellungen"))->setVisible(false);
-    later(item(m_optionsMenu, "MI_FunctionTest", "Funktionstest"))->setVisible(false);
+    joinedLater(item(m_optionsMenu, "MI_Setup", "Domora Setup", QKeySequence(Qt::CTRL | Qt::Key_W)));
+    joinedLater(item(m_optionsMenu, "MI_RemoteControl", "Fernbedienung"));
+    joinedLater(item(m_optionsMenu, "MI_Pronto", "Pronto Code Tabelle", QKeySequence(Qt::CTRL | Qt::Key_H)));
+    joinedLater(item(m_optionsMenu, "MI_Astro", "Astrofunktion"));
+    joinedLater(item(m_optionsMenu, "MI_TimeTemp", "Uhrzeit und Temperatur", QKeySequence(Qt::CTRL | Qt::Key_T)));
+    joinedLater(item(m_optionsMenu, "MI_Receiver", "Empfänger Einstellungen"))->setVisible(false);
+    joinedLater(item(m_optionsMenu, "MI_FunctionTest", "Funktionstest"))->setVisible(false);
     m_themeMenu = m_optionsMenu->addMenu(QStringLiteral("Thema wählen"));
     m_themeMenu->setObjectName(QStringLiteral("MI_Theme"));
     m_themeMenu->menuAction()->setObjectName(QStringLiteral("MI_Theme"));
@@ -483,7 +484,7 @@ void TForm1::buildMenus()
         Settings().setMarkSameActuator(on);
     });
     m_viewMenu->addSeparator();
-    later(item(m_viewMenu, "MI_Debug", "Debug", QKeySequence(Qt::CTRL | Qt::Key_D)));
+    joinedLater(item(m_viewMenu, "MI_Debug", "Debug", QKeySequence(Qt::CTRL | Qt::Key_D)));
 
     FeatureMenus::install(*this, m_fileMenu, m_viewMenu, m_editMenu);
 
@@ -491,8 +492,8 @@ void TForm1::buildMenus()
     m_helpMenu->setObjectName(QStringLiteral("MI_Help"));
     connect(item(m_helpMenu, "MI_SysInfo", "Systeminformationen", QKeySequence(Qt::CTRL | Qt::Key_I)), &QAction::triggered,
             this, &TForm1::MI_SysInfoClick);
-    later(item(m_helpMenu, "MI_FirmwareUpdate", "Firmware Update"));
-    later(item(m_helpMenu, "MI_Register", "Register", QKeySequence(Qt::CTRL | Qt::Key_R)))->setVisible(false);
+    joinedLater(item(m_helpMenu, "MI_FirmwareUpdate", "Firmware Update"));
+    joinedLater(item(m_helpMenu, "MI_Register", "Register", QKeySequence(Qt::CTRL | Qt::Key_R)))->setVisible(false);
 }
 
 void TForm1::buildLanguageMenu()
