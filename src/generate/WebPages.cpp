@@ -76,24 +76,27 @@ bool isPlainFileName(const QString &name)
 }
 
 // A missing or unreadable picture is not reported: the page then shows the zone without it.
+// A copy that cannot be written (full disk, unwritable folder) is an error like any other
+// generated file: false with the user's message, and no cut copy stays behind.
 // Written directly: the working folder is rebuilt on every transfer, and QFile::copy would
 // flush every copy to disk.
-void copyPicture(const QString &src, const QString &dst)
+bool copyPicture(const QString &src, const QString &dst, QString *message)
 {
     QFile in(src);
     if (!QFileInfo(src).isFile() || !in.open(QIODevice::ReadOnly))
-        return;
+        return true;
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError)
-        return;
+        return true;
     QFile out(dst);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         QFile::remove(dst);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return;
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            *message = Base::WriteFailureMessage(dst, out.errorString());
+            return false;
+        }
     }
-    // A copy cut by a full disk goes, as a missing picture would be.
-    Base::WriteOrRemove(out, bytes, nullptr);
+    return Base::WriteOrRemove(out, bytes, message);
 }
 
 QString noUiSliderLine(const QString &id, int start, int min, int max)
@@ -187,6 +190,7 @@ struct ZoneWriter
     // The same two captions on most control groups.
     const Caption onCaption = Caption::text(Translate(QStringLiteral("EIN")));
     const Caption offCaption = Caption::text(Translate(QStringLiteral("AUS")));
+    QString *writeError = nullptr; // a zone picture that could not be copied
 
     QString nextSlider() { return QStringLiteral("slider") + num(slider++); }
 
@@ -399,7 +403,10 @@ struct ZoneWriter
             if (isPlainFileName(d.Background) && !in.workFolder.isEmpty()) {
                 const QString src = AppPaths::dataFile(in.userFolder, in.programFolder, QStringLiteral("Theme 2/pic/") + d.Background);
                 const QString dst = QDir(in.workFolder).filePath(d.Background);
-                copyPicture(src, dst);
+                // The first failure is kept; the page's writer stops the step with it.
+                QString failure;
+                if (!copyPicture(src, dst, &failure) && writeError && writeError->isEmpty())
+                    *writeError = failure;
             }
         }
         out += QStringLiteral("><div></div><div class=\"zoneTitle\">") + Generate::HtmlEscape(ZoneDisplayName(d))
@@ -684,9 +691,11 @@ QByteArray Generate::SceneButtonTable(const Configuration &cfg)
     return o.toUtf8();
 }
 
-QByteArray Generate::RegistryZoneBlocks(const Configuration &cfg, int theme, const PageInputs &in, int &zoneCounter)
+QByteArray Generate::RegistryZoneBlocks(const Configuration &cfg, int theme, const PageInputs &in, int &zoneCounter,
+                                        QString *writeError)
 {
     ZoneWriter w{cfg, theme, in, zoneCounter, 0, 0, {}};
+    w.writeError = writeError;
     // About what one control group takes, so that the page text is not copied as it grows.
     w.out.reserve(qsizetype(cfg.actuators.totalCount()) * 700);
     cfg.actuators.forEachDescendant([&](const ActuatorNode &n) {
@@ -840,7 +849,7 @@ QByteArray Generate::FillPageText(const QByteArray &templ, int theme, const Conf
     // The generators run for every page, whether or not it uses them.
     const QByteArray scenes = Generate::SceneButtonTable(cfg);
     const QByteArray json = Generate::AllJsonZoneBlocks(in.programFolder, state.zoneCounter, &state.messages);
-    QByteArray zones = Generate::RegistryZoneBlocks(cfg, theme, in, state.zoneCounter);
+    QByteArray zones = Generate::RegistryZoneBlocks(cfg, theme, in, state.zoneCounter, &state.writeError);
     const QByteArray markers = Generate::MarkerTable(cfg);
     // A camera address starting with "myip" is shown through the gateway's dynamic-DNS
     // address. Names are escaped, so this text only ever starts a camera link.
@@ -879,7 +888,12 @@ bool Generate::FillPageTemplate(const QString &path, int theme, const Configurat
     }
     const QByteArray templ = f.readAll();
     f.close();
+    state.writeError.clear();
     const QByteArray page = Generate::FillPageText(templ, theme, cfg, in, state);
+    if (!state.writeError.isEmpty()) {
+        *error = state.writeError;
+        return false;
+    }
     // A working copy: rewritten in place (the template it came from stays in the theme).
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         *error = Base::WriteFailureMessage(path, f.errorString());

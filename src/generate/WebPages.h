@@ -39,6 +39,9 @@ struct PageRunState
     // Messages for the user (German, to be shown through the message box); each text once
     // (the generation clears them at its start).
     QStringList messages;
+    // The first generated file of the last page filling that could not be written (a zone
+    // picture's copy): the user's message; the page is then not written either.
+    QString writeError;
 };
 
 // The message of an unreadable zone description file.
@@ -59,8 +62,9 @@ bool FillPageTemplate(const QString &path, int theme, const Configuration &cfg,
 // The generators (UTF-8 text, CR LF line ends).
 QByteArray SceneButtonTable(const Configuration &cfg);
 // Registry zone blocks; copies zone pictures from programFolder/"Theme 2/pic" to workFolder.
+// A copy that cannot be written sets *writeError (when still empty) to the user's message.
 QByteArray RegistryZoneBlocks(const Configuration &cfg, int theme, const PageInputs &in,
-                              int &zoneCounter);
+                              int &zoneCounter, QString *writeError = nullptr);
 // Zone blocks of one parsed zone description (mk3.json or mk4.json). False when the text
 // is not a JSON object with a "zonelist" array; nothing is written then.
 bool JsonZoneBlocks(const QByteArray &json, int &zoneCounter, QByteArray *out);
