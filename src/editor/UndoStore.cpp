@@ -109,6 +109,7 @@ void UndoStore::writerLoop()
         m_busy = true;
         lock.unlock();
         job();
+        job = nullptr; // what it held (a whole tree, perhaps) goes here, not under the lock
         lock.lock();
         m_busy = false;
         if (m_jobs.empty())
@@ -128,9 +129,26 @@ bool UndoStore::writeFailed() const
     return m_writeFailed;
 }
 
+void UndoStore::discardBehind(std::shared_ptr<const Snapshot> point)
+{
+    // Freeing a large tree takes as long as copying it: the writer does it.
+    enqueue([point = std::move(point)]() mutable { point.reset(); });
+}
+
+void UndoStore::discardBehind(Configuration &cfg)
+{
+    auto old = std::make_shared<Snapshot>();
+    old->cfg.scenes.swapChildren(cfg.scenes);
+    old->cfg.actuators.swapChildren(cfg.actuators);
+    discardBehind(std::shared_ptr<const Snapshot>(std::move(old)));
+}
+
 void UndoStore::forgetFrom(int n)
 {
-    m_memory.erase(m_memory.lower_bound(n), m_memory.end());
+    for (auto it = m_memory.lower_bound(n); it != m_memory.end();) {
+        discardBehind(std::move(it->second));
+        it = m_memory.erase(it);
+    }
     enqueue([folder = m_folder, n] { deleteFilesFrom(folder, n); });
 }
 
@@ -144,6 +162,11 @@ bool UndoStore::pointExists(int n)
 
 bool UndoStore::save(const Configuration &cfg)
 {
+    return savePoint(const_cast<Configuration &>(cfg), false);
+}
+
+bool UndoStore::savePoint(Configuration &cfg, bool takeTrees)
+{
     if (m_counter >= MaxPoints)
         return false;
     ++m_counter;
@@ -152,13 +175,22 @@ bool UndoStore::save(const Configuration &cfg)
         forgetFrom(m_counter);
     }
     auto snap = std::make_shared<Snapshot>();
-    copyChildren(cfg.scenes, snap->cfg.scenes);
-    copyChildren(cfg.actuators, snap->cfg.actuators);
+    if (takeTrees) {
+        // The trees are replaced right after: the point takes them as they are (its
+        // readers keep only what a stream keeps, as from a copy).
+        snap->cfg.scenes.swapChildren(cfg.scenes);
+        snap->cfg.actuators.swapChildren(cfg.actuators);
+    } else {
+        copyChildren(cfg.scenes, snap->cfg.scenes);
+        copyChildren(cfg.actuators, snap->cfg.actuators);
+    }
     snap->cfg.markers = cfg.markers;
     std::shared_ptr<const Snapshot> point = snap;
     m_memory[m_counter] = point;
-    while (int(m_memory.size()) > MemoryPoints)
-        m_memory.erase(m_memory.begin()); // its files are written (or being written)
+    while (int(m_memory.size()) > MemoryPoints) {
+        discardBehind(std::move(m_memory.begin()->second)); // its files are written (or being written)
+        m_memory.erase(m_memory.begin());
+    }
     // The files are written behind, from the copy.
     enqueue([this, point, scenePath = sceneFile(m_counter), actPath = actuatorFile(m_counter)] {
         const Configuration &c = point->cfg;
@@ -193,9 +225,8 @@ bool UndoStore::load(Configuration &cfg, int n)
         return loadFiles(cfg, n);
     }
     const Configuration &c = it->second->cfg;
-    cfg.scenes.clearChildren();
+    discardBehind(cfg);
     copyChildren(c.scenes, cfg.scenes);
-    cfg.actuators.clearChildren();
     copyChildren(c.actuators, cfg.actuators);
     return true;
 }
@@ -226,7 +257,11 @@ bool UndoStore::loadFiles(Configuration &cfg, int n)
 bool UndoStore::undo(Configuration &cfg)
 {
     if (!m_redo) {
-        save(cfg);
+        // When the point to go back to is in memory, the trees are replaced from it
+        // whatever happens: the new point takes the current trees instead of a copy.
+        // (The point loaded below is the current one; with none yet, the one saved here.)
+        const bool replacedFromMemory = m_counter == 0 || m_memory.count(m_counter) > 0;
+        savePoint(cfg, replacedFromMemory);
         m_redo = true;
     }
     m_redoEnabled = true;
