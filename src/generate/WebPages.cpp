@@ -191,6 +191,9 @@ struct ZoneWriter
     const Caption onCaption = Caption::text(Translate(QStringLiteral("EIN")));
     const Caption offCaption = Caption::text(Translate(QStringLiteral("AUS")));
     QString *writeError = nullptr; // a zone picture that could not be copied
+    // The text so far as the pieces between the zone ids, and the ids.
+    std::vector<QByteArray> pieces = {};
+    std::vector<int> ids = {};
 
     QString nextSlider() { return QStringLiteral("slider") + num(slider++); }
 
@@ -394,8 +397,13 @@ struct ZoneWriter
     void zone(const ActuatorNode &z)
     {
         const TTreeDataAktor &d = z.data;
+        out += QStringLiteral("<div class=\"zoneHead\" id=\"");
+        // The id is the run's counter: the text around it can serve the next page.
+        pieces.push_back(out.toUtf8());
+        out.resize(0);
         ++counter;
-        out += QStringLiteral("<div class=\"zoneHead\" id=\"") + num(counter) + QStringLiteral("\" ");
+        ids.push_back(counter);
+        out += QStringLiteral("\" ");
         if (!d.Background.isEmpty()) {
             out += QStringLiteral(" data-pic=\"") + Generate::HtmlEscape(d.Background) + QLatin1Char('"');
             // The name comes from the configuration: only a plain file name is copied, so
@@ -691,19 +699,51 @@ QByteArray Generate::SceneButtonTable(const Configuration &cfg)
     return o.toUtf8();
 }
 
+namespace {
+// The pieces with a zone id between each two.
+template<class NextId>
+QByteArray joinWithIds(const std::vector<QByteArray> &pieces, NextId nextId)
+{
+    qsizetype size = 0;
+    for (const QByteArray &p : pieces)
+        size += p.size() + 11;
+    QByteArray all;
+    all.reserve(size);
+    for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+        all += pieces[i];
+        all += QByteArray::number(nextId(i));
+    }
+    all += pieces.back();
+    return all;
+}
+} // namespace
+
 QByteArray Generate::RegistryZoneBlocks(const Configuration &cfg, int theme, const PageInputs &in, int &zoneCounter,
                                         QString *writeError)
 {
-    ZoneWriter w{cfg, theme, in, zoneCounter, 0, 0, {}};
-    w.writeError = writeError;
-    // About what one control group takes, so that the page text is not copied as it grows.
-    w.out.reserve(qsizetype(cfg.actuators.totalCount()) * 700);
-    cfg.actuators.forEachDescendant([&](const ActuatorNode &n) {
-        if (n.data.isZone() && !n.data.HideWeb)
-            w.zone(n);
-        return true;
-    });
-    return w.out.toUtf8();
+    ZoneBlockCache *cache = in.zoneBlocks;
+    if (!cache || cache->theme != theme) {
+        ZoneWriter w{cfg, theme, in, zoneCounter, 0, 0, {}};
+        w.writeError = writeError;
+        // About what one zone's control groups take, so that the text is not copied as it grows.
+        const int zones = std::max(1, int(cfg.actuators.childCount()));
+        w.out.reserve(qsizetype(cfg.actuators.totalCount() / zones + 1) * 700);
+        cfg.actuators.forEachDescendant([&](const ActuatorNode &n) {
+            if (n.data.isZone() && !n.data.HideWeb)
+                w.zone(n);
+            return true;
+        });
+        w.pieces.push_back(w.out.toUtf8());
+        QByteArray all = joinWithIds(w.pieces, [&w](size_t i) { return w.ids[i]; });
+        if (cache) {
+            cache->theme = theme;
+            cache->pieces = std::move(w.pieces);
+        }
+        return all;
+    }
+    // The same blocks as on the page before, with the ids counting on (the pictures were
+    // copied then).
+    return joinWithIds(cache->pieces, [&zoneCounter](size_t) { return ++zoneCounter; });
 }
 
 bool Generate::JsonZoneBlocks(const QByteArray &json, int &zoneCounter, QByteArray *out)

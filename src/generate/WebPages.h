@@ -7,12 +7,22 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "actuators/CommandEncoding.h"
 
 class CommandSets;
 
 class Configuration;
+
+// The registry zone blocks of one theme as the text between their zone ids: the pages of
+// one generation show the same blocks, only the ids count on. Owned by the caller, valid
+// while the configuration and the other page inputs do not change.
+struct ZoneBlockCache
+{
+    int theme = -1;
+    std::vector<QByteArray> pieces; // one more than there are zones
+};
 
 // What the page filling reads besides the configuration.
 struct PageInputs
@@ -29,6 +39,7 @@ struct PageInputs
     // description files encode the same actuators); owned by the caller, valid while the
     // configuration does not change.
     CommandSets *commandSets = nullptr;
+    ZoneBlockCache *zoneBlocks = nullptr; // optional, as commandSets
 };
 
 // What lives longer than one page.
