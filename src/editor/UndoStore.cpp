@@ -34,18 +34,50 @@ bool readFile(const QString &path, QByteArray &out)
     return true;
 }
 
-// A copy as the files hold it: only the states a stream keeps, the stored row height.
+// Only the states a stream keeps, the stored row height.
+template<class D>
+void copyState(const TreeNode<D> &from, TreeNode<D> &to)
+{
+    to.state = from.state;
+    to.state.states = TreeStream::persistentStates(from.state.states);
+    if (!to.state.height)
+        to.state.height = kDefaultNodeHeight;
+}
+
+// A copy as the files hold it.
 template<class D>
 void copyChildren(const TreeNode<D> &from, TreeNode<D> &to)
 {
     to.reserveChildren(from.childCount());
     for (const auto &c : from.children()) {
         TreeNode<D> *n = to.appendChild(c->data);
-        n->state = c->state;
-        n->state.states = TreeStream::persistentStates(c->state.states);
-        if (!n->state.height)
-            n->state.height = kDefaultNodeHeight;
+        copyState(*c, *n);
         copyChildren(*c, *n);
+    }
+}
+
+// The same, into the nodes already there: trees that differ from the point in a few nodes
+// come back without a fresh node for every row (allocating a large tree anew costs more
+// than the copy itself).
+template<class D>
+void assignChildren(const TreeNode<D> &from, TreeNode<D> &to)
+{
+    const int n = from.childCount();
+    while (to.childCount() > n)
+        to.takeChild(to.childCount() - 1);
+    to.reserveChildren(n);
+    for (int i = 0; i < n; ++i) {
+        const TreeNode<D> &c = *from.child(i);
+        if (i == to.childCount()) {
+            TreeNode<D> *t = to.appendChild(c.data);
+            copyState(c, *t);
+            copyChildren(c, *t);
+            continue;
+        }
+        TreeNode<D> &t = *to.child(i);
+        t.data = c.data;
+        copyState(c, t);
+        assignChildren(c, t);
     }
 }
 
@@ -135,14 +167,6 @@ void UndoStore::discardBehind(std::shared_ptr<const Snapshot> point)
     enqueue([point = std::move(point)]() mutable { point.reset(); });
 }
 
-void UndoStore::discardBehind(Configuration &cfg)
-{
-    auto old = std::make_shared<Snapshot>();
-    old->cfg.scenes.swapChildren(cfg.scenes);
-    old->cfg.actuators.swapChildren(cfg.actuators);
-    discardBehind(std::shared_ptr<const Snapshot>(std::move(old)));
-}
-
 void UndoStore::forgetFrom(int n)
 {
     for (auto it = m_memory.lower_bound(n); it != m_memory.end();) {
@@ -225,9 +249,8 @@ bool UndoStore::load(Configuration &cfg, int n)
         return loadFiles(cfg, n);
     }
     const Configuration &c = it->second->cfg;
-    discardBehind(cfg);
-    copyChildren(c.scenes, cfg.scenes);
-    copyChildren(c.actuators, cfg.actuators);
+    assignChildren(c.scenes, cfg.scenes);
+    assignChildren(c.actuators, cfg.actuators);
     return true;
 }
 

@@ -58,9 +58,8 @@ private:
     struct Snapshot;
     bool savePoint(Configuration &cfg, bool takeTrees);
     bool load(Configuration &cfg, int n);
-    // Frees a point, or the trees about to be replaced, on the writer thread.
+    // Frees a point on the writer thread.
     void discardBehind(std::shared_ptr<const Snapshot> point);
-    void discardBehind(Configuration &cfg);
     bool loadFiles(Configuration &cfg, int n);
     bool pointExists(int n);
     void forgetFrom(int n);
