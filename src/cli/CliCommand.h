@@ -11,16 +11,21 @@ namespace cli {
 // Exit codes: 0 success, 1 failure (message on stderr), 2 wrong usage.
 using Handler = std::function<int(const QStringList &args)>;
 
+// The application a command runs in: fonts and painting need the GUI application; the
+// others run in the plain one, which starts faster and loads no platform plugin.
+enum class AppKind { Core, Gui };
+
 struct Command
 {
     const char *name;
     const char *usage; // e.g. "dump FILE"
     Handler run;
+    AppKind app = AppKind::Core;
 };
 
 struct Registrar
 {
-    Registrar(const char *name, const char *usage, Handler run);
+    Registrar(const char *name, const char *usage, Handler run, AppKind app = AppKind::Core);
 };
 
 void printError(const QString &message);  // to stderr, UTF-8

@@ -34,6 +34,6 @@ int print(const QStringList &args)
     return 0;
 }
 
-cli::Registrar reg("print", "print FILE OUT.pdf", print);
+cli::Registrar reg("print", "print FILE OUT.pdf", print, cli::AppKind::Gui);
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -49,9 +50,9 @@ bool readPasswordLine(QString *out)
 }
 }
 
-Registrar::Registrar(const char *name, const char *usage, Handler run)
+Registrar::Registrar(const char *name, const char *usage, Handler run, AppKind app)
 {
-    registry()[name] = Command{name, usage, std::move(run)};
+    registry()[name] = Command{name, usage, std::move(run), app};
 }
 
 void printError(const QString &message)
@@ -116,22 +117,30 @@ bool gatewayTarget(const QString &argument, GatewayTarget *out)
 
 int main(int argc, char **argv)
 {
-    // QGuiApplication (offscreen when there is no display) so that image handling works.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // The command decides the application class, so it is looked up before one exists.
+    auto &reg = cli::registry();
+    const auto found = argc > 1 ? reg.find(argv[1]) : reg.end();
+    std::unique_ptr<QCoreApplication> app;
+    if (found != reg.end() && found->second.app == cli::AppKind::Gui) {
+        // Offscreen when there is no display.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("Harbix"));
     // The program's language: the stored choice, else the system's.
     Language::instance().initialize(IniFile::harbix());
-    QStringList args = app.arguments().mid(1);
-    auto &reg = cli::registry();
-    if (args.isEmpty() || reg.find(args.first().toStdString()) == reg.end()) {
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (found == reg.end()) {
         std::fprintf(stderr, "usage: harbix-cli COMMAND ARGS\n");
         for (const auto &[name, c] : reg)
             std::fprintf(stderr, "  harbix-cli %s\n", c.usage);
         return 2;
     }
-    const cli::Command &c = reg.at(args.takeFirst().toStdString());
+    const cli::Command &c = found->second;
+    args.removeFirst();
     if (args.removeAll(QStringLiteral("--password-stdin")) > 0) {
         QString password;
         if (!cli::readPasswordLine(&password)) {

@@ -29,15 +29,20 @@ std::vector<SceneNode *> Editor::TreeOrder(SceneNode &root)
 
 void Editor::SortInTreeOrder(SceneNode &root, std::vector<SceneNode *> &nodes)
 {
-    std::unordered_map<const SceneNode *, int> pos;
-    int i = 0;
-    root.forEachDescendant([&](SceneNode &n) {
-        pos[&n] = i++;
-        return true;
-    });
-    std::erase_if(nodes, [&](SceneNode *n) { return !pos.count(n); });
-    std::sort(nodes.begin(), nodes.end(), [&](SceneNode *a, SceneNode *b) { return pos[a] < pos[b]; });
-    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+    // Only the selection is looked up (a pointer no longer in the tree is never followed),
+    // and the walk ends when every selected node was met: a few nodes of a large tree cost
+    // a short walk, not a table of the whole tree.
+    const std::unordered_set<const SceneNode *> wanted(nodes.begin(), nodes.end());
+    std::vector<SceneNode *> ordered;
+    ordered.reserve(wanted.size());
+    if (!wanted.empty()) {
+        root.forEachDescendant([&](SceneNode &n) {
+            if (wanted.count(&n))
+                ordered.push_back(&n);
+            return ordered.size() < wanted.size();
+        });
+    }
+    nodes.swap(ordered);
 }
 
 bool Editor::IsTriggerNode(const SceneNode *node)
@@ -47,11 +52,16 @@ bool Editor::IsTriggerNode(const SceneNode *node)
 
 std::vector<const SceneNode *> SceneClipboard::liveNodes(const SceneNode &root) const
 {
+    // As above: the copied nodes are looked for in the tree, never followed.
+    const std::unordered_set<const SceneNode *> copied(m_nodes.begin(), m_nodes.end());
     std::unordered_set<const SceneNode *> present;
-    root.forEachDescendant([&](const SceneNode &n) {
-        present.insert(&n);
-        return true;
-    });
+    if (!copied.empty()) {
+        root.forEachDescendant([&](const SceneNode &n) {
+            if (copied.count(&n))
+                present.insert(&n);
+            return present.size() < copied.size();
+        });
+    }
     std::vector<const SceneNode *> out;
     for (const SceneNode *n : m_nodes)
         if (present.count(n))

@@ -34,18 +34,50 @@ bool readFile(const QString &path, QByteArray &out)
     return true;
 }
 
-// A copy as the files hold it: only the states a stream keeps, the stored row height.
+// Only the states a stream keeps, the stored row height.
+template<class D>
+void copyState(const TreeNode<D> &from, TreeNode<D> &to)
+{
+    to.state = from.state;
+    to.state.states = TreeStream::persistentStates(from.state.states);
+    if (!to.state.height)
+        to.state.height = kDefaultNodeHeight;
+}
+
+// A copy as the files hold it.
 template<class D>
 void copyChildren(const TreeNode<D> &from, TreeNode<D> &to)
 {
     to.reserveChildren(from.childCount());
     for (const auto &c : from.children()) {
         TreeNode<D> *n = to.appendChild(c->data);
-        n->state = c->state;
-        n->state.states = TreeStream::persistentStates(c->state.states);
-        if (!n->state.height)
-            n->state.height = kDefaultNodeHeight;
+        copyState(*c, *n);
         copyChildren(*c, *n);
+    }
+}
+
+// The same, into the nodes already there: trees that differ from the point in a few nodes
+// come back without a fresh node for every row (allocating a large tree anew costs more
+// than the copy itself).
+template<class D>
+void assignChildren(const TreeNode<D> &from, TreeNode<D> &to)
+{
+    const int n = from.childCount();
+    while (to.childCount() > n)
+        to.takeChild(to.childCount() - 1);
+    to.reserveChildren(n);
+    for (int i = 0; i < n; ++i) {
+        const TreeNode<D> &c = *from.child(i);
+        if (i == to.childCount()) {
+            TreeNode<D> *t = to.appendChild(c.data);
+            copyState(c, *t);
+            copyChildren(c, *t);
+            continue;
+        }
+        TreeNode<D> &t = *to.child(i);
+        t.data = c.data;
+        copyState(c, t);
+        assignChildren(c, t);
     }
 }
 
@@ -109,6 +141,7 @@ void UndoStore::writerLoop()
         m_busy = true;
         lock.unlock();
         job();
+        job = nullptr; // what it held (a whole tree, perhaps) goes here, not under the lock
         lock.lock();
         m_busy = false;
         if (m_jobs.empty())
@@ -128,9 +161,18 @@ bool UndoStore::writeFailed() const
     return m_writeFailed;
 }
 
+void UndoStore::discardBehind(std::shared_ptr<const Snapshot> point)
+{
+    // Freeing a large tree takes as long as copying it: the writer does it.
+    enqueue([point = std::move(point)]() mutable { point.reset(); });
+}
+
 void UndoStore::forgetFrom(int n)
 {
-    m_memory.erase(m_memory.lower_bound(n), m_memory.end());
+    for (auto it = m_memory.lower_bound(n); it != m_memory.end();) {
+        discardBehind(std::move(it->second));
+        it = m_memory.erase(it);
+    }
     enqueue([folder = m_folder, n] { deleteFilesFrom(folder, n); });
 }
 
@@ -144,6 +186,11 @@ bool UndoStore::pointExists(int n)
 
 bool UndoStore::save(const Configuration &cfg)
 {
+    return savePoint(const_cast<Configuration &>(cfg), false);
+}
+
+bool UndoStore::savePoint(Configuration &cfg, bool takeTrees)
+{
     if (m_counter >= MaxPoints)
         return false;
     ++m_counter;
@@ -152,13 +199,22 @@ bool UndoStore::save(const Configuration &cfg)
         forgetFrom(m_counter);
     }
     auto snap = std::make_shared<Snapshot>();
-    copyChildren(cfg.scenes, snap->cfg.scenes);
-    copyChildren(cfg.actuators, snap->cfg.actuators);
+    if (takeTrees) {
+        // The trees are replaced right after: the point takes them as they are (its
+        // readers keep only what a stream keeps, as from a copy).
+        snap->cfg.scenes.swapChildren(cfg.scenes);
+        snap->cfg.actuators.swapChildren(cfg.actuators);
+    } else {
+        copyChildren(cfg.scenes, snap->cfg.scenes);
+        copyChildren(cfg.actuators, snap->cfg.actuators);
+    }
     snap->cfg.markers = cfg.markers;
     std::shared_ptr<const Snapshot> point = snap;
     m_memory[m_counter] = point;
-    while (int(m_memory.size()) > MemoryPoints)
-        m_memory.erase(m_memory.begin()); // its files are written (or being written)
+    while (int(m_memory.size()) > MemoryPoints) {
+        discardBehind(std::move(m_memory.begin()->second)); // its files are written (or being written)
+        m_memory.erase(m_memory.begin());
+    }
     // The files are written behind, from the copy.
     enqueue([this, point, scenePath = sceneFile(m_counter), actPath = actuatorFile(m_counter)] {
         const Configuration &c = point->cfg;
@@ -193,10 +249,8 @@ bool UndoStore::load(Configuration &cfg, int n)
         return loadFiles(cfg, n);
     }
     const Configuration &c = it->second->cfg;
-    cfg.scenes.clearChildren();
-    copyChildren(c.scenes, cfg.scenes);
-    cfg.actuators.clearChildren();
-    copyChildren(c.actuators, cfg.actuators);
+    assignChildren(c.scenes, cfg.scenes);
+    assignChildren(c.actuators, cfg.actuators);
     return true;
 }
 
@@ -226,7 +280,11 @@ bool UndoStore::loadFiles(Configuration &cfg, int n)
 bool UndoStore::undo(Configuration &cfg)
 {
     if (!m_redo) {
-        save(cfg);
+        // When the point to go back to is in memory, the trees are replaced from it
+        // whatever happens: the new point takes the current trees instead of a copy.
+        // (The point loaded below is the current one; with none yet, the one saved here.)
+        const bool replacedFromMemory = m_counter == 0 || m_memory.count(m_counter) > 0;
+        savePoint(cfg, replacedFromMemory);
         m_redo = true;
     }
     m_redoEnabled = true;

@@ -56,7 +56,10 @@ public:
 
 private:
     struct Snapshot;
+    bool savePoint(Configuration &cfg, bool takeTrees);
     bool load(Configuration &cfg, int n);
+    // Frees a point on the writer thread.
+    void discardBehind(std::shared_ptr<const Snapshot> point);
     bool loadFiles(Configuration &cfg, int n);
     bool pointExists(int n);
     void forgetFrom(int n);

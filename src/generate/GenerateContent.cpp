@@ -204,6 +204,8 @@ GenerateResult Generate::GenerateTransferContent(const Configuration &cfg, const
     in.cameraTiles = settings.cameraTiles;
     in.encoder = sets.context();
     in.commandSets = &sets;
+    ZoneBlockCache zoneBlocks;
+    in.zoneBlocks = &zoneBlocks;
     for (const char *page : {"index.htm", "marker.htm", "chart.htm"})
         if (!Generate::FillPageTemplate(work.filePath(QLatin1String(page)), settings.theme, cfg, in, pages, &r.error))
             return r;

@@ -76,24 +76,27 @@ bool isPlainFileName(const QString &name)
 }
 
 // A missing or unreadable picture is not reported: the page then shows the zone without it.
+// A copy that cannot be written (full disk, unwritable folder) is an error like any other
+// generated file: false with the user's message, and no cut copy stays behind.
 // Written directly: the working folder is rebuilt on every transfer, and QFile::copy would
 // flush every copy to disk.
-void copyPicture(const QString &src, const QString &dst)
+bool copyPicture(const QString &src, const QString &dst, QString *message)
 {
     QFile in(src);
     if (!QFileInfo(src).isFile() || !in.open(QIODevice::ReadOnly))
-        return;
+        return true;
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError)
-        return;
+        return true;
     QFile out(dst);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         QFile::remove(dst);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return;
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            *message = Base::WriteFailureMessage(dst, out.errorString());
+            return false;
+        }
     }
-    // A copy cut by a full disk goes, as a missing picture would be.
-    Base::WriteOrRemove(out, bytes, nullptr);
+    return Base::WriteOrRemove(out, bytes, message);
 }
 
 QString noUiSliderLine(const QString &id, int start, int min, int max)
@@ -187,6 +190,10 @@ struct ZoneWriter
     // The same two captions on most control groups.
     const Caption onCaption = Caption::text(Translate(QStringLiteral("EIN")));
     const Caption offCaption = Caption::text(Translate(QStringLiteral("AUS")));
+    QString *writeError = nullptr; // a zone picture that could not be copied
+    // The text so far as the pieces between the zone ids, and the ids.
+    std::vector<QByteArray> pieces = {};
+    std::vector<int> ids = {};
 
     QString nextSlider() { return QStringLiteral("slider") + num(slider++); }
 
@@ -390,8 +397,13 @@ struct ZoneWriter
     void zone(const ActuatorNode &z)
     {
         const TTreeDataAktor &d = z.data;
+        out += QStringLiteral("<div class=\"zoneHead\" id=\"");
+        // The id is the run's counter: the text around it can serve the next page.
+        pieces.push_back(out.toUtf8());
+        out.resize(0);
         ++counter;
-        out += QStringLiteral("<div class=\"zoneHead\" id=\"") + num(counter) + QStringLiteral("\" ");
+        ids.push_back(counter);
+        out += QStringLiteral("\" ");
         if (!d.Background.isEmpty()) {
             out += QStringLiteral(" data-pic=\"") + Generate::HtmlEscape(d.Background) + QLatin1Char('"');
             // The name comes from the configuration: only a plain file name is copied, so
@@ -399,7 +411,10 @@ struct ZoneWriter
             if (isPlainFileName(d.Background) && !in.workFolder.isEmpty()) {
                 const QString src = AppPaths::dataFile(in.userFolder, in.programFolder, QStringLiteral("Theme 2/pic/") + d.Background);
                 const QString dst = QDir(in.workFolder).filePath(d.Background);
-                copyPicture(src, dst);
+                // The first failure is kept; the page's writer stops the step with it.
+                QString failure;
+                if (!copyPicture(src, dst, &failure) && writeError && writeError->isEmpty())
+                    *writeError = failure;
             }
         }
         out += QStringLiteral("><div></div><div class=\"zoneTitle\">") + Generate::HtmlEscape(ZoneDisplayName(d))
@@ -684,17 +699,51 @@ QByteArray Generate::SceneButtonTable(const Configuration &cfg)
     return o.toUtf8();
 }
 
-QByteArray Generate::RegistryZoneBlocks(const Configuration &cfg, int theme, const PageInputs &in, int &zoneCounter)
+namespace {
+// The pieces with a zone id between each two.
+template<class NextId>
+QByteArray joinWithIds(const std::vector<QByteArray> &pieces, NextId nextId)
 {
-    ZoneWriter w{cfg, theme, in, zoneCounter, 0, 0, {}};
-    // About what one control group takes, so that the page text is not copied as it grows.
-    w.out.reserve(qsizetype(cfg.actuators.totalCount()) * 700);
-    cfg.actuators.forEachDescendant([&](const ActuatorNode &n) {
-        if (n.data.isZone() && !n.data.HideWeb)
-            w.zone(n);
-        return true;
-    });
-    return w.out.toUtf8();
+    qsizetype size = 0;
+    for (const QByteArray &p : pieces)
+        size += p.size() + 11;
+    QByteArray all;
+    all.reserve(size);
+    for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+        all += pieces[i];
+        all += QByteArray::number(nextId(i));
+    }
+    all += pieces.back();
+    return all;
+}
+} // namespace
+
+QByteArray Generate::RegistryZoneBlocks(const Configuration &cfg, int theme, const PageInputs &in, int &zoneCounter,
+                                        QString *writeError)
+{
+    ZoneBlockCache *cache = in.zoneBlocks;
+    if (!cache || cache->theme != theme) {
+        ZoneWriter w{cfg, theme, in, zoneCounter, 0, 0, {}};
+        w.writeError = writeError;
+        // About what one zone's control groups take, so that the text is not copied as it grows.
+        const int zones = std::max(1, int(cfg.actuators.childCount()));
+        w.out.reserve(qsizetype(cfg.actuators.totalCount() / zones + 1) * 700);
+        cfg.actuators.forEachDescendant([&](const ActuatorNode &n) {
+            if (n.data.isZone() && !n.data.HideWeb)
+                w.zone(n);
+            return true;
+        });
+        w.pieces.push_back(w.out.toUtf8());
+        QByteArray all = joinWithIds(w.pieces, [&w](size_t i) { return w.ids[i]; });
+        if (cache) {
+            cache->theme = theme;
+            cache->pieces = std::move(w.pieces);
+        }
+        return all;
+    }
+    // The same blocks as on the page before, with the ids counting on (the pictures were
+    // copied then).
+    return joinWithIds(cache->pieces, [&zoneCounter](size_t) { return ++zoneCounter; });
 }
 
 bool Generate::JsonZoneBlocks(const QByteArray &json, int &zoneCounter, QByteArray *out)
@@ -840,7 +889,7 @@ QByteArray Generate::FillPageText(const QByteArray &templ, int theme, const Conf
     // The generators run for every page, whether or not it uses them.
     const QByteArray scenes = Generate::SceneButtonTable(cfg);
     const QByteArray json = Generate::AllJsonZoneBlocks(in.programFolder, state.zoneCounter, &state.messages);
-    QByteArray zones = Generate::RegistryZoneBlocks(cfg, theme, in, state.zoneCounter);
+    QByteArray zones = Generate::RegistryZoneBlocks(cfg, theme, in, state.zoneCounter, &state.writeError);
     const QByteArray markers = Generate::MarkerTable(cfg);
     // A camera address starting with "myip" is shown through the gateway's dynamic-DNS
     // address. Names are escaped, so this text only ever starts a camera link.
@@ -879,7 +928,12 @@ bool Generate::FillPageTemplate(const QString &path, int theme, const Configurat
     }
     const QByteArray templ = f.readAll();
     f.close();
+    state.writeError.clear();
     const QByteArray page = Generate::FillPageText(templ, theme, cfg, in, state);
+    if (!state.writeError.isEmpty()) {
+        *error = state.writeError;
+        return false;
+    }
     // A working copy: rewritten in place (the template it came from stays in the theme).
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         *error = Base::WriteFailureMessage(path, f.errorString());

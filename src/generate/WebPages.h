@@ -7,12 +7,22 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "actuators/CommandEncoding.h"
 
 class CommandSets;
 
 class Configuration;
+
+// The registry zone blocks of one theme as the text between their zone ids: the pages of
+// one generation show the same blocks, only the ids count on. Owned by the caller, valid
+// while the configuration and the other page inputs do not change.
+struct ZoneBlockCache
+{
+    int theme = -1;
+    std::vector<QByteArray> pieces; // one more than there are zones
+};
 
 // What the page filling reads besides the configuration.
 struct PageInputs
@@ -29,6 +39,7 @@ struct PageInputs
     // description files encode the same actuators); owned by the caller, valid while the
     // configuration does not change.
     CommandSets *commandSets = nullptr;
+    ZoneBlockCache *zoneBlocks = nullptr; // optional, as commandSets
 };
 
 // What lives longer than one page.
@@ -39,6 +50,9 @@ struct PageRunState
     // Messages for the user (German, to be shown through the message box); each text once
     // (the generation clears them at its start).
     QStringList messages;
+    // The first generated file of the last page filling that could not be written (a zone
+    // picture's copy): the user's message; the page is then not written either.
+    QString writeError;
 };
 
 // The message of an unreadable zone description file.
@@ -59,8 +73,9 @@ bool FillPageTemplate(const QString &path, int theme, const Configuration &cfg,
 // The generators (UTF-8 text, CR LF line ends).
 QByteArray SceneButtonTable(const Configuration &cfg);
 // Registry zone blocks; copies zone pictures from programFolder/"Theme 2/pic" to workFolder.
+// A copy that cannot be written sets *writeError (when still empty) to the user's message.
 QByteArray RegistryZoneBlocks(const Configuration &cfg, int theme, const PageInputs &in,
-                              int &zoneCounter);
+                              int &zoneCounter, QString *writeError = nullptr);
 // Zone blocks of one parsed zone description (mk3.json or mk4.json). False when the text
 // is not a JSON object with a "zonelist" array; nothing is written then.
 bool JsonZoneBlocks(const QByteArray &json, int &zoneCounter, QByteArray *out);

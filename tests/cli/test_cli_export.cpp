@@ -245,24 +245,48 @@ private slots:
     void fullDisk_data()
     {
         QTest::addColumn<int>("limit");
-        QTest::newRow("4 KiB") << 4096;
-        QTest::newRow("12 KiB") << 12288;
-        QTest::newRow("image") << 30000; // every page fits, the image does not
+        QTest::addColumn<bool>("zonePicture"); // a zone shows a picture larger than the limit
+        QTest::addColumn<QString>("failing");  // the file the message names (empty: any)
+        QTest::newRow("4 KiB") << 4096 << false << QString();
+        QTest::newRow("12 KiB") << 12288 << false << QString();
+        QTest::newRow("image") << 30000 << false << QStringLiteral("mpfs.bin"); // every page fits, the image does not
+        QTest::newRow("zone picture") << 30000 << true << QStringLiteral("html_temp/zone.jpg");
     }
     void fullDisk()
     {
         QFETCH(int, limit);
-        const QString out = m_dir.filePath(QStringLiteral("full-%1").arg(limit));
+        QFETCH(bool, zonePicture);
+        QFETCH(QString, failing);
+        const QString out = m_dir.filePath(QStringLiteral("full-%1-%2").arg(limit).arg(zonePicture));
+        QString file = m_file;
+        QString programDir;
+        if (zonePicture) {
+            // The picture lies among the shipped zone pictures; the theme's own files fit.
+            programDir = m_dir.filePath(QStringLiteral("prog-zone"));
+            copyTree(qEnvironmentVariable("HARBIX_PROGRAM_DIR"), programDir);
+            QFile pic(programDir + QStringLiteral("/Theme 2/pic/zone.jpg"));
+            QVERIFY(pic.open(QIODevice::WriteOnly));
+            QVERIFY(pic.write(QByteArray(100000, 'p')) == 100000);
+            pic.close();
+            Configuration cfg;
+            Model::BuildSampleConfiguration(cfg);
+            ActuatorNode *zone = cfg.actuators.child(0);
+            QVERIFY(zone && zone->data.isZone());
+            zone->data.Background = QStringLiteral("zone.jpg");
+            file = m_dir.filePath(QStringLiteral("Picture House.hbc"));
+            QVERIFY(SaveConfiguration(file, cfg));
+        }
         CliSetup setup;
         setup.childSetup = [limit] {
             signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the program
             const rlimit l{rlim_t(limit), rlim_t(limit)};
             setrlimit(RLIMIT_FSIZE, &l);
         };
-        const Run r = runCli({QStringLiteral("export"), m_file, out}, {}, setup);
+        const Run r = runCli({QStringLiteral("export"), file, out}, programDir, setup);
         QCOMPARE(r.exitCode, 1);
         const QString err = QString::fromUtf8(r.err);
-        const QString prefix = QStringLiteral("Die Datei konnte nicht geschrieben werden: ") + QDir::toNativeSeparators(out);
+        const QString prefix = QStringLiteral("Die Datei konnte nicht geschrieben werden: ")
+            + QDir::toNativeSeparators(failing.isEmpty() ? out : out + QLatin1Char('/') + failing);
         QVERIFY2(err.contains(prefix) && err.contains(QStringLiteral("\r\n\r\n") + qt_error_string(EFBIG)), qPrintable(err));
         QVERIFY(r.out.isEmpty());
         QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories);

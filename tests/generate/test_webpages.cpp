@@ -3,6 +3,7 @@
 #include "generate/WebPages.h"
 #include "model/ActuatorOps.h"
 #include "model/Configuration.h"
+#include "LargeFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,6 +137,43 @@ class TestWebPages : public QObject
 {
     Q_OBJECT
 private slots:
+    // The pages of one generation share the zone blocks (built once per theme): each page is
+    // the same as when built on its own, and the zone ids count on over the pages.
+    void sharedZoneBlocksGiveTheSamePages_data()
+    {
+        QTest::addColumn<bool>("large");
+        QTest::newRow("sample") << false;
+        QTest::newRow("large") << true;
+    }
+    void sharedZoneBlocksGiveTheSamePages()
+    {
+        QFETCH(bool, large);
+        Configuration cfg;
+        if (large)
+            BuildLargeConfiguration(cfg);
+        else
+            Model::BuildSampleConfiguration(cfg);
+        const QByteArray templ = "<z>[zones]</z>";
+        PageInputs own = inputs();
+        PageInputs shared = inputs();
+        ZoneBlockCache cache;
+        shared.zoneBlocks = &cache;
+        PageRunState ownState, sharedState;
+        int zones = 0;
+        // The pages of a transfer: three of the chosen theme, then the cloud page (theme 2).
+        for (const int theme : {1, 1, 1, 2, 2}) {
+            const int before = ownState.zoneCounter;
+            const QByteArray page = Generate::FillPageText(templ, theme, cfg, own, ownState);
+            QCOMPARE(Generate::FillPageText(templ, theme, cfg, shared, sharedState), page);
+            QCOMPARE(sharedState.zoneCounter, ownState.zoneCounter);
+            zones = ownState.zoneCounter - before;
+            QVERIFY(page.contains("<div class=\"zoneHead\" id=\"" + QByteArray::number(before + 1) + "\" "));
+            QVERIFY(page.contains("<div class=\"zoneHead\" id=\"" + QByteArray::number(ownState.zoneCounter) + "\" "));
+        }
+        QVERIFY(zones >= (large ? 50 : 3));
+        QCOMPARE(cache.theme, 2);
+    }
+
     void templateWithoutPlaceholdersIsUnchanged()
     {
         Configuration cfg;

@@ -440,6 +440,9 @@ void ActionEditor::rebuildActuatorList(ListRule rule)
     const QSignalBlocker b(m_aktor);
     auto *model = static_cast<QStandardItemModel *>(m_aktor->model());
     model->clear();
+    // The rows go in at once: one insertion for the list, not one per actuator.
+    QList<QStandardItem *> rows;
+    rows.reserve(m_cfg.actuators.totalCount());
     int zonePos = 0;
     auto addActuator = [&](const ActuatorNode &a) {
         if (a.data.Protocol == ActProto::IPCamera) // cameras take no commands
@@ -448,7 +451,7 @@ void ActionEditor::rebuildActuatorList(ListRule rule)
         it->setData(a.data.Index, IndexRole);
         it->setData(false, ZoneRole);
         it->setData(Model::ActuatorTypeText(a.data) + QStringLiteral(" - ") + Model::DeviceIdText(a.data), SecondLineRole);
-        model->appendRow(it);
+        rows.append(it);
     };
     for (const auto &top : m_cfg.actuators.children()) {
         if (top->data.isZone()) {
@@ -456,13 +459,14 @@ void ActionEditor::rebuildActuatorList(ListRule rule)
             it->setData(top->data.Index, IndexRole);
             it->setData(true, ZoneRole);
             it->setData(zonePos++ % 16, ColourRole);
-            model->appendRow(it);
+            rows.append(it);
             for (const auto &a : top->children())
                 addActuator(*a);
         } else {
             addActuator(*top);
         }
     }
+    model->invisibleRootItem()->appendRows(rows);
     m_aktor->setCurrentIndex(-1);
     bool kept = false;
     if (rule == KeepChoice && keep)

@@ -332,6 +332,20 @@ void SceneTreeView::refreshAll()
     viewport()->update();
 }
 
+void SceneTreeView::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles)
+{
+    // Many rows at once (every text, the highlight, the check boxes; row heights stay):
+    // the shown rows are painted again. The base class would find the rectangle row by row,
+    // each row's position by adding up the heights of all rows above it, which grows with
+    // the square of an expanded large tree.
+    constexpr int kManyRows = 64;
+    if (topLeft.isValid() && bottomRight.row() - topLeft.row() >= kManyRows) {
+        viewport()->update();
+        return;
+    }
+    QTreeView::dataChanged(topLeft, bottomRight, roles);
+}
+
 void SceneTreeView::afterTreesReplaced()
 {
     m_dragged.clear();

@@ -103,6 +103,8 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     void updateGeometries() override;
     bool viewportEvent(QEvent *e) override;
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &roles = QList<int>()) override;
 
 private:
     void buildMenu();
