@@ -5,6 +5,7 @@
 
 #include "model/ConfigFile.h"
 #include "model/Configuration.h"
+#include "model/StoredForms.h"
 
 #include <QFile>
 
@@ -21,12 +22,13 @@ int build(const QStringList &args)
         return 1;
     }
     Configuration cfg;
+    StoredForms forms;
     QString error;
-    if (!Model::ConfigurationFromJson(json, cfg, &error)) {
+    if (!Model::ConfigurationFromJson(json, cfg, &error, &forms)) {
         cli::printError(args[0] + QStringLiteral(": ") + error);
         return 1;
     }
-    if (!Model::WriteFileSafely(args[1], Model::SaveConfigurationToBytes(cfg), &error)) {
+    if (!Model::WriteFileSafely(args[1], Model::SaveConfigurationToBytes(cfg, forms), &error)) {
         cli::printError(args[1] + QStringLiteral(": ") + error);
         return 1;
     }

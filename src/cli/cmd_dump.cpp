@@ -6,13 +6,18 @@
 // by four spaces, members sorted by key), so earlier output compares byte for byte.
 #include "cli/CliCommand.h"
 
+#include "model/ConfigFile.h"
 #include "model/Configuration.h"
+#include "model/StoredForms.h"
+
+#include <QFile>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -48,6 +53,7 @@ public:
         m_buf.append(tmp, size_t(r.ptr - tmp));
     }
     void boolean(bool v) { m_buf += v ? "true" : "false"; }
+    void null() { m_buf += "null"; }
     void string(const QString &s);
 
     // The document ends with a line end.
@@ -153,6 +159,8 @@ struct Field
 {
     const char *key;
     void (*write)(JsonWriter &j, const T &v);
+    // Optional members: written only when this says so.
+    bool (*present)(const T &v) = nullptr;
 };
 
 template<class T>
@@ -168,6 +176,8 @@ void writeObject(JsonWriter &j, const T &v, const std::vector<Field<T>> &fields)
 {
     j.beginObject();
     for (const Field<T> &f : fields) {
+        if (f.present && !f.present(v))
+            continue;
         j.key(f.key);
         f.write(j, v);
     }
@@ -184,6 +194,83 @@ void writeState(JsonWriter &j, const NodeState &s)
         {"height", [](JsonWriter &o, const NodeState &v) { o.number(v.height); }},
     });
     writeObject(j, s, fields);
+}
+
+// The stored forms of the file being dumped (none for a file this program wrote).
+const StoredForms *s_stored = nullptr;
+
+template<class D>
+const StoredNodeForm *storedForm(const TreeNode<D> &n)
+{
+    if (!s_stored)
+        return nullptr;
+    const auto &forms = [&]() -> const QHash<const TreeNode<D> *, StoredNodeForm> & {
+        if constexpr (std::is_same_v<D, TTreeData>)
+            return s_stored->scenes;
+        else
+            return s_stored->actuators;
+    }();
+    const auto it = forms.constFind(&n);
+    return it == forms.cend() ? nullptr : &*it;
+}
+
+QString base64(const QByteArray &b)
+{
+    return QString::fromLatin1(b.toBase64());
+}
+
+void writeStored(JsonWriter &j, const StoredNodeForm &f)
+{
+    // Members in key order, as every object of the dump.
+    j.beginObject();
+    if (f.hasCaption) {
+        j.key("caption");
+        if (f.caption)
+            j.string(*f.caption);
+        else
+            j.null();
+    }
+    if (f.base.checkState) {
+        j.key("checkState");
+        j.number(*f.base.checkState);
+    }
+    if (f.base.checkType) {
+        j.key("checkType");
+        j.number(*f.base.checkType);
+    }
+    if (!f.chunks.isEmpty()) {
+        j.key("chunks");
+        j.beginArray();
+        for (const QByteArray &c : f.chunks) {
+            j.element();
+            j.string(base64(c));
+        }
+        j.endArray();
+    }
+    if (f.base.height) {
+        j.key("height");
+        j.number(*f.base.height);
+    }
+    if (f.record) {
+        j.key("record");
+        j.string(base64(*f.record));
+    }
+    if (f.base.reserved) {
+        j.key("reserved");
+        j.number(f.base.reserved);
+    }
+    if (f.base.states) {
+        j.key("states");
+        j.number(*f.base.states);
+    }
+    j.endObject();
+}
+
+template<class N>
+Field<N> storedField()
+{
+    return {"stored", [](JsonWriter &o, const N &v) { writeStored(o, *storedForm(v)); },
+            [](const N &v) { return storedForm(v) != nullptr; }};
 }
 
 void writeScene(JsonWriter &j, const SceneNode &n);
@@ -237,6 +324,7 @@ void writeScene(JsonWriter &j, const SceneNode &n)
         {"hueMired", [](J &o, const N &v) { o.number(v.data.hueMired); }},
         {"groupPartner", [](J &o, const N &v) { o.number(v.data.groupPartner); }},
         {"node", [](J &o, const N &v) { writeState(o, v.state); }},
+        storedField<N>(),
         {"actions", [](J &o, const N &v) { writeActions(o, v); }},
     });
     writeObject(j, n, fields);
@@ -300,6 +388,7 @@ void writeActuator(JsonWriter &j, const ActuatorNode &n)
         {"HueColorMode", [](J &o, const N &v) { o.number(v.data.HueColorMode); }},
         {"HueUser", [](J &o, const N &v) { o.string(v.data.HueUser); }},
         {"node", [](J &o, const N &v) { writeState(o, v.state); }},
+        storedField<N>(),
         {"children", [](J &o, const N &v) { writeChildren(o, v); }},
     });
     writeObject(j, n, fields);
@@ -357,8 +446,21 @@ int dump(const QStringList &args)
     Configuration cfg;
     if (!cli::loadConfiguration(args.first(), cfg))
         return 1;
+    // Where the file differs from what this program writes, the stored forms keep it.
+    StoredForms stored;
+    QFile f(args.first());
+    QByteArray bytes;
+    if (f.open(QIODevice::ReadOnly) && Model::ReadFileBounded(f, bytes))     {
+        // Compared with the file as build writes it: under the name the file carries.
+        const QString documentPath = cfg.fileName;
+        cfg.fileName = cfg.configName;
+        stored = Model::ReadStoredForms(bytes, args.first(), cfg);
+        cfg.fileName = documentPath;
+    }
+    s_stored = &stored;
     JsonWriter out(stdout);
     writeConfiguration(out, cfg);
+    s_stored = nullptr;
     std::fflush(stdout);
     return 0;
 }

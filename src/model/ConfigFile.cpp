@@ -8,6 +8,7 @@
 #include "model/Configuration.h"
 #include "model/ModelTexts.h"
 #include "model/SceneOps.h"
+#include "model/StoredForms.h"
 #include "model/TreeStream.h"
 
 #include <QFile>
@@ -425,7 +426,74 @@ private:
 
 } // namespace
 
-QByteArray Model::SaveConfigurationToBytes(const Configuration &cfg)
+namespace {
+
+// Writes the stored forms of the nodes that have one in place of what the hooks write.
+template<class D>
+class StoredFormWriter
+{
+public:
+    using Node = TreeNode<D>;
+    using Forms = QHash<const Node *, StoredNodeForm>;
+
+    StoredFormWriter(const Forms &forms, TreeStream::WriteHooks<D> &hooks) : m_forms(forms)
+    {
+        if (m_forms.isEmpty())
+            return;
+        m_defaultUser = hooks.writeUser;
+        m_defaultCaption = hooks.writeCaption;
+        if (!m_defaultCaption && hooks.caption)
+            m_defaultCaption = [c = hooks.caption](const Node &n, ByteWriter &out) {
+                TreeStream::writeCaptionChunk(out, c(n));
+            };
+        hooks.writeUser = [this](const Node &n, ByteWriter &out) {
+            const StoredNodeForm *f = find(n);
+            if (f && f->record && Model::StoredRecordStandsFor(*f->record, n))
+                out.raw(*f->record);
+            else
+                m_defaultUser(n, out);
+        };
+        hooks.writeCaption = [this](const Node &n, ByteWriter &out) {
+            const StoredNodeForm *f = find(n);
+            if (!f || !f->hasCaption) {
+                if (m_defaultCaption)
+                    m_defaultCaption(n, out);
+            } else if (f->caption) {
+                // Even an empty stored caption is a chunk of its own.
+                out.uint32(TreeStream::CaptionChunk);
+                out.uint32(quint32(f->caption->size() * 2));
+                out.utf16le(*f->caption);
+            }
+        };
+        hooks.caption = nullptr;
+        hooks.baseForm = [this](const Node &n) -> const TreeStream::BaseForm * {
+            const StoredNodeForm *f = find(n);
+            if (!f || !f->hasBase)
+                return nullptr;
+            m_base = Model::EffectiveBaseForm(*f, n); // used before the next node is asked for
+            return &m_base;
+        };
+        hooks.writeTrailer = [this](const Node &n, ByteWriter &out) {
+            if (const StoredNodeForm *f = find(n))
+                for (const QByteArray &c : f->chunks)
+                    out.raw(c);
+        };
+    }
+
+private:
+    const StoredNodeForm *find(const Node &n) const
+    {
+        const auto it = m_forms.constFind(&n);
+        return it == m_forms.cend() ? nullptr : &*it;
+    }
+
+    const Forms &m_forms;
+    std::function<void(const Node &, ByteWriter &)> m_defaultUser;
+    std::function<void(const Node &, ByteWriter &)> m_defaultCaption;
+    TreeStream::BaseForm m_base;
+};
+
+QByteArray saveToBytes(const Configuration &cfg, const StoredForms *forms)
 {
     ByteWriter w;
     // Room for the usual two levels of both trees (counted without walking every node;
@@ -447,11 +515,17 @@ QByteArray Model::SaveConfigurationToBytes(const Configuration &cfg)
     sceneHooks.writeUser = [](const SceneNode &n, ByteWriter &out) { Model::WriteSceneRecord(out, n.data); };
     SceneCaptionWriter captions(cfg);
     sceneHooks.writeCaption = [&captions](const SceneNode &n, ByteWriter &out) { captions.write(n, out); };
+    std::optional<StoredFormWriter<TTreeData>> storedScenes;
+    if (forms)
+        storedScenes.emplace(forms->scenes, sceneHooks);
     TreeStream::writeTree(w, cfg.scenes, sceneHooks);
 
     TreeStream::WriteHooks<TTreeDataAktor> actHooks;
     actHooks.writeUser = [](const ActuatorNode &n, ByteWriter &out) { Model::WriteActuatorRecord(out, n.data); };
     actHooks.caption = [&cfg](const ActuatorNode &n) { return Model::ActuatorColumnText(cfg, n, 0); };
+    std::optional<StoredFormWriter<TTreeDataAktor>> storedActuators;
+    if (forms)
+        storedActuators.emplace(forms->actuators, actHooks);
     TreeStream::writeTree(w, cfg.actuators, actHooks);
 
     for (const MarkerInfo &m : cfg.markers) {
@@ -467,6 +541,18 @@ QByteArray Model::SaveConfigurationToBytes(const Configuration &cfg)
     w.bool8(cfg.hideUnnamedMarkers);
     w.text(QFileInfo(cfg.fileName).fileName());
     return w.bytes();
+}
+
+} // namespace
+
+QByteArray Model::SaveConfigurationToBytes(const Configuration &cfg)
+{
+    return saveToBytes(cfg, nullptr);
+}
+
+QByteArray Model::SaveConfigurationToBytes(const Configuration &cfg, const StoredForms &forms)
+{
+    return saveToBytes(cfg, &forms);
 }
 
 bool Model::WriteFileSafely(const QString &path, const QByteArray &bytes, QString *error)

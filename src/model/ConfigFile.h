@@ -9,6 +9,7 @@
 #include <optional>
 
 class Configuration;
+struct StoredForms;
 class QIODevice;
 
 // The German texts (shown through Translate()).
@@ -65,6 +66,9 @@ LoadResult LoadConfigurationFromBytes(const QByteArray &bytes, Configuration &cf
 
 // Version 91 bytes. configName is the file name of cfg.fileName (the document path).
 QByteArray SaveConfigurationToBytes(const Configuration &cfg);
+// The same with the stored forms of a file written elsewhere in place of what the
+// program writes for those nodes (the JSON form's way back to that file's bytes).
+QByteArray SaveConfigurationToBytes(const Configuration &cfg, const StoredForms &forms);
 } // namespace Model
 // Writes through QSaveFile: on failure the previous file stays, the changed flag stays
 // set and *error holds the system's message. On success configName is updated and the

@@ -3,6 +3,7 @@
 #include "base/Cp1252.h"
 #include "base/Translate.h"
 #include "model/Configuration.h"
+#include "model/StoredForms.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +12,7 @@
 #include <QVariant>
 
 #include <limits>
+#include <type_traits>
 
 namespace {
 
@@ -45,6 +47,8 @@ public:
             fail(m_path, Translate(QStringLiteral("Objekt erwartet")));
         m_o = v.toObject();
     }
+
+    bool has(const char *key) const { return m_o.contains(QString::fromLatin1(key)); }
 
     QJsonValue take(const char *key)
     {
@@ -125,7 +129,67 @@ void readState(Reader &parent, NodeState &s)
     r.finish();
 }
 
-void readScene(const QJsonValue &v, const QString &path, SceneNode &parent)
+QByteArray base64(const QJsonValue &v, const QString &path)
+{
+    if (!v.isString())
+        fail(path, Translate(QStringLiteral("Text erwartet")));
+    const auto decoded = QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || QString::fromLatin1(v.toString().toLatin1()) != v.toString())
+        fail(path, Translate(QStringLiteral("Base64 erwartet")));
+    return *decoded;
+}
+
+// The forms a file written elsewhere stored for the node; every member is optional.
+template<class D>
+void readStored(Reader &parent, const TreeNode<D> &node, QHash<const TreeNode<D> *, StoredNodeForm> *out)
+{
+    if (!parent.has("stored"))
+        return;
+    Reader r(parent.take("stored"), member(parent.path(), QStringLiteral("stored")));
+    StoredNodeForm f;
+    TreeStream::BaseForm &b = f.base;
+    const auto optionalNumber = [&r, &f](const char *key, auto &slot) {
+        if (!r.has(key))
+            return;
+        typename std::remove_reference_t<decltype(slot)>::value_type v{};
+        r.number(key, v);
+        slot = v;
+        f.hasBase = true;
+    };
+    optionalNumber("height", b.height);
+    optionalNumber("states", b.states);
+    optionalNumber("checkState", b.checkState);
+    optionalNumber("checkType", b.checkType);
+    if (r.has("reserved")) {
+        r.number("reserved", b.reserved);
+        f.hasBase = true;
+    }
+    if (r.has("caption")) {
+        const QJsonValue c = r.take("caption");
+        f.hasCaption = true;
+        if (c.isString())
+            f.caption = c.toString();
+        else if (!c.isNull())
+            fail(member(r.path(), QStringLiteral("caption")), Translate(QStringLiteral("Text erwartet")));
+    }
+    if (r.has("record"))
+        f.record = base64(r.take("record"), member(r.path(), QStringLiteral("record")));
+    if (r.has("chunks")) {
+        QString cp;
+        const QJsonArray chunks = r.array("chunks", &cp);
+        for (qsizetype i = 0; i < chunks.size(); ++i) {
+            const QByteArray c = base64(chunks.at(i), element(cp, i));
+            if (!Model::IsWholeChunk(c))
+                fail(element(cp, i), Translate(QStringLiteral("Abschnitt mit falscher Länge")));
+            f.chunks.append(c);
+        }
+    }
+    r.finish();
+    if (out)
+        out->insert(&node, std::move(f));
+}
+
+void readScene(const QJsonValue &v, const QString &path, SceneNode &parent, StoredForms *forms)
 {
     Reader r(v, path);
     TTreeData d;
@@ -164,14 +228,15 @@ void readScene(const QJsonValue &v, const QString &path, SceneNode &parent)
     r.number("groupPartner", d.groupPartner);
     SceneNode *node = parent.appendChild(std::move(d));
     readState(r, node->state);
+    readStored(r, *node, forms ? &forms->scenes : nullptr);
     QString ap;
     const QJsonArray actions = r.array("actions", &ap);
     for (qsizetype i = 0; i < actions.size(); ++i)
-        readScene(actions.at(i), element(ap, i), *node);
+        readScene(actions.at(i), element(ap, i), *node, forms);
     r.finish();
 }
 
-void readActuator(const QJsonValue &v, const QString &path, ActuatorNode &parent)
+void readActuator(const QJsonValue &v, const QString &path, ActuatorNode &parent, StoredForms *forms)
 {
     Reader r(v, path);
     TTreeDataAktor a;
@@ -217,14 +282,15 @@ void readActuator(const QJsonValue &v, const QString &path, ActuatorNode &parent
     r.text("HueUser", a.HueUser);
     ActuatorNode *node = parent.appendChild(std::move(a));
     readState(r, node->state);
+    readStored(r, *node, forms ? &forms->actuators : nullptr);
     QString cp;
     const QJsonArray children = r.array("children", &cp);
     for (qsizetype i = 0; i < children.size(); ++i)
-        readActuator(children.at(i), element(cp, i), *node);
+        readActuator(children.at(i), element(cp, i), *node, forms);
     r.finish();
 }
 
-void readConfiguration(const QJsonValue &v, Configuration &cfg)
+void readConfiguration(const QJsonValue &v, Configuration &cfg, StoredForms *forms)
 {
     Reader r(v, QString());
     r.number("version", cfg.version); // as read by dump; the file written is always the current one
@@ -241,11 +307,11 @@ void readConfiguration(const QJsonValue &v, Configuration &cfg)
     QString sp;
     const QJsonArray scenes = r.array("scenes", &sp);
     for (qsizetype i = 0; i < scenes.size(); ++i)
-        readScene(scenes.at(i), element(sp, i), cfg.scenes);
+        readScene(scenes.at(i), element(sp, i), cfg.scenes, forms);
     QString ap;
     const QJsonArray actuators = r.array("actuators", &ap);
     for (qsizetype i = 0; i < actuators.size(); ++i)
-        readActuator(actuators.at(i), element(ap, i), cfg.actuators);
+        readActuator(actuators.at(i), element(ap, i), cfg.actuators, forms);
     QString mp;
     const QJsonArray markers = r.array("markers", &mp);
     if (markers.size() != kMarkerCount)
@@ -267,7 +333,7 @@ void readConfiguration(const QJsonValue &v, Configuration &cfg)
 
 } // namespace
 
-bool Model::ConfigurationFromJson(const QByteArray &json, Configuration &cfg, QString *error)
+bool Model::ConfigurationFromJson(const QByteArray &json, Configuration &cfg, QString *error, StoredForms *forms)
 {
     QJsonParseError pe;
     const QJsonDocument doc = QJsonDocument::fromJson(json, &pe);
@@ -276,7 +342,9 @@ bool Model::ConfigurationFromJson(const QByteArray &json, Configuration &cfg, QS
         return false;
     }
     try {
-        readConfiguration(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()), cfg);
+        if (forms)
+            *forms = StoredForms();
+        readConfiguration(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()), cfg, forms);
     } catch (const JsonFault &f) {
         *error = f.text;
         return false;

@@ -6,9 +6,12 @@
 #include <QString>
 
 class Configuration;
+struct StoredForms;
 
 namespace Model {
 // False with *error = "<path>: <reason>" (cfg is then in an undefined state). The
 // document's name (fileName) becomes the configName read, so that saving writes it back.
-bool ConfigurationFromJson(const QByteArray &json, Configuration &cfg, QString *error);
+// A node's optional "stored" object (the forms a file written elsewhere had) goes to
+// *forms when given.
+bool ConfigurationFromJson(const QByteArray &json, Configuration &cfg, QString *error, StoredForms *forms = nullptr);
 } // namespace Model

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "model/ByteReader.h"
 #include "model/Tree.h"
@@ -43,6 +44,21 @@ struct ReadHooks
     std::function<void(TreeNode<D> &node, ByteReader &user)> readUser;
     // Runs after the node's chunk has been read completely (children included).
     std::function<void(TreeNode<D> &node)> finishNode;
+    // For readers that keep the stored form: every chunk but base and user (captions and
+    // unknown types), whole with its header, and the reserved word of the base chunk.
+    std::function<void(TreeNode<D> &node, quint32 type, const char *chunk, qsizetype size)> otherChunk;
+    std::function<void(TreeNode<D> &node, quint32 reserved)> baseReserved;
+};
+
+// What a node's base chunk held where it differs from the node's own state; written
+// in its place by writers given one (see WriteHooks::baseForm).
+struct BaseForm
+{
+    std::optional<quint32> height;
+    std::optional<quint16> states; // written as they are, transient bits included
+    std::optional<quint8> checkState;
+    std::optional<quint8> checkType;
+    quint32 reserved = 0;
 };
 
 template<class D>
@@ -54,6 +70,10 @@ struct WriteHooks
     // Instead of caption: writes the node's caption chunk itself (or nothing), for
     // callers that keep ready chunks of texts that recur (see captionChunk()).
     std::function<void(const TreeNode<D> &node, ByteWriter &out)> writeCaption;
+    // Optional: a node's stored base chunk values (nullptr: the node's own state), and
+    // chunks to write after the caption.
+    std::function<const BaseForm *(const TreeNode<D> &node)> baseForm;
+    std::function<void(const TreeNode<D> &node, ByteWriter &out)> writeTrailer;
 };
 
 // The caption chunk of a first-column text (nothing for an empty text).
@@ -74,6 +94,7 @@ bool readNode(ByteReader &r, TreeNode<D> &parent, int depth, int version, const 
     ByteReader body = r.sub(qsizetype(size));
     TreeNode<D> *node = parent.appendChild(std::make_unique<TreeNode<D>>());
     while (!body.atEnd()) {
+        const char *chunkStart = body.peek(8);
         quint32 ct = 0, cs = 0;
         if (!body.tryUInt32(ct) || !body.tryUInt32(cs))
             return false;
@@ -91,7 +112,9 @@ bool readNode(ByteReader &r, TreeNode<D> &parent, int depth, int version, const 
                 node->state.align = c.byte8();
                 node->state.checkState = c.byte8();
                 node->state.checkType = c.byte8();
-                c.uint32(); // reserved
+                const quint32 reserved = c.uint32();
+                if (hooks.baseReserved)
+                    hooks.baseReserved(*node, reserved);
             } else {
                 if (c.remaining() < 12)
                     return false;
@@ -115,6 +138,8 @@ bool readNode(ByteReader &r, TreeNode<D> &parent, int depth, int version, const 
                 if (c.failed())
                     return false;
             }
+        } else if (hooks.otherChunk) {
+            hooks.otherChunk(*node, ct, chunkStart, qsizetype(cs) + 8);
         }
         // Caption chunks (the text is derived from the record) and unknown chunks are skipped.
     }
@@ -131,12 +156,22 @@ void writeNode(ByteWriter &w, const TreeNode<D> &node, const WriteHooks<D> &hook
     w.uint32(BaseChunk);
     const qsizetype baseSize = w.reserveUInt32();
     w.uint32(quint32(node.childCount()));
-    w.uint32(node.state.height ? node.state.height : kDefaultNodeHeight);
-    w.uint16(persistentStates(node.state.states));
-    w.byte8(node.state.align);
-    w.byte8(node.state.checkState);
-    w.byte8(node.state.checkType);
-    w.uint32(0);
+    const BaseForm *form = hooks.baseForm ? hooks.baseForm(node) : nullptr;
+    if (!form) {
+        w.uint32(node.state.height ? node.state.height : kDefaultNodeHeight);
+        w.uint16(persistentStates(node.state.states));
+        w.byte8(node.state.align);
+        w.byte8(node.state.checkState);
+        w.byte8(node.state.checkType);
+        w.uint32(0);
+    } else {
+        w.uint32(form->height ? *form->height : node.state.height ? node.state.height : kDefaultNodeHeight);
+        w.uint16(form->states ? *form->states : persistentStates(node.state.states));
+        w.byte8(node.state.align);
+        w.byte8(form->checkState ? *form->checkState : node.state.checkState);
+        w.byte8(form->checkType ? *form->checkType : node.state.checkType);
+        w.uint32(form->reserved);
+    }
     for (const auto &ch : node.children())
         writeNode(w, *ch, hooks);
     w.patchUInt32(baseSize, quint32(w.pos() - baseSize - 4));
@@ -154,6 +189,8 @@ void writeNode(ByteWriter &w, const TreeNode<D> &node, const WriteHooks<D> &hook
         hooks.writeCaption(node, w);
     else if (hooks.caption)
         writeCaptionChunk(w, hooks.caption(node));
+    if (hooks.writeTrailer)
+        hooks.writeTrailer(node, w);
     w.patchUInt32(nodeSize, quint32(w.pos() - nodeSize - 4));
 }
 

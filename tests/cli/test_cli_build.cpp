@@ -4,6 +4,7 @@
 #include "../model/test_configfile_fixtures.h"
 
 #include "LargeFixture.h"
+#include "base/Cp1252.h"
 #include "model/ConfigFile.h"
 #include "model/Configuration.h"
 
@@ -135,45 +136,50 @@ private slots:
     void roundTrip_data()
     {
         QTest::addColumn<QByteArray>("original");
-        QTest::addColumn<bool>("writtenByProgram");
+        QTest::addColumn<bool>("older"); // before version 91: comes back as convert writes it
         QTest::newRow("version 91 fixture") << QByteArray(fx::version91File()) << false;
-        QTest::newRow("version 75 fixture") << QByteArray(fx::version75File()) << false;
-        QTest::newRow("version 25 fixture") << QByteArray(fx::version25File()) << false;
-        QTest::newRow("header-less fixture") << QByteArray(fx::headerlessFile()) << false;
-        QTest::newRow("sample") << programFile(Model::BuildSampleConfiguration) << true;
-        QTest::newRow("large fixture") << programFile(large) << true;
-        QTest::newRow("large fixture, scale 2") << programFile(large2) << true;
-        const QDir corpus(qEnvironmentVariable("HARBIX_SOURCE_DIR") + QStringLiteral("/fuzz/corpus/config"));
-        int valid = 0;
-        for (const QString &name : corpus.entryList(QDir::Files, QDir::Name)) {
-            const QByteArray bytes = readAll(corpus.filePath(name));
-            Configuration cfg;
-            LoadOptions o;
-            o.silent = true;
-            o.makeBackup = false;
-            if (!Model::LoadConfigurationFromBytes(bytes, cfg, o).ok)
-                continue; // the broken seeds are the fuzz target's business
-            ++valid;
-            QTest::newRow(qPrintable(QStringLiteral("corpus ") + name)) << bytes << false;
+        QTest::newRow("version 91 of another writer") << QByteArray(fx::foreignVersion91File()) << false;
+        QTest::newRow("version 75 fixture") << QByteArray(fx::version75File()) << true;
+        QTest::newRow("version 25 fixture") << QByteArray(fx::version25File()) << true;
+        QTest::newRow("header-less fixture") << QByteArray(fx::headerlessFile()) << true;
+        QTest::newRow("sample") << programFile(Model::BuildSampleConfiguration) << false;
+        QTest::newRow("large fixture") << programFile(large) << false;
+        QTest::newRow("large fixture, scale 2") << programFile(large2) << false;
+        // Every readable configuration among the seeds of all fuzz targets.
+        const QDir corpora(qEnvironmentVariable("HARBIX_SOURCE_DIR") + QStringLiteral("/fuzz/corpus"));
+        int valid91 = 0;
+        for (const QString &target : corpora.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            const QDir corpus(corpora.filePath(target));
+            for (const QString &name : corpus.entryList(QDir::Files, QDir::Name)) {
+                const QByteArray bytes = readAll(corpus.filePath(name));
+                Configuration cfg;
+                LoadOptions o;
+                o.silent = true;
+                o.makeBackup = false;
+                const LoadResult res = Model::LoadConfigurationFromBytes(bytes, cfg, o);
+                if (!res.ok)
+                    continue; // the broken seeds are the fuzz target's business
+                const bool is91 = res.version == kCurrentFileVersion && !res.legacy;
+                valid91 += is91 ? 1 : 0;
+                QTest::newRow(qPrintable(QStringLiteral("corpus %1/%2").arg(target, name))) << bytes << !is91;
+            }
         }
-        QVERIFY(valid >= 3);
+        QVERIFY(valid91 >= 1);
     }
 
-    // dump then build gives the bytes of the file as this program writes it (under the
-    // name it carries): the file itself for a file this program wrote, the converted file
-    // for older versions and foreign writers.
+    // dump then build gives a version 91 file back byte for byte, whoever wrote it; an
+    // older file comes back as convert writes it, and that file then stays as it is. The
+    // dump carries stored forms exactly when the file is not what this program writes
+    // for the configuration it holds.
     void roundTrip()
     {
         QFETCH(QByteArray, original);
-        QFETCH(bool, writtenByProgram);
+        QFETCH(bool, older);
         bool ok = false, legacy = false;
         const QByteArray converted = loadSave(original, &ok, &legacy);
         QVERIFY(ok);
-        if (writtenByProgram)
-            QVERIFY(converted == original);
-        // Files older than version 30 keep their row heights through the conversion, which
-        // opening the converted file resets (as it does for every file); from there on the
-        // file is stable.
+        // Loading itself normalises as before: files older than version 30 keep their row
+        // heights through the conversion, which opening the converted file resets.
         const QByteArray reopened = loadSave(converted, &ok);
         QVERIFY(ok);
         if (!legacy)
@@ -182,12 +188,19 @@ private slots:
         const QString in = path(QStringLiteral("in.hbc"));
         const QString json = path(QStringLiteral("in.json"));
         const QString out = path(QStringLiteral("out.hbc"));
-        const QList<QPair<QByteArray, QByteArray>> legs{{original, converted}, {converted, reopened}};
+        const QByteArray first = older ? converted : original;
+        const QList<QPair<QByteArray, QByteArray>> legs{{original, first}, {first, first}};
+        bool firstLeg = true;
         for (const auto &[input, expected] : legs) {
             QFile::remove(out);
             QVERIFY(writeAll(in, input));
             const Run d = runCli({QStringLiteral("dump"), in});
             QCOMPARE(d.exitCode, 0);
+            // An older file is dumped as loaded: its round trip ends in the converted file.
+            bool inputOk = false;
+            const bool programsOwn = loadSave(input, &inputOk) == input;
+            QCOMPARE(d.out.contains("\"stored\""), !programsOwn && !(older && firstLeg));
+            firstLeg = false;
             QVERIFY(writeAll(json, d.out));
             const Run b = runCli({QStringLiteral("build"), json, out});
             QVERIFY2(b.exitCode == 0, b.err.constData());
@@ -195,6 +208,84 @@ private slots:
             // The two forms are the same configuration for diff.
             QCOMPARE(runCli({QStringLiteral("diff"), json, in}).exitCode, 0);
         }
+        if (older) {
+            // convert writes the same, apart from the name it gives the file it writes.
+            QVERIFY(writeAll(in, original));
+            const QString conv = path(QStringLiteral("conv.hbc"));
+            QCOMPARE(runCli({QStringLiteral("convert"), in, conv}).exitCode, 0);
+            Configuration cfg;
+            LoadOptions o;
+            o.silent = true;
+            o.makeBackup = false;
+            QVERIFY(Model::LoadConfigurationFromBytes(original, cfg, o).ok);
+            const qsizetype ownName = 5 + Cp1252::fromUnicode(cfg.configName).size();
+            QVERIFY(readAll(conv).chopped(5 + qsizetype(qstrlen("conv.hbc"))) == first.chopped(ownName));
+        }
+    }
+
+    // A stored form stands in only while the JSON still says what loading made of it: an
+    // edited value is written, not the stored one.
+    void editsWinOverStoredForms_data()
+    {
+        QTest::addColumn<QString>("pointer");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::newRow("scene text (stored record)") << "scenes/0/text" << QJsonValue(QStringLiteral("Nacht"));
+        QTest::newRow("camera address (stored record)") << "actuators/0/children/0/Code1"
+                                                        << QJsonValue(QStringLiteral("hof.local"));
+        QTest::newRow("row height") << "scenes/0/node/height" << QJsonValue(40);
+        QTest::newRow("node states") << "scenes/0/node/states" << QJsonValue(0x0081 | 0x0020);
+        QTest::newRow("check box of a timer") << "scenes/1/node/checkType" << QJsonValue(0);
+    }
+
+    void editsWinOverStoredForms()
+    {
+        QFETCH(QString, pointer);
+        QFETCH(QJsonValue, value);
+        const QString in = path(QStringLiteral("foreign.hbc"));
+        QVERIFY(writeAll(in, fx::foreignVersion91File()));
+        const Run d = runCli({QStringLiteral("dump"), in});
+        QCOMPARE(d.exitCode, 0);
+        const QStringList parts = pointer.split(QLatin1Char('/'));
+        std::function<QJsonValue(QJsonValue, int)> set = [&](QJsonValue v, int depth) -> QJsonValue {
+            bool isIndex = false;
+            const int index = parts[depth].toInt(&isIndex);
+            const bool last = depth == parts.size() - 1;
+            if (isIndex) {
+                QJsonArray a = v.toArray();
+                a[index] = last ? value : set(a[index], depth + 1);
+                return a;
+            }
+            QJsonObject o = v.toObject();
+            o[parts[depth]] = last ? value : set(o[parts[depth]], depth + 1);
+            return o;
+        };
+        const QJsonObject before = QJsonDocument::fromJson(d.out).object();
+        const QJsonObject edited = set(before, 0).toObject();
+        QVERIFY(edited != before);
+        const QString json = path(QStringLiteral("edited.json"));
+        const QString out = path(QStringLiteral("edited.hbc"));
+        QVERIFY(writeAll(json, QJsonDocument(edited).toJson()));
+        const Run b = runCli({QStringLiteral("build"), json, out});
+        QVERIFY2(b.exitCode == 0, b.err.constData());
+        // What the built file holds, read back the way dump reads it: the stored form of
+        // the edited node now shows the edited value where loading keeps it.
+        const Run again = runCli({QStringLiteral("dump"), out});
+        QCOMPARE(again.exitCode, 0);
+        QJsonValue v = QJsonDocument::fromJson(again.out).object();
+        QJsonValue stored;
+        for (const QString &part : parts) {
+            bool isIndex = false;
+            const int index = part.toInt(&isIndex);
+            if (part == QLatin1String("node"))
+                stored = v.toObject().value(QStringLiteral("stored"));
+            v = isIndex ? v.toArray().at(index) : v.toObject().value(part);
+        }
+        // Loading gives every row the default height and every timer a check box: what
+        // the file holds there shows in the stored form.
+        if (parts.last() == QLatin1String("height") || parts.last() == QLatin1String("checkType"))
+            QCOMPARE(stored.toObject().value(parts.last()), value);
+        else
+            QCOMPARE(v, value);
     }
 
     void refusals_data()

@@ -245,6 +245,61 @@ inline QByteArray version91File()
     return f;
 }
 
+// A version 91 file as another writer might store it: row heights of its own, transient
+// state bits, a reserved word, check boxes that do not follow `active`, captions that are
+// not the program's (one of odd length), a chunk of an unknown type, a text with blanks
+// around it, hideWeb on a timer, an IP camera with its "http://" prefix, a Bool8 stored
+// as 2.
+inline QByteArray foreignVersion91File()
+{
+    Scene91 s;
+    s.kind = 0; s.text = "  Abend "; s.sceneNumber = 1; s.active = true;
+    NodeSpec scene;
+    scene.states = 0x0087; // initialized, visible and two transient bits
+    scene.height = 30;
+    scene.caption = QByteArray("S\0z\0", 4);
+    Scene91 act;
+    act.kind = 1; act.command = 1; act.target = 2;
+    NodeSpec action;
+    action.user = act.bytes();
+    action.caption = QByteArray("odd", 3);
+    action.checkType = 2;
+    scene.children = {node(action)};
+    QByteArray sceneUser = s.bytes();
+    sceneUser[sceneUser.size() - 21] = 2; // groupLock stored as 2
+    scene.user = sceneUser;
+    Scene91 t;
+    t.kind = 2; t.hour = 7; t.minute = 30; t.dayMask = 0x1F; t.active = false; t.hideWeb = true;
+    NodeSpec timer;
+    timer.user = t.bytes();
+    timer.checkType = 2;
+    timer.checkState = 2; // checked although inactive
+    // A chunk this program does not know, inside the node chunk.
+    const QByteArray timerNode = node(timer);
+    Bytes timerBody;
+    timerBody.raw(timerNode.mid(8)).raw(chunk(77, "xyz!"));
+    NodeSpec zone;
+    zone.user = actuator91(1, 8, 0, "%zone%1");
+    Bytes cam;
+    cam.i32(2).by32(0).by32(14).i32(0).by32(0).b8(false).text("Kamera").text("").text("http://cam.local")
+        .text("").text("").i64(0).b8(false).text("").text("").i32(0).i32(0).i32(0).i32(0).text("")
+        .text(" Hof ").i32(0).b8(false).b8(false).b8(false).b8(false).text("").i32(0).b8(false).b8(false)
+        .b8(false).b8(false).text("").text("").text("").text("").i32(0).b8(false).i32(0).text("");
+    NodeSpec camera;
+    camera.user = cam;
+    camera.height = 20;
+    zone.children = {node(camera)};
+    // The reserved word of the zone's base chunk is not 0.
+    QByteArray zoneNode = node(zone);
+    zoneNode[8 + 8 + 13] = char(0x5A);
+    Bytes f;
+    f.raw(header(91, 0, 1, 0, false))
+        .raw(tree({node(scene), chunk(1, timerBody)}))
+        .raw(tree({zoneNode}))
+        .raw(tail91("13.4113", "52.5234", 0, false, "Fremd.hbc"));
+    return f;
+}
+
 // A header-less early file: stream version 1, the version in the first node.
 inline QByteArray headerlessFile()
 {

@@ -1,0 +1,60 @@
+#pragma once
+// What a version-91 file written by another program stored where it differs from what
+// this program writes for the configuration it loads from it: base-chunk values (row
+// height, transient state bits, check boxes, the reserved word), captions, records
+// that loading normalises, chunks the reader skips. The JSON form of a configuration
+// carries them per node so that building the file again gives the same bytes; loading
+// itself stays as it is.
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include "model/Tree.h"
+#include "model/TreeStream.h"
+
+class Configuration;
+
+struct StoredNodeForm
+{
+    bool hasBase = false;
+    TreeStream::BaseForm base;
+    // The user chunk's body as stored (empty: the node had no user chunk).
+    std::optional<QByteArray> record;
+    // Whether the caption differs; then caption is its text (nullopt: no caption chunk).
+    bool hasCaption = false;
+    std::optional<QString> caption;
+    // Chunks the reader skips (unknown types, a caption of odd length), header included.
+    QList<QByteArray> chunks;
+
+    bool isEmpty() const { return !hasBase && !record && !hasCaption && chunks.isEmpty(); }
+};
+
+struct StoredForms
+{
+    QHash<const SceneNode *, StoredNodeForm> scenes;
+    QHash<const ActuatorNode *, StoredNodeForm> actuators;
+
+    bool isEmpty() const { return scenes.isEmpty() && actuators.isEmpty(); }
+};
+
+namespace Model {
+// The forms of `bytes` (the file cfg was loaded from) where they differ from what saving
+// cfg writes. Nothing for other versions and ".cbl" files, and nothing for a tree whose
+// shape loading changed (repairs that move nodes).
+StoredForms ReadStoredForms(const QByteArray &bytes, const QString &fileName, const Configuration &cfg);
+
+// Whether a stored record still reads as the node's record (it was not edited since);
+// only then is it written in place of the record.
+bool StoredRecordStandsFor(const QByteArray &record, const SceneNode &node);
+bool StoredRecordStandsFor(const QByteArray &record, const ActuatorNode &node);
+// The base form that applies to a node: stored values stand only while the node's own
+// values are what loading makes of them (an edited check box or height wins).
+TreeStream::BaseForm EffectiveBaseForm(const StoredNodeForm &form, const SceneNode &node);
+TreeStream::BaseForm EffectiveBaseForm(const StoredNodeForm &form, const ActuatorNode &node);
+
+// A stored chunk is whole: an 8-byte header whose size counts the rest.
+bool IsWholeChunk(const QByteArray &chunk);
+} // namespace Model
