@@ -223,6 +223,14 @@ void writeStored(JsonWriter &j, const StoredNodeForm &f)
 {
     // Members in key order, as every object of the dump.
     j.beginObject();
+    if (f.fields.Background) {
+        j.key("Background");
+        j.string(*f.fields.Background);
+    }
+    if (f.fields.Code1) {
+        j.key("Code1");
+        j.string(*f.fields.Code1);
+    }
     if (f.hasCaption) {
         j.key("caption");
         if (f.caption)
@@ -251,6 +259,10 @@ void writeStored(JsonWriter &j, const StoredNodeForm &f)
         j.key("height");
         j.number(*f.base.height);
     }
+    if (f.fields.hideWeb) {
+        j.key("hideWeb");
+        j.boolean(*f.fields.hideWeb);
+    }
     if (f.record) {
         j.key("record");
         j.string(base64(*f.record));
@@ -262,6 +274,10 @@ void writeStored(JsonWriter &j, const StoredNodeForm &f)
     if (f.base.states) {
         j.key("states");
         j.number(*f.base.states);
+    }
+    if (f.fields.text) {
+        j.key("text");
+        j.string(*f.fields.text);
     }
     j.endObject();
 }

@@ -447,9 +447,8 @@ public:
                 TreeStream::writeCaptionChunk(out, c(n));
             };
         hooks.writeUser = [this](const Node &n, ByteWriter &out) {
-            const StoredNodeForm *f = find(n);
-            if (f && f->record && Model::StoredRecordStandsFor(*f->record, n))
-                out.raw(*f->record);
+            if (const StoredNodeForm *f = find(n))
+                Model::WriteStoredRecord(out, *f, n);
             else
                 m_defaultUser(n, out);
         };

@@ -172,6 +172,24 @@ void readStored(Reader &parent, const TreeNode<D> &node, QHash<const TreeNode<D>
         else if (!c.isNull())
             fail(member(r.path(), QStringLiteral("caption")), Translate(QStringLiteral("Text erwartet")));
     }
+    const auto optionalText = [&r](const char *key, std::optional<QString> &slot) {
+        if (r.has(key)) {
+            QString t;
+            r.text(key, t);
+            slot = t;
+        }
+    };
+    if constexpr (std::is_same_v<D, TTreeData>) {
+        optionalText("text", f.fields.text);
+        if (r.has("hideWeb")) {
+            bool h = false;
+            r.boolean("hideWeb", h);
+            f.fields.hideWeb = h;
+        }
+    } else {
+        optionalText("Code1", f.fields.Code1);
+        optionalText("Background", f.fields.Background);
+    }
     if (r.has("record"))
         f.record = base64(r.take("record"), member(r.path(), QStringLiteral("record")));
     if (r.has("chunks")) {

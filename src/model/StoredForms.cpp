@@ -7,7 +7,17 @@
 
 #include <QtEndian>
 
+#include <type_traits>
+#include <utility>
+
 namespace {
+
+RecordReadContext version91()
+{
+    RecordReadContext ctx;
+    ctx.version = kCurrentFileVersion;
+    return ctx;
+}
 
 // A node chunk as it stands in the file: the raw pieces the loader reads past.
 struct RawNode
@@ -102,6 +112,9 @@ StoredNodeForm compare(const RawTree &stored, const RawTree &written)
     return f;
 }
 
+template<class R>
+void storeRecord(StoredNodeForm &f, const QByteArray &stored, const R &loaded);
+
 template<class D>
 void collect(const TreeNode<D> &loaded, const RawTree &stored, const RawTree &written,
              QHash<const TreeNode<D> *, StoredNodeForm> &out)
@@ -109,6 +122,10 @@ void collect(const TreeNode<D> &loaded, const RawTree &stored, const RawTree &wr
     for (int i = 0; i < loaded.childCount(); ++i) {
         const TreeNode<D> &n = *loaded.child(i);
         StoredNodeForm f = compare(*stored.child(i), *written.child(i));
+        if (f.record) {
+            const QByteArray record = *std::exchange(f.record, std::nullopt);
+            storeRecord(f, record, n.data);
+        }
         if (!f.isEmpty())
             out.insert(&n, std::move(f));
         collect(n, *stored.child(i), *written.child(i), out);
@@ -123,11 +140,148 @@ void collectTree(const TreeNode<D> &loaded, const RawTree &stored, const RawTree
         collect(loaded, stored, written, out);
 }
 
-RecordReadContext version91()
+// What loading makes of a record's fields beyond reading them.
+void normalise(TTreeData &d)
 {
-    RecordReadContext ctx;
-    ctx.version = kCurrentFileVersion;
-    return ctx;
+    d.text = d.text.trimmed();
+    if (d.kind != nkManual)
+        d.hideWeb = false;
+}
+
+void normalise(TTreeDataAktor &a)
+{
+    if (a.Protocol == ActProto::IPCamera && a.Code1.startsWith(QLatin1String("http://")))
+        a.Code1.remove(0, 7);
+    a.Background = a.Background.trimmed();
+    if (a.Protocol == ActProto::IR && !a.isZone())
+        a.Code1 = Model::NormaliseCodeList(a.Code1);
+}
+
+QByteArray recordBytes(const TTreeData &d)
+{
+    ByteWriter w;
+    Model::WriteSceneRecord(w, d);
+    return w.bytes();
+}
+
+QByteArray recordBytes(const TTreeDataAktor &a)
+{
+    ByteWriter w;
+    Model::WriteActuatorRecord(w, a);
+    return w.bytes();
+}
+
+// Loading the stored value gives the node's value: the stored one may stand in.
+template<class R>
+bool readsAs(R stored, const R &loaded)
+{
+    normalise(stored);
+    return recordBytes(stored) == recordBytes(loaded);
+}
+
+bool decode(const QByteArray &record, TTreeData &d)
+{
+    ByteReader r(record);
+    Model::ReadSceneRecord(r, d, version91());
+    return !r.failed();
+}
+
+bool decode(const QByteArray &record, TTreeDataAktor &a)
+{
+    ByteReader r(record);
+    Model::ReadActuatorRecord(r, a, version91());
+    return !r.failed();
+}
+
+TTreeData withFields(TTreeData d, const StoredFields &f)
+{
+    if (f.text)
+        d.text = *f.text;
+    if (f.hideWeb)
+        d.hideWeb = *f.hideWeb;
+    return d;
+}
+
+TTreeDataAktor withFields(TTreeDataAktor a, const StoredFields &f)
+{
+    if (f.Code1)
+        a.Code1 = *f.Code1;
+    if (f.Background)
+        a.Background = *f.Background;
+    return a;
+}
+
+// The fields of a stored record that loading changes, as stored (the reader trims the
+// text and strips the camera prefix on the way).
+void rawFields(const QByteArray &record, TTreeData &d)
+{
+    ByteReader r(record);
+    r.byte32();
+    d.text = r.text();
+}
+
+void rawFields(const QByteArray &record, TTreeDataAktor &a)
+{
+    ByteReader r(record);
+    r.skip(21); // Index to SelfLearning
+    r.text();   // Name
+    r.text();   // HueKey
+    const QString code1 = r.text();
+    r.text();   // Code2
+    r.text();   // SonosIP
+    r.skip(9);  // DeviceId, ExtraLong
+    r.text();   // Url1
+    r.text();   // Data1
+    r.skip(16); // Reserved60, Method1, Repeats, Extender
+    r.text();   // Note
+    const QString background = r.text();
+    a.Code1 = code1;
+    a.Background = background;
+}
+
+// The stored record in readable fields when they explain all of it, else as it is.
+template<class R>
+void storeRecord(StoredNodeForm &f, const QByteArray &stored, const R &loaded)
+{
+    R d{};
+    if (!stored.isEmpty() && decode(stored, d)) {
+        rawFields(stored, d);
+        if (recordBytes(d) == stored && readsAs(d, loaded)) {
+            if constexpr (std::is_same_v<R, TTreeData>) {
+                if (d.text != loaded.text)
+                    f.fields.text = d.text;
+                if (d.hideWeb != loaded.hideWeb)
+                    f.fields.hideWeb = d.hideWeb;
+            } else {
+                if (d.Code1 != loaded.Code1)
+                    f.fields.Code1 = d.Code1;
+                if (d.Background != loaded.Background)
+                    f.fields.Background = d.Background;
+            }
+            if (!f.fields.isEmpty())
+                return;
+        }
+    }
+    f.record = stored;
+}
+
+template<class D>
+void writeStoredRecord(ByteWriter &out, const StoredNodeForm &form, const TreeNode<D> &node)
+{
+    if (form.record) {
+        D d{};
+        if (decode(*form.record, d) && readsAs(d, node.data)) {
+            out.raw(*form.record);
+            return;
+        }
+    } else if (!form.fields.isEmpty()) {
+        const D d = withFields(node.data, form.fields);
+        if (readsAs(d, node.data)) {
+            out.raw(recordBytes(d));
+            return;
+        }
+    }
+    out.raw(recordBytes(node.data));
 }
 
 bool isCheckKind(quint8 kind)
@@ -167,34 +321,14 @@ StoredForms Model::ReadStoredForms(const QByteArray &bytes, const QString &fileN
     return forms;
 }
 
-bool Model::StoredRecordStandsFor(const QByteArray &record, const SceneNode &node)
+void Model::WriteStoredRecord(ByteWriter &out, const StoredNodeForm &form, const SceneNode &node)
 {
-    ByteReader r(record);
-    TTreeData d;
-    Model::ReadSceneRecord(r, d, version91());
-    if (r.failed())
-        return false;
-    if (d.kind != nkManual)
-        d.hideWeb = false; // as loading does
-    ByteWriter a, b;
-    Model::WriteSceneRecord(a, d);
-    Model::WriteSceneRecord(b, node.data);
-    return a.bytes() == b.bytes();
+    writeStoredRecord(out, form, node);
 }
 
-bool Model::StoredRecordStandsFor(const QByteArray &record, const ActuatorNode &node)
+void Model::WriteStoredRecord(ByteWriter &out, const StoredNodeForm &form, const ActuatorNode &node)
 {
-    ByteReader r(record);
-    TTreeDataAktor d;
-    Model::ReadActuatorRecord(r, d, version91());
-    if (r.failed())
-        return false;
-    if (d.Protocol == ActProto::IR && !d.isZone())
-        d.Code1 = Model::NormaliseCodeList(d.Code1); // as loading does
-    ByteWriter a, b;
-    Model::WriteActuatorRecord(a, d);
-    Model::WriteActuatorRecord(b, node.data);
-    return a.bytes() == b.bytes();
+    writeStoredRecord(out, form, node);
 }
 
 TreeStream::BaseForm Model::EffectiveBaseForm(const StoredNodeForm &form, const SceneNode &node)

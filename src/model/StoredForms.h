@@ -17,11 +17,26 @@
 
 class Configuration;
 
+// Record fields loading normalises, as the file held them: scenes `text` (untrimmed)
+// and `hideWeb` (cleared on every node but a manual scene), actuators `Code1` (the IP
+// camera's "http://", an IR code list as written) and `Background` (untrimmed).
+struct StoredFields
+{
+    std::optional<QString> text;
+    std::optional<bool> hideWeb;
+    std::optional<QString> Code1;
+    std::optional<QString> Background;
+
+    bool isEmpty() const { return !text && !hideWeb && !Code1 && !Background; }
+};
+
 struct StoredNodeForm
 {
     bool hasBase = false;
     TreeStream::BaseForm base;
-    // The user chunk's body as stored (empty: the node had no user chunk).
+    // The record's fields as stored, where they explain the whole difference...
+    StoredFields fields;
+    // ...else the user chunk's body as stored (empty: the node had no user chunk).
     std::optional<QByteArray> record;
     // Whether the caption differs; then caption is its text (nullopt: no caption chunk).
     bool hasCaption = false;
@@ -29,7 +44,7 @@ struct StoredNodeForm
     // Chunks the reader skips (unknown types, a caption of odd length), header included.
     QList<QByteArray> chunks;
 
-    bool isEmpty() const { return !hasBase && !record && !hasCaption && chunks.isEmpty(); }
+    bool isEmpty() const { return !hasBase && fields.isEmpty() && !record && !hasCaption && chunks.isEmpty(); }
 };
 
 struct StoredForms
@@ -46,10 +61,10 @@ namespace Model {
 // shape loading changed (repairs that move nodes).
 StoredForms ReadStoredForms(const QByteArray &bytes, const QString &fileName, const Configuration &cfg);
 
-// Whether a stored record still reads as the node's record (it was not edited since);
-// only then is it written in place of the record.
-bool StoredRecordStandsFor(const QByteArray &record, const SceneNode &node);
-bool StoredRecordStandsFor(const QByteArray &record, const ActuatorNode &node);
+// The node's record as it goes into the file: the stored record or stored fields while
+// they still read as the node's record (nothing edited since), else the node's own.
+void WriteStoredRecord(ByteWriter &out, const StoredNodeForm &form, const SceneNode &node);
+void WriteStoredRecord(ByteWriter &out, const StoredNodeForm &form, const ActuatorNode &node);
 // The base form that applies to a node: stored values stand only while the node's own
 // values are what loading makes of them (an edited check box or height wins).
 TreeStream::BaseForm EffectiveBaseForm(const StoredNodeForm &form, const SceneNode &node);

@@ -230,8 +230,10 @@ private slots:
         QTest::addColumn<QString>("pointer");
         QTest::addColumn<QJsonValue>("value");
         QTest::newRow("scene text (stored record)") << "scenes/0/text" << QJsonValue(QStringLiteral("Nacht"));
-        QTest::newRow("camera address (stored record)") << "actuators/0/children/0/Code1"
-                                                        << QJsonValue(QStringLiteral("hof.local"));
+        QTest::newRow("camera address (stored field)") << "actuators/0/children/0/Code1"
+                                                       << QJsonValue(QStringLiteral("hof.local"));
+        QTest::newRow("camera background (stored field)") << "actuators/0/children/0/Background"
+                                                          << QJsonValue(QStringLiteral("Garten"));
         QTest::newRow("row height") << "scenes/0/node/height" << QJsonValue(40);
         QTest::newRow("node states") << "scenes/0/node/states" << QJsonValue(0x0081 | 0x0020);
         QTest::newRow("check box of a timer") << "scenes/1/node/checkType" << QJsonValue(0);
@@ -291,7 +293,7 @@ private slots:
     void refusals_data()
     {
         QTest::addColumn<QString>("pointer"); // where to break the document
-        QTest::addColumn<QString>("how");     // remove, string, number, fraction, big, unknown, count
+        QTest::addColumn<QString>("how");     // remove, string, number, fraction, big, unknown, count, cjk, badbase64, shortchunk
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("language");
         QTest::newRow("missing top field") << "configName" << "remove" << "configName: Feld fehlt" << "Deutsch";
@@ -317,6 +319,33 @@ private slots:
         QTest::newRow("marker count") << "markers" << "count" << "markers: 64 Marker erwartet, 63 gefunden" << "Deutsch";
         QTest::newRow("character outside the code page") << "actuators/0/Name" << "cjk"
                                                          << "actuators[0].Name: Zeichen außerhalb von Windows-1252" << "Deutsch";
+        // The stored forms of a file written elsewhere (the fixture's nodes carry them).
+        QTest::newRow("stored not an object") << "scenes/0/stored" << "number" << "scenes[0].stored: Objekt erwartet" << "Deutsch";
+        QTest::newRow("stored height as text") << "scenes/0/stored/height" << "string"
+                                               << "scenes[0].stored.height: ganze Zahl erwartet" << "Deutsch";
+        QTest::newRow("stored check type out of range") << "scenes/0/stored/checkType" << "big"
+                                                        << "scenes[0].stored.checkType: Wert 300 außerhalb von 0 bis 255" << "Deutsch";
+        QTest::newRow("stored caption as number") << "scenes/0/stored/caption" << "number"
+                                                  << "scenes[0].stored.caption: Text erwartet" << "Deutsch";
+        QTest::newRow("unknown stored field") << "scenes/0/stored/colour" << "unknown"
+                                              << "scenes[0].stored.colour: unbekanntes Feld" << "Deutsch";
+        QTest::newRow("actuator field stored on a scene") << "scenes/0/stored/Code1" << "string"
+                                                          << "scenes[0].stored.Code1: unbekanntes Feld" << "Deutsch";
+        QTest::newRow("stored record not base64") << "scenes/0/stored/record" << "badbase64"
+                                                  << "scenes[0].stored.record: Base64 erwartet" << "Deutsch";
+        QTest::newRow("stored record not base64, English") << "scenes/0/actions/1/stored/record" << "badbase64"
+                                                           << "scenes[0].actions[1].stored.record: Base64 expected" << "English";
+        QTest::newRow("stored record as number") << "scenes/0/stored/record" << "number"
+                                                 << "scenes[0].stored.record: Text erwartet" << "Deutsch";
+        QTest::newRow("stored chunks not a list") << "scenes/0/stored/chunks" << "string"
+                                                  << "scenes[0].stored.chunks: Liste erwartet" << "Deutsch";
+        QTest::newRow("stored chunk cut short") << "scenes/0/stored/chunks" << "shortchunk"
+                                                << "scenes[0].stored.chunks[0]: Abschnitt mit falscher Länge" << "Deutsch";
+        QTest::newRow("stored chunk cut short, Dutch") << "scenes/0/stored/chunks" << "shortchunk"
+                                                       << "scenes[0].stored.chunks[0]: blok met verkeerde lengte" << "Nederlands";
+        QTest::newRow("stored text outside the code page") << "actuators/0/children/0/stored/Background" << "cjk"
+                                                           << "actuators[0].children[0].stored.Background: Zeichen außerhalb von Windows-1252"
+                                                           << "Deutsch";
     }
 
     void refusals()
@@ -359,6 +388,10 @@ private slots:
                 o[key] = 2.5;
             else if (how == QLatin1String("big"))
                 o[key] = 300;
+            else if (how == QLatin1String("badbase64"))
+                o[key] = QStringLiteral("AAA*");
+            else if (how == QLatin1String("shortchunk"))
+                o[key] = QJsonArray{QStringLiteral("TQAAAAkAAAB4eXoh")}; // says 9 bytes, holds 4
             else if (how == QLatin1String("cjk"))
                 o[key] = QString::fromUtf8("Licht \xE7\x81\xAF");
             else if (how == QLatin1String("count")) {
