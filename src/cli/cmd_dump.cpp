@@ -439,6 +439,34 @@ void writeConfiguration(JsonWriter &j, const Configuration &cfg)
         {"configName", [](J &o, const C &v) { o.string(v.configName); }},
         {"longitude", [](J &o, const C &v) { o.string(v.longitude); }},
         {"latitude", [](J &o, const C &v) { o.string(v.latitude); }},
+        {"stored",
+         [](J &o, const C &) {
+             o.beginObject();
+             if (s_stored->header) {
+                 o.key("header");
+                 o.string(base64(*s_stored->header));
+             }
+             if (s_stored->latitude) {
+                 o.key("latitude");
+                 o.string(*s_stored->latitude);
+             }
+             if (s_stored->longitude) {
+                 o.key("longitude");
+                 o.string(*s_stored->longitude);
+             }
+             if (s_stored->tail) {
+                 o.key("tail");
+                 o.string(base64(*s_stored->tail));
+             }
+             if (s_stored->trailing) {
+                 o.key("trailing");
+                 o.string(base64(*s_stored->trailing));
+             }
+             o.endObject();
+         },
+         [](const C &) {
+             return s_stored && (s_stored->header || s_stored->tail || s_stored->longitude || s_stored->latitude || s_stored->trailing);
+         }},
         {"scenes", [](J &o, const C &v) { writeActions(o, v.scenes); }},
         {"actuators", [](J &o, const C &v) { writeChildren(o, v.actuators); }},
         {"markers",

@@ -504,11 +504,15 @@ QByteArray saveToBytes(const Configuration &cfg, const StoredForms *forms)
         return n;
     };
     w.reserve(4096 + twoLevels(cfg.scenes) * 200 + twoLevels(cfg.actuators) * 300);
-    w.int32(kCurrentFileVersion);
-    w.int32(cfg.fs20HouseCode);
-    w.int32(cfg.shortPressScene);
-    w.int32(cfg.longPressScene);
-    w.bool8(cfg.reservedFlag);
+    if (forms && forms->header && Model::StoredHeaderStandsFor(*forms->header, cfg)) {
+        w.raw(*forms->header);
+    } else {
+        w.int32(kCurrentFileVersion);
+        w.int32(cfg.fs20HouseCode);
+        w.int32(cfg.shortPressScene);
+        w.int32(cfg.longPressScene);
+        w.bool8(cfg.reservedFlag);
+    }
 
     TreeStream::WriteHooks<TTreeData> sceneHooks;
     sceneHooks.writeUser = [](const SceneNode &n, ByteWriter &out) { Model::WriteSceneRecord(out, n.data); };
@@ -527,6 +531,11 @@ QByteArray saveToBytes(const Configuration &cfg, const StoredForms *forms)
         storedActuators.emplace(forms->actuators, actHooks);
     TreeStream::writeTree(w, cfg.actuators, actHooks);
 
+    const QString configName = QFileInfo(cfg.fileName).fileName();
+    if (forms && forms->tail && Model::StoredTailStandsFor(*forms->tail, cfg, configName)) {
+        w.raw(*forms->tail);
+        return w.bytes();
+    }
     for (const MarkerInfo &m : cfg.markers) {
         w.text(m.markerName);
         w.int32(m.markerOnColor);
@@ -534,11 +543,18 @@ QByteArray saveToBytes(const Configuration &cfg, const StoredForms *forms)
         w.bool8(m.markerTouchToggle);
         w.bool8(m.markerHidden);
     }
-    w.text(cfg.longitude);
-    w.text(cfg.latitude);
+    if (forms) {
+        w.text(Model::StoredCoordinate(forms->longitude, cfg.longitude));
+        w.text(Model::StoredCoordinate(forms->latitude, cfg.latitude));
+    } else {
+        w.text(cfg.longitude);
+        w.text(cfg.latitude);
+    }
     w.int32(cfg.powerLossScene);
     w.bool8(cfg.hideUnnamedMarkers);
-    w.text(QFileInfo(cfg.fileName).fileName());
+    w.text(configName);
+    if (forms && forms->trailing)
+        w.raw(*forms->trailing);
     return w.bytes();
 }
 

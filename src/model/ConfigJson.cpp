@@ -344,6 +344,34 @@ void readConfiguration(const QJsonValue &v, Configuration &cfg, StoredForms *for
         m.boolean("markerHidden", info.markerHidden);
         m.finish();
     }
+    if (r.has("stored")) {
+        // The bytes around the trees of a file written elsewhere.
+        Reader st(r.take("stored"), QStringLiteral("stored"));
+        std::optional<QByteArray> header, tail;
+        if (st.has("header"))
+            header = base64(st.take("header"), QStringLiteral("stored.header"));
+        if (st.has("tail"))
+            tail = base64(st.take("tail"), QStringLiteral("stored.tail"));
+        std::optional<QByteArray> trailing;
+        if (st.has("trailing"))
+            trailing = base64(st.take("trailing"), QStringLiteral("stored.trailing"));
+        std::optional<QString> coordinates[2];
+        const char *names[2] = {"longitude", "latitude"};
+        for (int i = 0; i < 2; ++i)
+            if (st.has(names[i])) {
+                QString c;
+                st.text(names[i], c);
+                coordinates[i] = c;
+            }
+        st.finish();
+        if (forms) {
+            forms->header = header;
+            forms->tail = tail;
+            forms->longitude = coordinates[0];
+            forms->latitude = coordinates[1];
+            forms->trailing = trailing;
+        }
+    }
     r.finish();
     // The name the file carries is the document's name.
     cfg.fileName = cfg.configName;

@@ -37,7 +37,7 @@ QByteArray bytesOf(const char *data, qsizetype size)
 }
 
 // Both trees of a version-91 file (in memory, so a trailing section never matters).
-bool readRawTrees(const QByteArray &bytes, RawTree &scenes, RawTree &actuators)
+bool readRawTrees(const QByteArray &bytes, RawTree &scenes, RawTree &actuators, qsizetype *treesEnd = nullptr)
 {
     TreeStream::ReadHooks<RawNode> hooks;
     hooks.readUser = [](RawTree &n, ByteReader &u) {
@@ -59,7 +59,31 @@ bool readRawTrees(const QByteArray &bytes, RawTree &scenes, RawTree &actuators)
         return false;
     if (!TreeStream::readTree(r, scenes, hooks))
         return false;
-    return r.atEnd() || TreeStream::readTree(r, actuators, hooks);
+    if (r.atEnd())
+        return true; // no registry: no tail either
+    if (!TreeStream::readTree(r, actuators, hooks))
+        return false;
+    if (treesEnd)
+        *treesEnd = r.pos();
+    return true;
+}
+
+constexpr qsizetype kHeaderSize = 17;
+
+// A file of the given header and tail around two empty trees, loaded as loading does.
+bool loadFrame(const QByteArray &header, const QByteArray &tail, Configuration &out)
+{
+    ByteWriter w;
+    w.raw(header);
+    for (int i = 0; i < 2; ++i) {
+        w.raw(TreeStream::magic());
+        w.uint32(0);
+    }
+    w.raw(tail);
+    LoadOptions o;
+    o.silent = true;
+    o.makeBackup = false;
+    return Model::LoadConfigurationFromBytes(w.bytes(), out, o).ok;
 }
 
 template<class D>
@@ -303,7 +327,49 @@ TreeStream::BaseForm effective(const StoredNodeForm &form, const NodeState &s, b
     return f;
 }
 
+QString withDecimalPoint(QString s)
+{
+    const qsizetype i = s.indexOf(QLatin1Char(','));
+    if (i >= 0)
+        s[i] = QLatin1Char('.');
+    return s;
+}
+
+// The tail as readable coordinates when only their decimal comma differs, else whole.
+void storeTail(StoredForms &forms, const QByteArray &tail, const Configuration &cfg, qsizetype writtenEnd)
+{
+    ByteReader r(tail);
+    for (int i = 0; i < kMarkerCount; ++i) {
+        r.text();
+        r.skip(10);
+    }
+    const QString lon = r.text();
+    const QString lat = r.text();
+    r.skip(5); // powerLossScene, hideUnnamedMarkers
+    r.text();  // configName
+    StoredForms readable;
+    if (lon != cfg.longitude)
+        readable.longitude = lon;
+    if (lat != cfg.latitude)
+        readable.latitude = lat;
+    if (!r.failed() && !r.ranShort() && r.remaining() > 0)
+        readable.trailing = tail.right(r.remaining());
+    if (!readable.isEmpty() && !r.failed()
+        && Model::SaveConfigurationToBytes(cfg, readable).mid(writtenEnd) == tail) {
+        forms.longitude = readable.longitude;
+        forms.latitude = readable.latitude;
+        forms.trailing = readable.trailing;
+        return;
+    }
+    forms.tail = tail;
+}
+
 } // namespace
+
+QString Model::StoredCoordinate(const std::optional<QString> &stored, const QString &value)
+{
+    return stored && withDecimalPoint(*stored) == value ? *stored : value;
+}
 
 StoredForms Model::ReadStoredForms(const QByteArray &bytes, const QString &fileName, const Configuration &cfg)
 {
@@ -314,8 +380,14 @@ StoredForms Model::ReadStoredForms(const QByteArray &bytes, const QString &fileN
     if (written == bytes)
         return forms; // a file this program wrote
     RawTree storedScenes, storedActuators, writtenScenes, writtenActuators;
-    if (!readRawTrees(bytes, storedScenes, storedActuators) || !readRawTrees(written, writtenScenes, writtenActuators))
+    qsizetype storedEnd = -1, writtenEnd = -1;
+    if (!readRawTrees(bytes, storedScenes, storedActuators, &storedEnd)
+        || !readRawTrees(written, writtenScenes, writtenActuators, &writtenEnd))
         return forms;
+    if (bytes.left(kHeaderSize) != written.left(kHeaderSize))
+        forms.header = bytes.left(kHeaderSize);
+    if (storedEnd >= 0 && bytes.mid(storedEnd) != written.mid(writtenEnd))
+        storeTail(forms, bytes.mid(storedEnd), cfg, writtenEnd);
     collectTree(cfg.scenes, storedScenes, writtenScenes, forms.scenes);
     collectTree(cfg.actuators, storedActuators, writtenActuators, forms.actuators);
     return forms;
@@ -347,4 +419,33 @@ TreeStream::BaseForm Model::EffectiveBaseForm(const StoredNodeForm &form, const 
 bool Model::IsWholeChunk(const QByteArray &chunk)
 {
     return chunk.size() >= 8 && qFromLittleEndian<quint32>(chunk.constData() + 4) == quint32(chunk.size() - 8);
+}
+
+bool Model::StoredHeaderStandsFor(const QByteArray &header, const Configuration &cfg)
+{
+    Configuration h;
+    if (header.size() != kHeaderSize || !loadFrame(header, {}, h))
+        return false;
+    return h.version == kCurrentFileVersion && h.fs20HouseCode == cfg.fs20HouseCode
+        && h.shortPressScene == cfg.shortPressScene && h.longPressScene == cfg.longPressScene
+        && h.reservedFlag == cfg.reservedFlag;
+}
+
+bool Model::StoredTailStandsFor(const QByteArray &tail, const Configuration &cfg, const QString &configName)
+{
+    ByteWriter header;
+    header.int32(kCurrentFileVersion);
+    header.raw(QByteArray(kHeaderSize - 4, '\0'));
+    Configuration t;
+    if (!loadFrame(header.bytes(), tail, t))
+        return false;
+    for (size_t i = 0; i < cfg.markers.size(); ++i) {
+        const MarkerInfo &a = t.markers[i];
+        const MarkerInfo &b = cfg.markers[i];
+        if (a.markerName != b.markerName || a.markerOnColor != b.markerOnColor || a.markerOffColor != b.markerOffColor
+            || a.markerTouchToggle != b.markerTouchToggle || a.markerHidden != b.markerHidden)
+            return false;
+    }
+    return t.longitude == cfg.longitude && t.latitude == cfg.latitude && t.powerLossScene == cfg.powerLossScene
+        && t.hideUnnamedMarkers == cfg.hideUnnamedMarkers && t.configName == configName;
 }

@@ -52,7 +52,17 @@ struct StoredForms
     QHash<const SceneNode *, StoredNodeForm> scenes;
     QHash<const ActuatorNode *, StoredNodeForm> actuators;
 
-    bool isEmpty() const { return scenes.isEmpty() && actuators.isEmpty(); }
+    // The bytes before the trees and after them (markers to configName), where they
+    // differ from what the program writes.
+    std::optional<QByteArray> header;
+    std::optional<QByteArray> tail;
+    // The coordinates as stored, where loading changed their decimal comma (then no tail).
+    std::optional<QString> longitude;
+    std::optional<QString> latitude;
+    // Bytes after the last field (the reader never looks at them).
+    std::optional<QByteArray> trailing;
+
+    bool isEmpty() const { return scenes.isEmpty() && actuators.isEmpty() && !header && !tail && !longitude && !latitude && !trailing; }
 };
 
 namespace Model {
@@ -69,6 +79,14 @@ void WriteStoredRecord(ByteWriter &out, const StoredNodeForm &form, const Actuat
 // values are what loading makes of them (an edited check box or height wins).
 TreeStream::BaseForm EffectiveBaseForm(const StoredNodeForm &form, const SceneNode &node);
 TreeStream::BaseForm EffectiveBaseForm(const StoredNodeForm &form, const ActuatorNode &node);
+
+// The same for the bytes around the trees: they stand in while loading them gives the
+// configuration's values (configName: the name the written file carries).
+bool StoredHeaderStandsFor(const QByteArray &header, const Configuration &cfg);
+bool StoredTailStandsFor(const QByteArray &tail, const Configuration &cfg, const QString &configName);
+
+// The coordinate to write: the stored one while loading it gives the value.
+QString StoredCoordinate(const std::optional<QString> &stored, const QString &value);
 
 // A stored chunk is whole: an 8-byte header whose size counts the rest.
 bool IsWholeChunk(const QByteArray &chunk);

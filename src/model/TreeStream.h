@@ -141,7 +141,8 @@ bool readNode(ByteReader &r, TreeNode<D> &parent, int depth, int version, const 
         } else if (hooks.otherChunk) {
             hooks.otherChunk(*node, ct, chunkStart, qsizetype(cs) + 8);
         }
-        // Caption chunks (the text is derived from the record) and unknown chunks are skipped.
+        // Caption chunks (the text is derived from the record) and unknown chunks are skipped
+        // (or handed to otherChunk).
     }
     if (hooks.finishNode)
         hooks.finishNode(*node);

@@ -234,6 +234,8 @@ private slots:
                                                        << QJsonValue(QStringLiteral("hof.local"));
         QTest::newRow("camera background (stored field)") << "actuators/0/children/0/Background"
                                                           << QJsonValue(QStringLiteral("Garten"));
+        QTest::newRow("longitude (stored tail)") << "longitude" << QJsonValue(QStringLiteral("13.5"));
+        QTest::newRow("reserved flag (stored header)") << "reservedFlag" << QJsonValue(false);
         QTest::newRow("row height") << "scenes/0/node/height" << QJsonValue(40);
         QTest::newRow("node states") << "scenes/0/node/states" << QJsonValue(0x0081 | 0x0020);
         QTest::newRow("check box of a timer") << "scenes/1/node/checkType" << QJsonValue(0);
@@ -343,6 +345,15 @@ private slots:
                                                 << "scenes[0].stored.chunks[0]: Abschnitt mit falscher Länge" << "Deutsch";
         QTest::newRow("stored chunk cut short, Dutch") << "scenes/0/stored/chunks" << "shortchunk"
                                                        << "scenes[0].stored.chunks[0]: blok met verkeerde lengte" << "Nederlands";
+        QTest::newRow("stored header not base64") << "stored/header" << "badbase64" << "stored.header: Base64 erwartet"
+                                                  << "Deutsch";
+        QTest::newRow("stored trailing bytes not base64") << "stored/trailing" << "badbase64"
+                                                         << "stored.trailing: Base64 erwartet" << "Deutsch";
+        QTest::newRow("stored longitude as number") << "stored/longitude" << "number" << "stored.longitude: Text erwartet"
+                                                    << "Deutsch";
+        QTest::newRow("stored tail as number") << "stored/tail" << "number" << "stored.tail: Text erwartet" << "Deutsch";
+        QTest::newRow("unknown stored field at the top") << "stored/markers" << "unknown" << "stored.markers: unbekanntes Feld"
+                                                         << "Deutsch";
         QTest::newRow("stored text outside the code page") << "actuators/0/children/0/stored/Background" << "cjk"
                                                            << "actuators[0].children[0].stored.Background: Zeichen außerhalb von Windows-1252"
                                                            << "Deutsch";

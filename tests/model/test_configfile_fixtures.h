@@ -248,8 +248,8 @@ inline QByteArray version91File()
 // A version 91 file as another writer might store it: row heights of its own, transient
 // state bits, a reserved word, check boxes that do not follow `active`, captions that are
 // not the program's (one of odd length), a chunk of an unknown type, a text with blanks
-// around it, hideWeb on a timer, an IP camera with its "http://" prefix, a Bool8 stored
-// as 2.
+// around it, hideWeb on a timer, an IP camera with its "http://" prefix, Bool8 values
+// stored as 2, a decimal comma in the longitude, bytes after the last field.
 inline QByteArray foreignVersion91File()
 {
     Scene91 s;
@@ -293,10 +293,12 @@ inline QByteArray foreignVersion91File()
     QByteArray zoneNode = node(zone);
     zoneNode[8 + 8 + 13] = char(0x5A);
     Bytes f;
-    f.raw(header(91, 0, 1, 0, false))
+    f.raw(header(91, 0, 1, 0, true))
         .raw(tree({node(scene), chunk(1, timerBody)}))
         .raw(tree({zoneNode}))
-        .raw(tail91("13.4113", "52.5234", 0, false, "Fremd.hbc"));
+        .raw(tail91("13,4113", "52.5234", 0, false, "Fremd.hbc"))
+        .raw("\xAA\xBB"); // bytes after the last field
+    f.b[16] = 2; // reservedFlag stored as 2
     return f;
 }
 
