@@ -127,10 +127,14 @@ StoredNodeForm compare(const RawTree &stored, const RawTree &written)
     if (stored.data.hasCaption != written.data.hasCaption || stored.data.caption != written.data.caption) {
         f.hasCaption = true;
         const QByteArray &c = stored.data.caption;
-        if (stored.data.hasCaption && c.size() % 2 == 0)
-            f.caption = QString::fromUtf16(reinterpret_cast<const char16_t *>(c.constData()), c.size() / 2);
+        const QString text = c.size() % 2 == 0
+            ? QString::fromUtf16(reinterpret_cast<const char16_t *>(c.constData()), c.size() / 2)
+            : QString();
+        // Text that JSON carries exactly (whole UTF-16); anything else is kept as it is.
+        if (stored.data.hasCaption && c.size() % 2 == 0 && text.isValidUtf16())
+            f.caption = text;
         else if (stored.data.hasCaption)
-            f.chunks.append(captionChunk(c)); // not text: kept as it is
+            f.chunks.append(captionChunk(c));
     }
     f.chunks += stored.data.others;
     return f;
