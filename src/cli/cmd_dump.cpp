@@ -271,6 +271,10 @@ void writeStored(JsonWriter &j, const StoredNodeForm &f)
         j.key("reserved");
         j.number(f.base.reserved);
     }
+    if (f.fields.sceneNumber) {
+        j.key("sceneNumber");
+        j.number(*f.fields.sceneNumber);
+    }
     if (f.base.states) {
         j.key("states");
         j.number(*f.base.states);

@@ -436,7 +436,8 @@ public:
     using Node = TreeNode<D>;
     using Forms = QHash<const Node *, StoredNodeForm>;
 
-    StoredFormWriter(const Forms &forms, TreeStream::WriteHooks<D> &hooks) : m_forms(forms)
+    StoredFormWriter(const Forms &forms, TreeStream::WriteHooks<D> &hooks, bool sceneNumbers = false)
+        : m_forms(forms), m_sceneNumbers(sceneNumbers)
     {
         if (m_forms.isEmpty())
             return;
@@ -448,7 +449,7 @@ public:
             };
         hooks.writeUser = [this](const Node &n, ByteWriter &out) {
             if (const StoredNodeForm *f = find(n))
-                Model::WriteStoredRecord(out, *f, n);
+                Model::WriteStoredRecord(out, *f, n, m_sceneNumbers);
             else
                 m_defaultUser(n, out);
         };
@@ -487,6 +488,7 @@ private:
     }
 
     const Forms &m_forms;
+    const bool m_sceneNumbers;
     std::function<void(const Node &, ByteWriter &)> m_defaultUser;
     std::function<void(const Node &, ByteWriter &)> m_defaultCaption;
     TreeStream::BaseForm m_base;
@@ -520,7 +522,7 @@ QByteArray saveToBytes(const Configuration &cfg, const StoredForms *forms)
     sceneHooks.writeCaption = [&captions](const SceneNode &n, ByteWriter &out) { captions.write(n, out); };
     std::optional<StoredFormWriter<TTreeData>> storedScenes;
     if (forms)
-        storedScenes.emplace(forms->scenes, sceneHooks);
+        storedScenes.emplace(forms->scenes, sceneHooks, Model::StoredSceneNumbersStand(cfg, *forms));
     TreeStream::writeTree(w, cfg.scenes, sceneHooks);
 
     TreeStream::WriteHooks<TTreeDataAktor> actHooks;

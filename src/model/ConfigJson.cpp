@@ -181,6 +181,11 @@ void readStored(Reader &parent, const TreeNode<D> &node, QHash<const TreeNode<D>
     };
     if constexpr (std::is_same_v<D, TTreeData>) {
         optionalText("text", f.fields.text);
+        if (r.has("sceneNumber")) {
+            quint8 n = 0;
+            r.number("sceneNumber", n);
+            f.fields.sceneNumber = n;
+        }
         if (r.has("hideWeb")) {
             bool h = false;
             r.boolean("hideWeb", h);

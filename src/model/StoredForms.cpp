@@ -4,6 +4,7 @@
 #include "model/ConfigFile.h"
 #include "model/ConfigFileRecords.h"
 #include "model/Configuration.h"
+#include "model/SceneOps.h"
 
 #include <QtEndian>
 
@@ -221,8 +222,10 @@ bool decode(const QByteArray &record, TTreeDataAktor &a)
     return !r.failed();
 }
 
-TTreeData withFields(TTreeData d, const StoredFields &f)
+TTreeData withFields(TTreeData d, const StoredFields &f, bool sceneNumbers)
 {
+    if (f.sceneNumber && sceneNumbers)
+        d.sceneNumber = *f.sceneNumber;
     if (f.text)
         d.text = *f.text;
     if (f.hideWeb)
@@ -230,7 +233,7 @@ TTreeData withFields(TTreeData d, const StoredFields &f)
     return d;
 }
 
-TTreeDataAktor withFields(TTreeDataAktor a, const StoredFields &f)
+TTreeDataAktor withFields(TTreeDataAktor a, const StoredFields &f, bool)
 {
     if (f.Code1)
         a.Code1 = *f.Code1;
@@ -271,40 +274,63 @@ void rawFields(const QByteArray &record, TTreeDataAktor &a)
 template<class R>
 void storeRecord(StoredNodeForm &f, const QByteArray &stored, const R &loaded)
 {
-    R d{};
-    if (!stored.isEmpty() && decode(stored, d)) {
-        rawFields(stored, d);
-        if (recordBytes(d) == stored && readsAs(d, loaded)) {
-            if constexpr (std::is_same_v<R, TTreeData>) {
-                if (d.text != loaded.text)
-                    f.fields.text = d.text;
-                if (d.hideWeb != loaded.hideWeb)
-                    f.fields.hideWeb = d.hideWeb;
-            } else {
-                if (d.Code1 != loaded.Code1)
-                    f.fields.Code1 = d.Code1;
-                if (d.Background != loaded.Background)
-                    f.fields.Background = d.Background;
-            }
-            if (!f.fields.isEmpty())
-                return;
-        }
-    }
     f.record = stored;
+    R d{};
+    if (stored.isEmpty() || !decode(stored, d))
+        return;
+    constexpr bool scene = std::is_same_v<R, TTreeData>;
+    if constexpr (scene) {
+        // Renumbered by loading; whether the number stands is decided on writing.
+        if (d.sceneNumber != loaded.sceneNumber)
+            f.fields.sceneNumber = d.sceneNumber;
+    }
+    rawFields(stored, d);
+    R probe = d;
+    if constexpr (scene)
+        probe.sceneNumber = loaded.sceneNumber;
+    if (recordBytes(d) != stored || !readsAs(probe, loaded))
+        return;
+    if constexpr (scene) {
+        if (d.text != loaded.text)
+            f.fields.text = d.text;
+        if (d.hideWeb != loaded.hideWeb)
+            f.fields.hideWeb = d.hideWeb;
+    } else {
+        if (d.Code1 != loaded.Code1)
+            f.fields.Code1 = d.Code1;
+        if (d.Background != loaded.Background)
+            f.fields.Background = d.Background;
+    }
+    if (!f.fields.isEmpty())
+        f.record.reset();
 }
 
 template<class D>
-void writeStoredRecord(ByteWriter &out, const StoredNodeForm &form, const TreeNode<D> &node)
+void writeStoredRecord(ByteWriter &out, const StoredNodeForm &form, const TreeNode<D> &node, bool sceneNumbers)
 {
+    // Only top-level numbers are renumbered by loading.
+    const bool numbers = sceneNumbers && node.parent() && node.parent()->isRoot();
     if (form.record) {
         D d{};
-        if (decode(*form.record, d) && readsAs(d, node.data)) {
-            out.raw(*form.record);
-            return;
+        if (decode(*form.record, d)) {
+            bool numberStands = true;
+            if constexpr (std::is_same_v<D, TTreeData>) {
+                if (d.sceneNumber != node.data.sceneNumber) {
+                    numberStands = numbers && form.fields.sceneNumber == d.sceneNumber;
+                    d.sceneNumber = node.data.sceneNumber;
+                }
+            }
+            if (numberStands && readsAs(d, node.data)) {
+                out.raw(*form.record);
+                return;
+            }
         }
     } else if (!form.fields.isEmpty()) {
-        const D d = withFields(node.data, form.fields);
-        if (readsAs(d, node.data)) {
+        const D d = withFields(node.data, form.fields, numbers);
+        D probe = d;
+        if constexpr (std::is_same_v<D, TTreeData>)
+            probe.sceneNumber = node.data.sceneNumber;
+        if (readsAs(probe, node.data)) {
             out.raw(recordBytes(d));
             return;
         }
@@ -397,14 +423,37 @@ StoredForms Model::ReadStoredForms(const QByteArray &bytes, const QString &fileN
     return forms;
 }
 
-void Model::WriteStoredRecord(ByteWriter &out, const StoredNodeForm &form, const SceneNode &node)
+void Model::WriteStoredRecord(ByteWriter &out, const StoredNodeForm &form, const SceneNode &node, bool sceneNumbers)
 {
-    writeStoredRecord(out, form, node);
+    writeStoredRecord(out, form, node, sceneNumbers);
 }
 
-void Model::WriteStoredRecord(ByteWriter &out, const StoredNodeForm &form, const ActuatorNode &node)
+void Model::WriteStoredRecord(ByteWriter &out, const StoredNodeForm &form, const ActuatorNode &node, bool sceneNumbers)
 {
-    writeStoredRecord(out, form, node);
+    writeStoredRecord(out, form, node, sceneNumbers);
+}
+
+bool Model::StoredSceneNumbersStand(const Configuration &cfg, const StoredForms &forms)
+{
+    Configuration stored;
+    stored.clearTrees();
+    bool any = false;
+    for (const auto &n : cfg.scenes.children()) {
+        TTreeData d = n->data;
+        const auto it = forms.scenes.constFind(n.get());
+        if (it != forms.scenes.cend() && it->fields.sceneNumber) {
+            d.sceneNumber = *it->fields.sceneNumber;
+            any = true;
+        }
+        stored.scenes.appendChild(std::move(d));
+    }
+    if (!any)
+        return false;
+    Model::RenumberDuplicateManualScenes(stored);
+    for (int i = 0; i < cfg.scenes.childCount(); ++i)
+        if (stored.scenes.child(i)->data.sceneNumber != cfg.scenes.child(i)->data.sceneNumber)
+            return false;
+    return true;
 }
 
 TreeStream::BaseForm Model::EffectiveBaseForm(const StoredNodeForm &form, const SceneNode &node)

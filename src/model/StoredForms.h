@@ -24,10 +24,12 @@ struct StoredFields
 {
     std::optional<QString> text;
     std::optional<bool> hideWeb;
+    // A manual scene's number that loading gave another because a scene before it has it.
+    std::optional<quint8> sceneNumber;
     std::optional<QString> Code1;
     std::optional<QString> Background;
 
-    bool isEmpty() const { return !text && !hideWeb && !Code1 && !Background; }
+    bool isEmpty() const { return !text && !hideWeb && !sceneNumber && !Code1 && !Background; }
 };
 
 struct StoredNodeForm
@@ -73,8 +75,12 @@ StoredForms ReadStoredForms(const QByteArray &bytes, const QString &fileName, co
 
 // The node's record as it goes into the file: the stored record or stored fields while
 // they still read as the node's record (nothing edited since), else the node's own.
-void WriteStoredRecord(ByteWriter &out, const StoredNodeForm &form, const SceneNode &node);
-void WriteStoredRecord(ByteWriter &out, const StoredNodeForm &form, const ActuatorNode &node);
+// sceneNumbers: whether the stored scene numbers stand (StoredSceneNumbersStand).
+void WriteStoredRecord(ByteWriter &out, const StoredNodeForm &form, const SceneNode &node, bool sceneNumbers);
+void WriteStoredRecord(ByteWriter &out, const StoredNodeForm &form, const ActuatorNode &node, bool sceneNumbers = false);
+// Whether loading the top-level scenes with their stored numbers renumbers them into
+// the numbers they have now (then the stored ones are written, all of them).
+bool StoredSceneNumbersStand(const Configuration &cfg, const StoredForms &forms);
 // The base form that applies to a node: stored values stand only while the node's own
 // values are what loading makes of them (an edited check box or height wins).
 TreeStream::BaseForm EffectiveBaseForm(const StoredNodeForm &form, const SceneNode &node);

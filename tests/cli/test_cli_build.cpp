@@ -236,6 +236,7 @@ private slots:
                                                           << QJsonValue(QStringLiteral("Garten"));
         QTest::newRow("longitude (stored tail)") << "longitude" << QJsonValue(QStringLiteral("13.5"));
         QTest::newRow("reserved flag (stored header)") << "reservedFlag" << QJsonValue(false);
+        QTest::newRow("renumbered scene number") << "scenes/0/sceneNumber" << QJsonValue(9);
         QTest::newRow("row height") << "scenes/0/node/height" << QJsonValue(40);
         QTest::newRow("node states") << "scenes/0/node/states" << QJsonValue(0x0081 | 0x0020);
         QTest::newRow("check box of a timer") << "scenes/1/node/checkType" << QJsonValue(0);

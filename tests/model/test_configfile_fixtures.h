@@ -249,7 +249,8 @@ inline QByteArray version91File()
 // state bits, a reserved word, check boxes that do not follow `active`, captions that are
 // not the program's (one of odd length), a chunk of an unknown type, a text with blanks
 // around it, hideWeb on a timer, an IP camera with its "http://" prefix, Bool8 values
-// stored as 2, a decimal comma in the longitude, bytes after the last field.
+// stored as 2, a decimal comma in the longitude, bytes after the last field, two manual
+// scenes with the same number.
 inline QByteArray foreignVersion91File()
 {
     Scene91 s;
@@ -278,6 +279,9 @@ inline QByteArray foreignVersion91File()
     const QByteArray timerNode = node(timer);
     Bytes timerBody;
     timerBody.raw(timerNode.mid(8)).raw(chunk(77, "xyz!"));
+    // A second manual scene with the first one's number (loading gives it a free one).
+    Scene91 twin;
+    twin.kind = 0; twin.text = "Nacht"; twin.sceneNumber = 1; twin.active = true;
     NodeSpec zone;
     zone.user = actuator91(1, 8, 0, "%zone%1");
     Bytes cam;
@@ -294,7 +298,7 @@ inline QByteArray foreignVersion91File()
     zoneNode[8 + 8 + 13] = char(0x5A);
     Bytes f;
     f.raw(header(91, 0, 1, 0, true))
-        .raw(tree({node(scene), chunk(1, timerBody)}))
+        .raw(tree({node(scene), chunk(1, timerBody), node(twin.bytes())}))
         .raw(tree({zoneNode}))
         .raw(tail91("13,4113", "52.5234", 0, false, "Fremd.hbc"))
         .raw("\xAA\xBB"); // bytes after the last field

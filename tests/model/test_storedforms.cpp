@@ -45,7 +45,7 @@ private slots:
         sample.fileName = QStringLiteral("Haus.hbc");
         QTest::newRow("written by this program") << Model::SaveConfigurationToBytes(sample) << 0 << 0 << true;
         QTest::newRow("version 91 fixture") << QByteArray(fx::version91File()) << 5 << 2 << true;
-        QTest::newRow("another writer") << QByteArray(fx::foreignVersion91File()) << 3 << 2 << true;
+        QTest::newRow("another writer") << QByteArray(fx::foreignVersion91File()) << 4 << 2 << true;
         // A lone surrogate is no text JSON carries: the chunk is kept as it is.
         QTest::newRow("caption with a lone surrogate")
             << sceneFile(QByteArray("\x00\xD8", 2), fx::emptyTree()) << 1 << 0 << true;
