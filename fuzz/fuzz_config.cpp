@@ -2,6 +2,7 @@
 // result or the format message, never crash, hang or allocate by a stored length.
 #include "model/ConfigFile.h"
 #include "model/Configuration.h"
+#include "model/StoredForms.h"
 #include "model/ZoneFile.h"
 
 #include <QByteArray>
@@ -20,7 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     o.oregonChannel2 = 2;
     {
         Configuration cfg;
-        Model::LoadConfigurationFromBytes(bytes, cfg, o, QStringLiteral("fuzz.hbc"));
+        const LoadResult loaded = Model::LoadConfigurationFromBytes(bytes, cfg, o, QStringLiteral("fuzz.hbc"));
+        // The dump's second, raw reading of the same bytes, and the save that writes its
+        // stored forms back.
+        if (loaded.ok) {
+            const StoredForms forms = Model::ReadStoredForms(bytes, QStringLiteral("fuzz.hbc"), cfg);
+            Model::SaveConfigurationToBytes(cfg, forms);
+        }
         // Whatever was read must be writable again (the texts of every node included).
         const QByteArray again = Model::SaveConfigurationToBytes(cfg);
         Configuration back;

@@ -4,6 +4,7 @@
 #include "model/ConfigFile.h"
 #include "model/ConfigJson.h"
 #include "model/Configuration.h"
+#include "model/StoredForms.h"
 
 #include <QByteArray>
 
@@ -14,13 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray json(reinterpret_cast<const char *>(data), qsizetype(size));
     Configuration cfg;
     QString error;
-    if (!Model::ConfigurationFromJson(json, cfg, &error)) {
+    StoredForms forms;
+    if (!Model::ConfigurationFromJson(json, cfg, &error, &forms)) {
         if (!error.contains(QStringLiteral(": ")))
             __builtin_trap();
         return 0;
     }
     if (!error.isEmpty())
         __builtin_trap();
+    // With the stored forms the JSON carries (what build writes) and without them.
+    Model::SaveConfigurationToBytes(cfg, forms);
     const QByteArray bytes = Model::SaveConfigurationToBytes(cfg);
     Configuration back;
     LoadOptions o;
