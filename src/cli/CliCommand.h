@@ -2,8 +2,10 @@
 // harbix-cli commands register themselves; each lives in its own cmd_*.cpp file.
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class Configuration;
+class QCoreApplication;
 class CredentialStore;
 struct GatewayTarget;
 
@@ -11,21 +13,22 @@ namespace cli {
 // Exit codes: 0 success, 1 failure (message on stderr), 2 wrong usage.
 using Handler = std::function<int(const QStringList &args)>;
 
-// The application a command runs in: fonts and painting need the GUI application; the
-// others run in the plain one, which starts faster and loads no platform plugin.
-enum class AppKind { Core, Gui };
+// The application a command runs in, made before the command runs. Without one the plain
+// application is used, which starts faster and loads no platform plugin; fonts and
+// painting need the GUI application (only harbix-cli-print links Qt Gui).
+using AppFactory = std::unique_ptr<QCoreApplication> (*)(int &argc, char **argv);
 
 struct Command
 {
     const char *name;
     const char *usage; // e.g. "dump FILE"
     Handler run;
-    AppKind app = AppKind::Core;
+    AppFactory makeApp = nullptr;
 };
 
 struct Registrar
 {
-    Registrar(const char *name, const char *usage, Handler run, AppKind app = AppKind::Core);
+    Registrar(const char *name, const char *usage, Handler run, AppFactory makeApp = nullptr);
 };
 
 void printError(const QString &message);  // to stderr, UTF-8

@@ -10,7 +10,6 @@
 #include "model/Configuration.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -50,9 +49,9 @@ bool readPasswordLine(QString *out)
 }
 }
 
-Registrar::Registrar(const char *name, const char *usage, Handler run, AppKind app)
+Registrar::Registrar(const char *name, const char *usage, Handler run, AppFactory makeApp)
 {
-    registry()[name] = Command{name, usage, std::move(run), app};
+    registry()[name] = Command{name, usage, std::move(run), makeApp};
 }
 
 void printError(const QString &message)
@@ -121,14 +120,10 @@ int main(int argc, char **argv)
     auto &reg = cli::registry();
     const auto found = argc > 1 ? reg.find(argv[1]) : reg.end();
     std::unique_ptr<QCoreApplication> app;
-    if (found != reg.end() && found->second.app == cli::AppKind::Gui) {
-        // Offscreen when there is no display.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
+    if (found != reg.end() && found->second.makeApp)
+        app = found->second.makeApp(argc, argv);
+    else
         app = std::make_unique<QCoreApplication>(argc, argv);
-    }
     QCoreApplication::setApplicationName(QStringLiteral("Harbix"));
     // The program's language: the stored choice, else the system's.
     Language::instance().initialize(IniFile::harbix());
