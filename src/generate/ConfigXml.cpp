@@ -39,9 +39,7 @@ struct Xml
     }
     Xml &text(const QString &s)
     {
-        const qsizetype at = bytes.size();
-        bytes.resize(at + s.size());
-        Cp1252::fromUnicode(s.constData(), s.size(), bytes.data() + at);
+        Generate::AppendCp1252(bytes, s);
         return *this;
     }
     Xml &number(qint64 v)

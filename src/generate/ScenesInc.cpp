@@ -8,18 +8,16 @@
 
 #include "actuators/CommandEncoding.h"
 #include "actuators/MakeTable.h"
-#include "base/Cp1252.h"
 #include "generate/CodesInc.h"
 #include "generate/CommandSets.h"
 #include "generate/DeviceSettings.h"
+#include "generate/TextEscape.h"
 #include "base/UrlEncoding.h"
 #include "model/ActuatorOps.h"
 #include "model/Configuration.h"
 #include "model/ModelTexts.h"
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 QString num(qint64 v) { return QString::number(v); }
 QString two(int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); }
@@ -378,14 +376,16 @@ QByteArray Generate::GenerateScenesInc(const Configuration &cfg, const DeviceSet
     CommandSets &sets = given ? *given : own.emplace(Generate::ToEncoderContext(settings));
     const EncoderContext &ctx = sets.context();
     const QHash<qint32, ActuatorNode *> byIndex = Model::ActuatorsByIndex(cfg.actuators);
-    QString out;
-    // About a line's length per node, so that the text is not copied as it grows.
+    // The file's bytes as the lines are made; about a line's length per node, so that the
+    // text is not copied as it grows.
+    QByteArray out;
     out.reserve(qsizetype(cfg.scenes.totalCount()) * 64);
     for (const auto &trigger : cfg.scenes.children()) {
         const TTreeData &t = trigger->data;
         if (!t.active)
             continue;
-        out += triggerLine(cfg, t) + kCrLf;
+        Generate::AppendCp1252(out, triggerLine(cfg, t));
+        out.append("\r\n");
         for (const auto &action : trigger->children()) {
             const TTreeData &d = action->data;
             QString body;
@@ -418,9 +418,10 @@ QByteArray Generate::GenerateScenesInc(const Configuration &cfg, const DeviceSet
             QString line = actionPrefix(d) + body;
             line.remove(QLatin1Char('\r'));
             line.remove(QLatin1Char('\n'));
-            out += line + kCrLf;
+            Generate::AppendCp1252(out, line);
+            out.append("\r\n");
         }
-        out += kCrLf;
+        out.append("\r\n");
     }
-    return Cp1252::fromUnicode(out);
+    return out;
 }
