@@ -1,8 +1,10 @@
 #pragma once
 // harbix-cli commands register themselves; each lives in its own cmd_*.cpp file.
+#include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Configuration;
 class QCoreApplication;
@@ -24,12 +26,26 @@ struct Command
     const char *usage; // e.g. "dump FILE"
     Handler run;
     AppFactory makeApp = nullptr;
+    // Set for a command that another executable beside this one runs (with the same
+    // arguments, stdin, stdout and exit code).
+    const char *program = nullptr;
 };
 
 struct Registrar
 {
     Registrar(const char *name, const char *usage, Handler run, AppFactory makeApp = nullptr);
 };
+
+struct Forward
+{
+    Forward(const char *name, const char *usage, const char *program);
+};
+
+// Replaces this process by `program` beside the executable with argv[1...]; returns 1
+// with the reason printed when it cannot be started.
+int runProgram(const char *program, int argc, char **argv);
+// The password of --password-stdin: used for this run, never stored.
+std::optional<QString> &passwordForThisRun();
 
 void printError(const QString &message);  // to stderr, UTF-8
 void printOut(const QString &text);       // to stdout, UTF-8, no newline added
