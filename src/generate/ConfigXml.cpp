@@ -37,7 +37,7 @@ struct Xml
         bytes.append(s);
         return *this;
     }
-    Xml &text(const QString &s)
+    Xml &text(QStringView s)
     {
         Generate::AppendCp1252(bytes, s);
         return *this;
@@ -66,7 +66,7 @@ struct Xml
     }
     // &, ", ', < and > as entities. The code page keeps ASCII as it is (and turns what it
     // lacks into '?'), so escaping its bytes is escaping the text.
-    Xml &escaped(const QString &s)
+    Xml &escaped(QStringView s)
     {
         const qsizetype from = bytes.size();
         text(s);
@@ -244,23 +244,24 @@ void typeLines(Xml &x, const TTreeDataAktor &a)
     x.raw("<steps>").number(steps).raw("</steps>").end();
 }
 
-// One <command> element (four lines).
-void commandEntry(Xml &x, const QString &name, const QString &command, const TTreeDataAktor &a,
-                  const EncoderContext &ctx)
+// The "ext,ADDRESS," an actuator behind an extender is routed with (empty otherwise).
+QString extenderPrefix(const TTreeDataAktor &a, const EncoderContext &ctx)
 {
     const QString ip = ctx.extenderRoute(a.Extender);
-    const QString X = ip.isEmpty() ? QString() : QStringLiteral("ext,") + ip + QLatin1Char(',');
-    const QString P = name.contains(QLatin1Char('%')) ? QStringLiteral("dim") : name;
+    return ip.isEmpty() ? QString() : QStringLiteral("ext,") + ip + QLatin1Char(',');
+}
+
+// One <command> element (four lines); X is the actuator's extenderPrefix.
+void commandEntry(Xml &x, const QString &name, const QString &command, const QString &X, qint32 index)
+{
+    const QStringView P = name.contains(QLatin1Char('%')) ? QStringView(u"dim") : QStringView(name);
     // Most command slots already start with the extender prefix; the entry puts it in
     // front of the name instead, so a command is routed once, as every scene line is.
     const QStringView C = (!X.isEmpty() && command.startsWith(X)) ? QStringView(command).mid(X.size())
                                                                    : QStringView(command);
     x.line("<command>");
     x.raw("<name>").escaped(name).raw("</name>").end();
-    x.raw("<param>").escaped(QStringLiteral("cmd=") + X + P + QLatin1Char(',') + C + QStringLiteral("&id="))
-        .number(a.Index)
-        .raw("</param>")
-        .end();
+    x.raw("<param>cmd=").escaped(X).escaped(P).raw(",").escaped(C).raw("&amp;id=").number(index).raw("</param>").end();
     x.line("</command>");
 }
 
@@ -283,8 +284,9 @@ void actuatorElement(Xml &x, const TTreeDataAktor &a, const DeviceSettings &s, C
     } else {
         const TCmdSet &set = sets.of(a);
         x.line("<commandlist>");
+        const QString X = extenderPrefix(a, sets.context());
         for (const Entry &e : commandEntries(a, set))
-            commandEntry(x, e.name, e.command, a, sets.context());
+            commandEntry(x, e.name, e.command, X, a.Index);
         x.line("</commandlist>");
     }
     x.line("</actuator>");
@@ -322,7 +324,7 @@ QString Generate::BuildCommandEntry(const QString &name, const QString &command,
                           const EncoderContext &ctx)
 {
     Xml x;
-    commandEntry(x, name, command, a, ctx);
+    commandEntry(x, name, command, extenderPrefix(a, ctx), a.Index);
     return Cp1252::toUnicode(x.bytes);
 }
 
