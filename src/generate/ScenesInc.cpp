@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <optional>
 
 #include "actuators/CommandEncoding.h"
@@ -415,10 +416,12 @@ QByteArray Generate::GenerateScenesInc(const Configuration &cfg, const DeviceSet
             // A line break inside a stored code or payload (a LAN request's data, a learned
             // code from an imported zone file) would split the action and let the rest read
             // as further program lines: an action line never carries one.
-            QString line = actionPrefix(d) + body;
-            line.remove(QLatin1Char('\r'));
-            line.remove(QLatin1Char('\n'));
-            Generate::AppendCp1252(out, line);
+            const qsizetype from = out.size();
+            Generate::AppendCp1252(out, actionPrefix(d));
+            Generate::AppendCp1252(out, body);
+            // The code page keeps CR and LF as they are and maps nothing else onto them.
+            const auto lineBreak = [](char b) { return b == '\r' || b == '\n'; };
+            out.truncate(std::remove_if(out.begin() + from, out.end(), lineBreak) - out.begin());
             out.append("\r\n");
         }
         out.append("\r\n");
