@@ -306,10 +306,13 @@ void encodeHue(const TTreeDataAktor &a, const CommandParams &p, const EncoderCon
         + (groupTarget ? QStringLiteral("/groups/") + num(a.Address) + QStringLiteral("/action")
                        : QStringLiteral("/lights/") + num(a.Address) + QStringLiteral("/state"));
     const QString tail = p.transitionTime > 0 ? QStringLiteral(", \"transitiontime\": ") + num(p.transitionTime) : QString();
+    auto head = [&](int v) -> QString {
+        return QStringLiteral("typ,put") + Actuators::MarkerSuffix(a.Marker, v) + QStringLiteral(",uri,") + target
+            + QStringLiteral(",dta,");
+    };
     auto put = [&](int slot, int v, auto body) {
         if (only < 0 || only == slot)
-            c[slot] = QStringLiteral("typ,put") + Actuators::MarkerSuffix(a.Marker, v) + QStringLiteral(",uri,") + target
-                + QStringLiteral(",dta,") + PercentEncode(body());
+            c[slot] = head(v) + PercentEncode(body());
     };
     if (a.SwitchType == ActSwitch::Pulse)
         put(Slot::On, 1, [&]() -> QString { return QStringLiteral("{\"scene\": \"") + a.HueKey + QStringLiteral("\"}"); });
@@ -320,9 +323,13 @@ void encodeHue(const TTreeDataAktor &a, const CommandParams &p, const EncoderCon
     put(Slot::Darker, 1, [&]() -> QString { return QStringLiteral("{\"on\": true, \"bri_inc\": -20") + tail + QStringLiteral("}"); });
     put(Slot::Dim, 1, [&]() -> QString { return QStringLiteral("{\"on\": true, \"bri\": ") + num(p.brightness) + tail + QStringLiteral("}"); });
     put(Slot::Dim2, 1, [&]() -> QString { return QStringLiteral("{\"on\": true, \"bri\": xxx}"); });
+    // The 101 levels differ in their number only: the rest is encoded once (the encoding
+    // goes byte by byte and keeps digits as they are).
+    const QString levelHead = head(1) + PercentEncode(QStringLiteral("{\"on\": true, \"bri\": "));
+    const QString levelTail = PercentEncode(tail + QStringLiteral("}"));
     for (int n = 0; n <= 100; ++n)
-        put(Slot::Level0 + n, 1,
-            [&]() -> QString { return QStringLiteral("{\"on\": true, \"bri\": ") + num(huePercentToBri(n)) + tail + QStringLiteral("}"); });
+        if (only < 0 || only == Slot::Level0 + n)
+            c[Slot::Level0 + n] = levelHead + num(huePercentToBri(n)) + levelTail;
     put(Slot::ColorloopOn, 1, [&]() -> QString { return QStringLiteral("{\"effect\": \"colorloop\"") + tail + QStringLiteral("}"); });
     put(Slot::ColorloopOff, 1, [&]() -> QString { return QStringLiteral("{\"effect\": \"none\"") + tail + QStringLiteral("}"); });
     put(Slot::Color, 1, [&]() -> QString {
