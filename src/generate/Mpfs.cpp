@@ -381,9 +381,14 @@ MpfsBuildResult Generate::BuildMpfsImage(const QString &sourceFolder, const QLis
             p.pieces[t.piece] = deflater.piece(p.bytes, t.from, t.length, t.piece + 1 == p.pieces.size());
         }
     };
-    // The cores this process may use (idealThreadCount honours the affinity mask).
+    // The cores this process may use (idealThreadCount honours the affinity mask), at most
+    // six: each compressor sets up its own zlib state in fresh memory, and beyond about six
+    // the image is no sooner ready (loading and the pages come first) while every further
+    // thread costs processor time (on the large configuration 15 threads took about 10 %
+    // more than six for the same wall time).
+    constexpr size_t kMaxCompressors = 6;
     const unsigned threads = std::min<unsigned>(unsigned(std::max(1, QThread::idealThreadCount())),
-                                                unsigned(std::min<size_t>(tasks.size(), 16)));
+                                                unsigned(std::min(tasks.size(), kMaxCompressors)));
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < threads; ++t)
         pool.emplace_back(work);
