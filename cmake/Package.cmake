@@ -14,7 +14,7 @@ else()
   set(HARBIX_INSTALL_DATA ${CMAKE_INSTALL_DATADIR}/harbix)
 endif()
 
-install(TARGETS harbix harbix-cli RUNTIME DESTINATION ${HARBIX_INSTALL_BIN})
+install(TARGETS harbix harbix-cli harbix-cli-link harbix-cli-print RUNTIME DESTINATION ${HARBIX_INSTALL_BIN})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${HARBIX_INSTALL_DATA})
 if(NOT WIN32)
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/harbix.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -1,3 +1,5 @@
+// '+' chains build each command text in one allocation (every actuator has dozens).
+#define QT_USE_QSTRINGBUILDER
 #include "actuators/CommandEncoding.h"
 
 #include "base/HexText.h"
@@ -85,7 +87,7 @@ void encodeIt(const TTreeDataAktor &a, TCmdSet &c)
     }
     c[Slot::Toggle] = f.cmd(2, 2);
     if (a.SwitchType == ActSwitch::Dimmer) {
-        auto lvl = [&](int n, int level) {
+        auto lvl = [&](int n, int level) -> QString {
             return f.head + QStringLiteral(",acmd,") + num(n) + QStringLiteral(",lvl,") + num(level) + f.seq
                 + Actuators::MarkerSuffix(a.Marker, 1);
         };
@@ -162,7 +164,7 @@ void encodeRomotec(const TTreeDataAktor &a, TCmdSet &c)
 
 void encodeSiro(const TTreeDataAktor &a, TCmdSet &c)
 {
-    auto cmd = [&](const QString &code, int v) {
+    auto cmd = [&](const QString &code, int v) -> QString {
         return QStringLiteral("typ,sir,did,") + code + QStringLiteral(",seq,8") + Actuators::MarkerSuffix(a.Marker, v);
     };
     putUpDown(c, cmd(a.Code1, 1), cmd(a.Code2, 0));
@@ -172,7 +174,7 @@ void encodeSiro(const TTreeDataAktor &a, TCmdSet &c)
 void encodeSomfy(const TTreeDataAktor &a, TCmdSet &c)
 {
     const QString head = QStringLiteral("typ,som,did,") + HexMin(a.DeviceId) + QStringLiteral(",aid,") + num(a.Index);
-    auto cmd = [&](int acmd, int seq, int v) {
+    auto cmd = [&](int acmd, int seq, int v) -> QString {
         return head + QStringLiteral(",acmd,") + num(acmd) + QStringLiteral(",seq,") + num(seq)
             + (v < 0 ? QString() : Actuators::MarkerSuffix(a.Marker, v));
     };
@@ -204,7 +206,7 @@ void encodeOlympia(const TTreeDataAktor &a, const EncoderContext &ctx, TCmdSet &
 void encodeSonos(const TTreeDataAktor &a, TCmdSet &c)
 {
     const QString tail = QStringLiteral(",ip,") + a.SonosIP + QStringLiteral(",aid,") + num(a.Index);
-    auto cmd = [&](const QString &word, int v) {
+    auto cmd = [&](const QString &word, int v) -> QString {
         return QStringLiteral("typ,son,cmd,") + word + tail + Actuators::MarkerSuffix(a.Marker, v);
     };
     c[Slot::Play] = cmd(QStringLiteral("play"), 1);
@@ -227,7 +229,7 @@ void encodeLearned(const TTreeDataAktor &a, TCmdSet &c)
     case ActProto::Rf433: word = QStringLiteral("rf4"); break;
     default: word = QStringLiteral("rf8"); break;
     }
-    auto cmd = [&](const QString &code, int v) {
+    auto cmd = [&](const QString &code, int v) -> QString {
         return QStringLiteral("typ,") + word + Actuators::MarkerSuffix(a.Marker, v) + QStringLiteral(",seq,") + num(a.Repeats)
             + QStringLiteral(",dta,") + code.left(kMaxCodeChars);
     };
@@ -239,7 +241,7 @@ void encodeHomematic(const TTreeDataAktor &a, TCmdSet &c)
 {
     // Battery-driven actuators: "bat" followed by an empty field.
     const QString head = a.ExtraLong ? QStringLiteral("typ,rfh,bat,") : QStringLiteral("typ,rfh");
-    auto cmd = [&](const QString &code, int v) {
+    auto cmd = [&](const QString &code, int v) -> QString {
         return head + Actuators::MarkerSuffix(a.Marker, v) + QStringLiteral(",dta,") + code.left(kMaxCodeChars);
     };
     c[Slot::On] = cmd(a.Code1, 1);
@@ -304,33 +306,40 @@ void encodeHue(const TTreeDataAktor &a, const CommandParams &p, const EncoderCon
         + (groupTarget ? QStringLiteral("/groups/") + num(a.Address) + QStringLiteral("/action")
                        : QStringLiteral("/lights/") + num(a.Address) + QStringLiteral("/state"));
     const QString tail = p.transitionTime > 0 ? QStringLiteral(", \"transitiontime\": ") + num(p.transitionTime) : QString();
+    auto head = [&](int v) -> QString {
+        return QStringLiteral("typ,put") + Actuators::MarkerSuffix(a.Marker, v) + QStringLiteral(",uri,") + target
+            + QStringLiteral(",dta,");
+    };
     auto put = [&](int slot, int v, auto body) {
         if (only < 0 || only == slot)
-            c[slot] = QStringLiteral("typ,put") + Actuators::MarkerSuffix(a.Marker, v) + QStringLiteral(",uri,") + target
-                + QStringLiteral(",dta,") + PercentEncode(body());
+            c[slot] = head(v) + PercentEncode(body());
     };
     if (a.SwitchType == ActSwitch::Pulse)
-        put(Slot::On, 1, [&] { return QStringLiteral("{\"scene\": \"") + a.HueKey + QStringLiteral("\"}"); });
+        put(Slot::On, 1, [&]() -> QString { return QStringLiteral("{\"scene\": \"") + a.HueKey + QStringLiteral("\"}"); });
     else
-        put(Slot::On, 1, [&] { return QStringLiteral("{\"on\": true") + tail + QStringLiteral("}"); });
-    put(Slot::Off, 0, [&] { return QStringLiteral("{\"on\": false") + tail + QStringLiteral("}"); });
-    put(Slot::Brighter, 1, [&] { return QStringLiteral("{\"on\": true, \"bri_inc\": 20") + tail + QStringLiteral("}"); });
-    put(Slot::Darker, 1, [&] { return QStringLiteral("{\"on\": true, \"bri_inc\": -20") + tail + QStringLiteral("}"); });
-    put(Slot::Dim, 1, [&] { return QStringLiteral("{\"on\": true, \"bri\": ") + num(p.brightness) + tail + QStringLiteral("}"); });
-    put(Slot::Dim2, 1, [&] { return QStringLiteral("{\"on\": true, \"bri\": xxx}"); });
+        put(Slot::On, 1, [&]() -> QString { return QStringLiteral("{\"on\": true") + tail + QStringLiteral("}"); });
+    put(Slot::Off, 0, [&]() -> QString { return QStringLiteral("{\"on\": false") + tail + QStringLiteral("}"); });
+    put(Slot::Brighter, 1, [&]() -> QString { return QStringLiteral("{\"on\": true, \"bri_inc\": 20") + tail + QStringLiteral("}"); });
+    put(Slot::Darker, 1, [&]() -> QString { return QStringLiteral("{\"on\": true, \"bri_inc\": -20") + tail + QStringLiteral("}"); });
+    put(Slot::Dim, 1, [&]() -> QString { return QStringLiteral("{\"on\": true, \"bri\": ") + num(p.brightness) + tail + QStringLiteral("}"); });
+    put(Slot::Dim2, 1, [&]() -> QString { return QStringLiteral("{\"on\": true, \"bri\": xxx}"); });
+    // The 101 levels differ in their number only: the rest is encoded once (the encoding
+    // goes byte by byte and keeps digits as they are).
+    const QString levelHead = head(1) + PercentEncode(QStringLiteral("{\"on\": true, \"bri\": "));
+    const QString levelTail = PercentEncode(tail + QStringLiteral("}"));
     for (int n = 0; n <= 100; ++n)
-        put(Slot::Level0 + n, 1,
-            [&] { return QStringLiteral("{\"on\": true, \"bri\": ") + num(huePercentToBri(n)) + tail + QStringLiteral("}"); });
-    put(Slot::ColorloopOn, 1, [&] { return QStringLiteral("{\"effect\": \"colorloop\"") + tail + QStringLiteral("}"); });
-    put(Slot::ColorloopOff, 1, [&] { return QStringLiteral("{\"effect\": \"none\"") + tail + QStringLiteral("}"); });
-    put(Slot::Color, 1, [&] {
+        if (only < 0 || only == Slot::Level0 + n)
+            c[Slot::Level0 + n] = levelHead + num(huePercentToBri(n)) + levelTail;
+    put(Slot::ColorloopOn, 1, [&]() -> QString { return QStringLiteral("{\"effect\": \"colorloop\"") + tail + QStringLiteral("}"); });
+    put(Slot::ColorloopOff, 1, [&]() -> QString { return QStringLiteral("{\"effect\": \"none\"") + tail + QStringLiteral("}"); });
+    put(Slot::Color, 1, [&]() -> QString {
         const int r = p.color & 0xFF, g = (p.color >> 8) & 0xFF, b = (p.color >> 16) & 0xFF;
         const int maxc = std::max({r, g, b});
         const int bri = (maxc * 254 * 2 + 255) / 510; // nearest integer to maxc * 254 / 255
         return QStringLiteral("{\"on\": true, \"xy\": ") + HueXY(p.color) + QStringLiteral(", \"bri\": ") + num(bri)
             + QStringLiteral("}");
     });
-    put(Slot::ColorTemp, 1, [&] { return QStringLiteral("{\"on\": true, \"ct\": ") + num(p.colorTemp) + tail + QStringLiteral("}"); });
+    put(Slot::ColorTemp, 1, [&]() -> QString { return QStringLiteral("{\"on\": true, \"ct\": ") + num(p.colorTemp) + tail + QStringLiteral("}"); });
 }
 
 } // namespace

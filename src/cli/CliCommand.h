@@ -1,9 +1,13 @@
 #pragma once
 // harbix-cli commands register themselves; each lives in its own cmd_*.cpp file.
+#include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class Configuration;
+class QCoreApplication;
 class CredentialStore;
 struct GatewayTarget;
 
@@ -11,22 +15,37 @@ namespace cli {
 // Exit codes: 0 success, 1 failure (message on stderr), 2 wrong usage.
 using Handler = std::function<int(const QStringList &args)>;
 
-// The application a command runs in: fonts and painting need the GUI application; the
-// others run in the plain one, which starts faster and loads no platform plugin.
-enum class AppKind { Core, Gui };
+// The application a command runs in, made before the command runs. Without one the plain
+// application is used, which starts faster and loads no platform plugin; fonts and
+// painting need the GUI application (only harbix-cli-print links Qt Gui).
+using AppFactory = std::unique_ptr<QCoreApplication> (*)(int &argc, char **argv);
 
 struct Command
 {
     const char *name;
     const char *usage; // e.g. "dump FILE"
     Handler run;
-    AppKind app = AppKind::Core;
+    AppFactory makeApp = nullptr;
+    // Set for a command that another executable beside this one runs (with the same
+    // arguments, stdin, stdout and exit code).
+    const char *program = nullptr;
 };
 
 struct Registrar
 {
-    Registrar(const char *name, const char *usage, Handler run, AppKind app = AppKind::Core);
+    Registrar(const char *name, const char *usage, Handler run, AppFactory makeApp = nullptr);
 };
+
+struct Forward
+{
+    Forward(const char *name, const char *usage, const char *program);
+};
+
+// Replaces this process by `program` beside the executable with argv[1...]; returns 1
+// with the reason printed when it cannot be started.
+int runProgram(const char *program, int argc, char **argv);
+// The password of --password-stdin: used for this run, never stored.
+std::optional<QString> &passwordForThisRun();
 
 void printError(const QString &message);  // to stderr, UTF-8
 void printOut(const QString &text);       // to stdout, UTF-8, no newline added

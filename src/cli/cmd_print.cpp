@@ -1,10 +1,13 @@
-// harbix-cli print FILE OUT.pdf: the scene tree printed as the window prints it.
+// harbix-cli print FILE OUT.pdf: the scene tree printed as the window prints it. Built into
+// harbix-cli-print, the only part of the command-line tool that links Qt Gui; harbix-cli
+// hands the command over to it (PrintProcess.cpp).
 #include "cli/CliCommand.h"
 
 #include "base/Translate.h"
 #include "editor/ScenePrint.h"
 #include "model/Configuration.h"
 
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -34,6 +37,14 @@ int print(const QStringList &args)
     return 0;
 }
 
-cli::Registrar reg("print", "print FILE OUT.pdf", print, cli::AppKind::Gui);
+std::unique_ptr<QCoreApplication> guiApplication(int &argc, char **argv)
+{
+    // Offscreen when there is no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+cli::Registrar reg("print", "print FILE OUT.pdf", print, guiApplication);
 
 } // namespace

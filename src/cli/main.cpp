@@ -1,21 +1,27 @@
 // harbix-cli: the program's logic for scripting and for testing from outside.
 #include "cli/CliCommand.h"
 
-#include "base/CredentialStore.h"
 #include "base/IniFile.h"
 #include "base/Language.h"
-#include "base/Secrets.h"
-#include "link/GatewayTarget.h"
 #include "model/ConfigFile.h"
 #include "model/Configuration.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#include <vector>
+#else
+#include <QProcess>
+#endif
 
 namespace cli {
 namespace {
@@ -23,13 +29,6 @@ std::map<std::string, Command> &registry()
 {
     static std::map<std::string, Command> commands;
     return commands;
-}
-
-// The password of --password-stdin: used for this run, never stored.
-std::optional<QString> &passwordForThisRun()
-{
-    static std::optional<QString> password;
-    return password;
 }
 
 // The first line of stdin (without its line end), at most 4 KiB.
@@ -50,9 +49,20 @@ bool readPasswordLine(QString *out)
 }
 }
 
-Registrar::Registrar(const char *name, const char *usage, Handler run, AppKind app)
+std::optional<QString> &passwordForThisRun()
 {
-    registry()[name] = Command{name, usage, std::move(run), app};
+    static std::optional<QString> password;
+    return password;
+}
+
+Forward::Forward(const char *name, const char *usage, const char *program)
+{
+    registry()[name] = Command{name, usage, {}, nullptr, program};
+}
+
+Registrar::Registrar(const char *name, const char *usage, Handler run, AppFactory makeApp)
+{
+    registry()[name] = Command{name, usage, std::move(run), makeApp, nullptr};
 }
 
 void printError(const QString &message)
@@ -87,32 +97,47 @@ bool loadConfiguration(const QString &path, Configuration &cfg)
     return res.ok;
 }
 
-CredentialStore &secrets()
+int runProgram(const char *name, int argc, char **argv)
 {
-    static bool prepared = false;
-    CredentialStore &store = CredentialStore::instance();
-    if (!prepared) {
-        // As the program does at start: old plain secrets move to the store, or stay in
-        // Harbix.ini (and are used from there) when the store keeps nothing.
-        IniFile ini = IniFile::harbix();
-        Secrets::migrateFromSettings(ini, store);
-        prepared = true;
+#ifdef Q_OS_WIN
+    const QString file = QLatin1String(name) + QStringLiteral(".exe");
+#else
+    const QString file = QLatin1String(name);
+#endif
+    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(file);
+    if (!QFileInfo(program).isExecutable()) {
+        printError(QStringLiteral("%1 is missing").arg(QDir::toNativeSeparators(program)));
+        return 1;
     }
-    return store;
+#ifdef Q_OS_UNIX
+    // The process becomes the other program (which checks the arguments): same stdin,
+    // stdout, stderr and exit code.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const QByteArray path = QFile::encodeName(program);
+    std::vector<char *> args{const_cast<char *>(path.constData())};
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i]);
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    printError(QStringLiteral("%1 could not be started").arg(QDir::toNativeSeparators(program)));
+    return 1;
+#else
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.setInputChannelMode(QProcess::ForwardedInputChannel);
+    p.start(program, args);
+    if (!p.waitForStarted(-1) || !p.waitForFinished(-1)) {
+        printError(QStringLiteral("%1 could not be started").arg(QDir::toNativeSeparators(program)));
+        return 1;
+    }
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 1;
+#endif
 }
 
-bool gatewayTarget(const QString &argument, GatewayTarget *out)
-{
-    QString error;
-    CredentialStore &store = secrets();
-    AccessData access = CurrentAccess::load(IniFile::harbix(), store);
-    if (passwordForThisRun())
-        access.password = *passwordForThisRun();
-    if (Link::GatewayTargetFromArgument(argument, access, out, &error))
-        return true;
-    printError(error);
-    return false;
-}
 } // namespace cli
 
 int main(int argc, char **argv)
@@ -121,14 +146,12 @@ int main(int argc, char **argv)
     auto &reg = cli::registry();
     const auto found = argc > 1 ? reg.find(argv[1]) : reg.end();
     std::unique_ptr<QCoreApplication> app;
-    if (found != reg.end() && found->second.app == cli::AppKind::Gui) {
-        // Offscreen when there is no display.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
+    if (found != reg.end() && found->second.makeApp)
+        app = found->second.makeApp(argc, argv);
+    else
         app = std::make_unique<QCoreApplication>(argc, argv);
-    }
+    if (found != reg.end() && found->second.program)
+        return cli::runProgram(found->second.program, argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Harbix"));
     // The program's language: the stored choice, else the system's.
     Language::instance().initialize(IniFile::harbix());

@@ -10,17 +10,18 @@ void CommandSets::prepare(const ActuatorNode &registry)
 {
     std::vector<const TTreeDataAktor *> todo;
     registry.forEachDescendant([&](const ActuatorNode &n) {
-        if (!m_sets.contains(&n.data))
+        if (!m_index.contains(&n.data))
             todo.push_back(&n.data);
         return true;
     });
-    std::vector<TCmdSet> sets(todo.size());
+    const size_t first = m_sets.size();
+    m_sets.resize(first + todo.size());
     std::atomic<size_t> next{0};
     constexpr size_t kBatch = 16;
     auto work = [&] {
         for (size_t from = next.fetch_add(kBatch); from < todo.size(); from = next.fetch_add(kBatch))
             for (size_t i = from; i < std::min(from + kBatch, todo.size()); ++i)
-                sets[i] = EncodeActuator(*todo[i], m_ctx);
+                m_sets[first + i] = EncodeActuator(*todo[i], m_ctx);
     };
     const size_t threads = std::min<size_t>(size_t(std::max(1, QThread::idealThreadCount())),
                                             std::min<size_t>(4, (todo.size() + 63) / 64));
@@ -30,15 +31,17 @@ void CommandSets::prepare(const ActuatorNode &registry)
     work();
     for (std::thread &t : pool)
         t.join();
-    m_sets.reserve(m_sets.size() + qsizetype(todo.size()));
+    m_index.reserve(m_index.size() + qsizetype(todo.size()));
     for (size_t i = 0; i < todo.size(); ++i)
-        m_sets.emplace(todo[i], std::move(sets[i]));
+        m_index.insert(todo[i], &m_sets[first + i]);
 }
 
 const TCmdSet &CommandSets::of(const TTreeDataAktor &a)
 {
-    auto it = m_sets.constFind(&a);
-    if (it == m_sets.cend())
-        it = m_sets.insert(&a, EncodeActuator(a, m_ctx));
-    return *it;
+    auto it = m_index.constFind(&a);
+    if (it != m_index.cend())
+        return **it;
+    m_sets.push_back(EncodeActuator(a, m_ctx));
+    m_index.insert(&a, &m_sets.back());
+    return m_sets.back();
 }

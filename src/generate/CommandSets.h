@@ -3,6 +3,8 @@
 // and the description files take their command texts from the same sets.
 #include <QHash>
 
+#include <deque>
+
 #include "actuators/CommandEncoding.h"
 #include "model/Tree.h"
 
@@ -16,12 +18,14 @@ public:
     void prepare(const ActuatorNode &registry);
 
     // The set of a; encoded on first use when prepare() did not cover it (one thread only
-    // then). The reference holds until the next set is encoded.
+    // then). The reference holds as long as the sets do.
     const TCmdSet &of(const TTreeDataAktor &a);
 
     const EncoderContext &context() const { return m_ctx; }
 
 private:
     EncoderContext m_ctx;
-    QHash<const TTreeDataAktor *, TCmdSet> m_sets;
+    // The sets stay where they were encoded (a set is large; the index only points at it).
+    std::deque<TCmdSet> m_sets;
+    QHash<const TTreeDataAktor *, const TCmdSet *> m_index;
 };

@@ -4,7 +4,9 @@
 
 #include <QDir>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "actuators/CommandEncoding.h"
@@ -24,10 +26,81 @@
 
 namespace {
 
+// The file's Windows-1252 bytes, built as they are written: the elements are mostly
+// fixed ASCII, so only the texts from the configuration go through the code page.
 struct Xml
 {
-    QString text;
-    void line(const QString &s) { text += s + QStringLiteral("\r\n"); }
+    QByteArray bytes;
+
+    Xml &raw(QByteArrayView s)
+    {
+        bytes.append(s);
+        return *this;
+    }
+    Xml &text(QStringView s)
+    {
+        Generate::AppendCp1252(bytes, s);
+        return *this;
+    }
+    Xml &number(qint64 v)
+    {
+        char digits[24];
+        const auto r = std::to_chars(digits, digits + sizeof digits, v);
+        bytes.append(digits, r.ptr - digits);
+        return *this;
+    }
+    // Every byte but A-Z, a-z, 0-9, "-", ".", "_" and "~" as "&#" + decimal + ";".
+    Xml &charRefs(const QString &s)
+    {
+        for (const QChar c : s) {
+            char b = 0;
+            Cp1252::fromUnicode(&c, 1, &b);
+            const uchar u = uchar(b);
+            if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-' || u == '.'
+                || u == '_' || u == '~')
+                bytes.append(b);
+            else
+                raw("&#").number(u).raw(";");
+        }
+        return *this;
+    }
+    // &, ", ', < and > as entities. The code page keeps ASCII as it is (and turns what it
+    // lacks into '?'), so escaping its bytes is escaping the text.
+    Xml &escaped(QStringView s)
+    {
+        const qsizetype from = bytes.size();
+        text(s);
+        qsizetype extra = 0;
+        for (qsizetype i = from; i < bytes.size(); ++i)
+            if (const char *e = entity(bytes[i]))
+                extra += qsizetype(std::strlen(e)) - 1;
+        if (extra == 0)
+            return *this;
+        const QByteArray plain = bytes.mid(from);
+        bytes.truncate(from);
+        bytes.reserve(from + plain.size() + extra);
+        for (const char b : plain) {
+            if (const char *e = entity(b))
+                bytes.append(e);
+            else
+                bytes.append(b);
+        }
+        return *this;
+    }
+    Xml &end() { return raw("\r\n"); }
+    Xml &line(QByteArrayView s) { return raw(s).end(); }
+
+    static const char *entity(char b)
+    {
+        switch (b) {
+        case '&': return "&amp;";
+        case '"': return "&quot;";
+        case '\'': return "&apos;";
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        default: return nullptr;
+        }
+    }
 };
 
 struct Entry
@@ -167,14 +240,35 @@ void typeLines(Xml &x, const TTreeDataAktor &a)
     if (!make.xmlType)
         return;
     const int steps = a.SwitchType == ActSwitch::Dimmer ? make.xmlDimmerSteps : make.xmlSteps;
-    x.line(QStringLiteral("<type>") + QLatin1String(make.xmlType) + QStringLiteral("</type>"));
-    x.line(QStringLiteral("<steps>") + QString::number(steps) + QStringLiteral("</steps>"));
+    x.raw("<type>").raw(make.xmlType).raw("</type>").end();
+    x.raw("<steps>").number(steps).raw("</steps>").end();
+}
+
+// The "ext,ADDRESS," an actuator behind an extender is routed with (empty otherwise).
+QString extenderPrefix(const TTreeDataAktor &a, const EncoderContext &ctx)
+{
+    const QString ip = ctx.extenderRoute(a.Extender);
+    return ip.isEmpty() ? QString() : QStringLiteral("ext,") + ip + QLatin1Char(',');
+}
+
+// One <command> element (four lines); X is the actuator's extenderPrefix.
+void commandEntry(Xml &x, const QString &name, const QString &command, const QString &X, qint32 index)
+{
+    const QStringView P = name.contains(QLatin1Char('%')) ? QStringView(u"dim") : QStringView(name);
+    // Most command slots already start with the extender prefix; the entry puts it in
+    // front of the name instead, so a command is routed once, as every scene line is.
+    const QStringView C = (!X.isEmpty() && command.startsWith(X)) ? QStringView(command).mid(X.size())
+                                                                   : QStringView(command);
+    x.line("<command>");
+    x.raw("<name>").escaped(name).raw("</name>").end();
+    x.raw("<param>cmd=").escaped(X).escaped(P).raw(",").escaped(C).raw("&amp;id=").number(index).raw("</param>").end();
+    x.line("</command>");
 }
 
 void actuatorElement(Xml &x, const TTreeDataAktor &a, const DeviceSettings &s, CommandSets &sets)
 {
-    x.line(QStringLiteral("<actuator>"));
-    x.line(QStringLiteral("<name>") + Generate::CharRefEscape(ActuatorDisplayName(a)) + QStringLiteral("</name>"));
+    x.line("<actuator>");
+    x.raw("<name>").charRefs(ActuatorDisplayName(a)).raw("</name>").end();
     typeLines(x, a);
     if (a.Protocol == ActProto::IPCamera) {
         QString address = a.Code1;
@@ -185,16 +279,17 @@ void actuatorElement(Xml &x, const TTreeDataAktor &a, const DeviceSettings &s, C
             if (h >= 0)
                 address.remove(h, 7);
         }
-        x.line(QStringLiteral("<url>") + PercentEncode(QStringLiteral("http://") + address) + QStringLiteral("</url>"));
-        x.line(QStringLiteral("<commandlist></commandlist>"));
+        x.raw("<url>").text(PercentEncode(QStringLiteral("http://") + address)).raw("</url>").end();
+        x.line("<commandlist></commandlist>");
     } else {
         const TCmdSet &set = sets.of(a);
-        x.line(QStringLiteral("<commandlist>"));
+        x.line("<commandlist>");
+        const QString X = extenderPrefix(a, sets.context());
         for (const Entry &e : commandEntries(a, set))
-            x.text += Generate::BuildCommandEntry(e.name, e.command, a, sets.context());
-        x.line(QStringLiteral("</commandlist>"));
+            commandEntry(x, e.name, e.command, X, a.Index);
+        x.line("</commandlist>");
     }
-    x.line(QStringLiteral("</actuator>"));
+    x.line("</actuator>");
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
@@ -211,18 +306,9 @@ bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
 
 QString Generate::CharRefEscape(const QString &text)
 {
-    const QByteArray bytes = Cp1252::fromUnicode(text);
-    QString out;
-    out.reserve(bytes.size());
-    for (char ch : bytes) {
-        const uchar b = uchar(ch);
-        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '.'
-            || b == '_' || b == '~')
-            out += QLatin1Char(char(b));
-        else
-            out += QStringLiteral("&#") + QString::number(b) + QLatin1Char(';');
-    }
-    return out;
+    Xml x;
+    x.charRefs(text);
+    return QString::fromLatin1(x.bytes); // only ASCII is left
 }
 
 QString Generate::XmlEscape(const QString &text)
@@ -237,21 +323,9 @@ QString Generate::XmlEscape(const QString &text)
 QString Generate::BuildCommandEntry(const QString &name, const QString &command, const TTreeDataAktor &a,
                           const EncoderContext &ctx)
 {
-    const QString ip = ctx.extenderRoute(a.Extender);
-    const QString X = ip.isEmpty() ? QString() : QStringLiteral("ext,") + ip + QLatin1Char(',');
-    const QString P = name.contains(QLatin1Char('%')) ? QStringLiteral("dim") : name;
-    // Most command slots already start with the extender prefix; the entry puts it in
-    // front of the name instead, so a command is routed once, as every scene line is.
-    const QString C = (!X.isEmpty() && command.startsWith(X)) ? command.mid(X.size()) : command;
     Xml x;
-    x.line(QStringLiteral("<command>"));
-    x.line(QStringLiteral("<name>") + Generate::XmlEscape(name) + QStringLiteral("</name>"));
-    x.line(QStringLiteral("<param>")
-           + Generate::XmlEscape(QStringLiteral("cmd=") + X + P + QLatin1Char(',') + C + QStringLiteral("&id=")
-                       + QString::number(a.Index))
-           + QStringLiteral("</param>"));
-    x.line(QStringLiteral("</command>"));
-    return x.text;
+    commandEntry(x, name, command, extenderPrefix(a, ctx), a.Index);
+    return Cp1252::toUnicode(x.bytes);
 }
 
 QByteArray Generate::GenerateConfigXml(const Configuration &cfg, const DeviceSettings &settings, CommandSets *given)
@@ -260,24 +334,23 @@ QByteArray Generate::GenerateConfigXml(const Configuration &cfg, const DeviceSet
     CommandSets &sets = given ? *given : own.emplace(Generate::ToEncoderContext(settings));
     Xml x;
     // About what an actuator's element takes, so that the text is not copied as it grows.
-    x.text.reserve(4096 + qsizetype(cfg.actuators.totalCount()) * 1200);
-    x.line(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>"));
-    x.line(QStringLiteral("<domora>"));
-    x.line(QStringLiteral("<lightscenes>"));
+    x.bytes.reserve(4096 + qsizetype(cfg.actuators.totalCount()) * 1200);
+    x.line("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
+    x.line("<domora>");
+    x.line("<lightscenes>");
     for (const auto &node : cfg.scenes.children()) {
         const TTreeData &d = node->data;
         if (!d.active || d.kind != nkManual)
             continue;
-        x.line(QStringLiteral("<scene>"));
+        x.line("<scene>");
         if (d.text.isEmpty())
-            x.line(QStringLiteral("<name>") + Translate(QStringLiteral("Szene")) + QLatin1Char(' ')
-                   + QString::number(d.sceneNumber) + QStringLiteral("</name>"));
+            x.raw("<name>").text(Translate(QStringLiteral("Szene"))).raw(" ").number(d.sceneNumber).raw("</name>").end();
         else
-            x.line(QStringLiteral("<name>") + Generate::CharRefEscape(d.text) + QStringLiteral("</name>"));
-        x.line(QStringLiteral("<param>scene=") + QString::number(d.sceneNumber) + QStringLiteral("</param>"));
-        x.line(QStringLiteral("</scene>"));
+            x.raw("<name>").charRefs(d.text).raw("</name>").end();
+        x.raw("<param>scene=").number(d.sceneNumber).raw("</param>").end();
+        x.line("</scene>");
     }
-    x.line(QStringLiteral("</lightscenes>"));
+    x.line("</lightscenes>");
     for (const auto &node : cfg.actuators.children()) {
         const TTreeDataAktor &a = node->data;
         if (!a.isZone()) {
@@ -286,16 +359,16 @@ QByteArray Generate::GenerateConfigXml(const Configuration &cfg, const DeviceSet
         }
         if (!node->hasChildren())
             continue;
-        x.line(QStringLiteral("<zone>"));
-        x.line(QStringLiteral("<zonename>") + Generate::CharRefEscape(ZoneDisplayName(a)) + QStringLiteral("</zonename>"));
-        x.line(QStringLiteral("<actuators>"));
+        x.line("<zone>");
+        x.raw("<zonename>").charRefs(ZoneDisplayName(a)).raw("</zonename>").end();
+        x.line("<actuators>");
         for (const auto &child : node->children())
             actuatorElement(x, child->data, settings, sets);
-        x.line(QStringLiteral("</actuators>"));
-        x.line(QStringLiteral("</zone>"));
+        x.line("</actuators>");
+        x.line("</zone>");
     }
-    x.line(QStringLiteral("</domora>"));
-    return Cp1252::fromUnicode(x.text);
+    x.line("</domora>");
+    return x.bytes;
 }
 
 bool Generate::WriteDescriptionFiles(const QString &folder, const Configuration &cfg, const DeviceSettings &settings,

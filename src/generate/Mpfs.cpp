@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 #include <zlib.h>
@@ -319,6 +320,8 @@ MpfsBuildResult Generate::BuildMpfsImage(const QString &sourceFolder, const QLis
         quint16 flags = 0;
         QString error;
         std::vector<GzipPiece> pieces;
+        // The file stays open while bytes view its mapping.
+        std::unique_ptr<QFile> file;
     };
     std::vector<Prepared> prepared(size_t(files.size()));
     struct Task
@@ -332,13 +335,22 @@ MpfsBuildResult Generate::BuildMpfsImage(const QString &sourceFolder, const QLis
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString &rel = files[i];
         Prepared &p = prepared[size_t(i)];
-        QFile f(src.filePath(rel));
+        p.file = std::make_unique<QFile>(src.filePath(rel));
+        QFile &f = *p.file;
         if (!f.open(QIODevice::ReadOnly)) {
             result.error = QStringLiteral("Cannot open file \"%1\". %2")
                                .arg(QDir::toNativeSeparators(f.fileName()), f.errorString());
             return result;
         }
-        p.bytes = f.readAll();
+        // Mapped rather than read: the pages come from the cache as they are, without a
+        // copy into fresh memory (an empty file cannot be mapped).
+        const qint64 size = f.size();
+        if (uchar *mapped = size > 0 ? f.map(0, size) : nullptr) {
+            p.bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size));
+        } else {
+            f.unsetError(); // a refused mapping leaves its error behind
+            p.bytes = f.readAll();
+        }
         if (f.error() != QFileDevice::NoError) {
             result.error = QStringLiteral("Read error in \"%1\". %2")
                                .arg(QDir::toNativeSeparators(f.fileName()), f.errorString());
@@ -369,9 +381,14 @@ MpfsBuildResult Generate::BuildMpfsImage(const QString &sourceFolder, const QLis
             p.pieces[t.piece] = deflater.piece(p.bytes, t.from, t.length, t.piece + 1 == p.pieces.size());
         }
     };
-    // The cores this process may use (idealThreadCount honours the affinity mask).
+    // The cores this process may use (idealThreadCount honours the affinity mask), at most
+    // six: each compressor sets up its own zlib state in fresh memory, and beyond about six
+    // the image is no sooner ready (loading and the pages come first) while every further
+    // thread costs processor time (on the large configuration 15 threads took about 10 %
+    // more than six for the same wall time).
+    constexpr size_t kMaxCompressors = 6;
     const unsigned threads = std::min<unsigned>(unsigned(std::max(1, QThread::idealThreadCount())),
-                                                unsigned(std::min<size_t>(tasks.size(), 16)));
+                                                unsigned(std::min(tasks.size(), kMaxCompressors)));
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < threads; ++t)
         pool.emplace_back(work);
@@ -390,6 +407,10 @@ MpfsBuildResult Generate::BuildMpfsImage(const QString &sourceFolder, const QLis
         p.pieces.clear();
     }
 
+    qsizetype dataSize = 0;
+    for (const Prepared &p : prepared)
+        dataSize += p.bytes.size() + p.varIndex.size();
+    data.reserve(dataSize);
     for (qsizetype i = 0; i < files.size(); ++i) {
         Prepared &p = prepared[size_t(i)];
         if (!p.error.isEmpty()) {

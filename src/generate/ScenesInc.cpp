@@ -4,22 +4,21 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <optional>
 
 #include "actuators/CommandEncoding.h"
 #include "actuators/MakeTable.h"
-#include "base/Cp1252.h"
 #include "generate/CodesInc.h"
 #include "generate/CommandSets.h"
 #include "generate/DeviceSettings.h"
+#include "generate/TextEscape.h"
 #include "base/UrlEncoding.h"
 #include "model/ActuatorOps.h"
 #include "model/Configuration.h"
 #include "model/ModelTexts.h"
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 QString num(qint64 v) { return QString::number(v); }
 QString two(int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); }
@@ -378,14 +377,16 @@ QByteArray Generate::GenerateScenesInc(const Configuration &cfg, const DeviceSet
     CommandSets &sets = given ? *given : own.emplace(Generate::ToEncoderContext(settings));
     const EncoderContext &ctx = sets.context();
     const QHash<qint32, ActuatorNode *> byIndex = Model::ActuatorsByIndex(cfg.actuators);
-    QString out;
-    // About a line's length per node, so that the text is not copied as it grows.
+    // The file's bytes as the lines are made; about a line's length per node, so that the
+    // text is not copied as it grows.
+    QByteArray out;
     out.reserve(qsizetype(cfg.scenes.totalCount()) * 64);
     for (const auto &trigger : cfg.scenes.children()) {
         const TTreeData &t = trigger->data;
         if (!t.active)
             continue;
-        out += triggerLine(cfg, t) + kCrLf;
+        Generate::AppendCp1252(out, triggerLine(cfg, t));
+        out.append("\r\n");
         for (const auto &action : trigger->children()) {
             const TTreeData &d = action->data;
             QString body;
@@ -415,12 +416,15 @@ QByteArray Generate::GenerateScenesInc(const Configuration &cfg, const DeviceSet
             // A line break inside a stored code or payload (a LAN request's data, a learned
             // code from an imported zone file) would split the action and let the rest read
             // as further program lines: an action line never carries one.
-            QString line = actionPrefix(d) + body;
-            line.remove(QLatin1Char('\r'));
-            line.remove(QLatin1Char('\n'));
-            out += line + kCrLf;
+            const qsizetype from = out.size();
+            Generate::AppendCp1252(out, actionPrefix(d));
+            Generate::AppendCp1252(out, body);
+            // The code page keeps CR and LF as they are and maps nothing else onto them.
+            const auto lineBreak = [](char b) { return b == '\r' || b == '\n'; };
+            out.truncate(std::remove_if(out.begin() + from, out.end(), lineBreak) - out.begin());
+            out.append("\r\n");
         }
-        out += kCrLf;
+        out.append("\r\n");
     }
-    return Cp1252::fromUnicode(out);
+    return out;
 }

@@ -1,5 +1,7 @@
 #include "generate/TextEscape.h"
 
+#include "base/Cp1252.h"
+
 namespace {
 
 // The table's characters as a set, so that the scan of a long text costs one test per
@@ -62,4 +64,11 @@ QString Generate::EscapeChars(const QString &text, std::span<const CharEscape> t
             out += d[i];
     }
     return out;
+}
+
+void Generate::AppendCp1252(QByteArray &out, QStringView text)
+{
+    const qsizetype at = out.size();
+    out.resize(at + text.size());
+    Cp1252::fromUnicode(text.data(), text.size(), out.data() + at);
 }

@@ -27,12 +27,21 @@ done
 
 root="$tmp/root"
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x"
-for f in usr/bin/harbix usr/bin/harbix-cli usr/share/harbix/Language.ini "usr/share/harbix/Theme 1" \
+for f in usr/bin/harbix usr/bin/harbix-cli usr/bin/harbix-cli-link usr/bin/harbix-cli-print usr/share/harbix/Language.ini "usr/share/harbix/Theme 1" \
          usr/share/harbix/MPFS/HTTPPrint.idx usr/share/harbix/cloud usr/share/applications/harbix.desktop \
          usr/share/icons/hicolor/scalable/apps/harbix.svg usr/share/mime/packages/harbix.xml; do
   [ -e "$root/$f" ] || fail "missing $f"
 done
 [ ! -e "$root/usr/bin/harbix-gateway-sim" ] || fail "the simulator is in the package"
+# Every start of the CLI pays for each library it links: Qt Gui only where it prints, Qt
+# Network and the credential store only where it talks to a gateway.
+if command -v readelf >/dev/null; then
+  needed=$(readelf -d "$root/usr/bin/harbix-cli" | grep NEEDED)
+  grep -q 'libQt6Core' <<<"$needed" || fail "readelf shows no libraries of harbix-cli: $needed"
+  ! grep -qE 'libQt6Gui|libQt6Network|keychain' <<<"$needed" || fail "harbix-cli links more than Qt Core: $needed"
+  readelf -d "$root/usr/bin/harbix-cli-print" | grep NEEDED | grep -q 'libQt6Gui' || fail "harbix-cli-print without Qt Gui"
+  readelf -d "$root/usr/bin/harbix-cli-link" | grep NEEDED | grep -q 'libQt6Network' || fail "harbix-cli-link without Qt Network"
+fi
 
 desktop-file-validate "$root/usr/share/applications/harbix.desktop" || fail "desktop entry"
 grep -q '^MimeType=.*application/x-harbix-configuration' "$root/usr/share/applications/harbix.desktop" \
@@ -59,6 +68,10 @@ cp "$src/fuzz/corpus/config/v91.bin" "$tmp/Sample.hbc"
 cmp -s "$tmp/out/HTTPPrint.idx" "$root/usr/share/harbix/MPFS/HTTPPrint.idx" || fail "HTTPPrint.idx not the shipped one"
 [ -n "$(ls "$tmp/out/html_temp" 2>/dev/null)" ] || fail "no theme files in html_temp"
 cmp -s "$tmp/out/html_temp/hx.js" "$root/usr/share/harbix/Theme 1/hx.js" || fail "theme 1 not found"
+# Printing runs in the executable beside the CLI.
+"$root/usr/bin/harbix-cli" print "$tmp/Sample.hbc" "$tmp/out/scenes.pdf" >"$tmp/print.log" 2>&1 \
+  || { cat "$tmp/print.log"; fail "harbix-cli print"; }
+[ "$(head -c 5 "$tmp/out/scenes.pdf")" = "%PDF-" ] || fail "harbix-cli print wrote no PDF"
 
 # The program on a virtual screen: its window caption names the file it opened.
 command -v Xvfb >/dev/null && command -v xwininfo >/dev/null || fail "Xvfb and xwininfo are needed"
