@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -194,12 +195,17 @@ private slots:
             QVERIFY2(names.contains(QLatin1String(name)), qPrintable(names.join(u' ')));
         QVERIFY(windows.size() >= 10);
 
+        // Each window as it looks in this language, for review.
+        const QString shots = qEnvironmentVariable("HARBIX_BUILD_DIR") + QStringLiteral("/screenshots/languages/") + language;
+        QDir().mkpath(shots);
         QStringList cut;
         for (QWidget *w : windows) {
             const bool wasVisible = w->isVisible();
             w->show();
             QVERIFY(QTest::qWaitForWindowExposed(w));
             cut << ElidedTexts::inWindow(w);
+            if (!qEnvironmentVariableIsEmpty("HARBIX_BUILD_DIR"))
+                QVERIFY(w->grab().save(shots + QLatin1Char('/') + w->objectName() + QStringLiteral(".png")));
             if (!wasVisible)
                 w->hide();
         }
