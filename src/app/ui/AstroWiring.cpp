@@ -8,7 +8,6 @@
 #include "link/ui/TForm7.h"
 #include "model/Configuration.h"
 
-#include <QAction>
 #include <QPushButton>
 
 void WireAstroWindows(TForm1 &form, Configuration &cfg, EventChannel &)
@@ -27,12 +26,6 @@ void WireAstroWindows(TForm1 &form, Configuration &cfg, EventChannel &)
         form.triggerEditor()->setCoordinates(cfg.latitude, cfg.longitude);
         form.transferButton()->setEnabled(true);
     });
-    if (auto *item = form.findChild<QAction *>(QStringLiteral("MI_Astro"))) {
-        item->setEnabled(true);
-        QObject::connect(item, &QAction::triggered, astro, [astro] { astro->show(); });
-    }
-    if (auto *item = form.findChild<QAction *>(QStringLiteral("MI_Pronto"))) {
-        item->setEnabled(true);
-        QObject::connect(item, &QAction::triggered, pronto, [pronto] { pronto->show(); });
-    }
+    form.joinMenuItem("MI_Astro", astro, [astro] { astro->show(); });
+    form.joinMenuItem("MI_Pronto", pronto, [pronto] { pronto->show(); });
 }

@@ -10,16 +10,6 @@
 #include <QAction>
 #include <QShortcut>
 
-namespace {
-QAction *menuItem(TForm1 &form, const char *name)
-{
-    QAction *a = form.findChild<QAction *>(QLatin1String(name));
-    if (a)
-        a->setEnabled(true);
-    return a;
-}
-}
-
 void WireDiagnosticsWindows(TForm1 &form, Configuration &, EventChannel &)
 {
     auto *functionTest = new TForm11(&form);
@@ -29,20 +19,17 @@ void WireDiagnosticsWindows(TForm1 &form, Configuration &, EventChannel &)
     // A gateway that does not answer the function test's probe gets the configuration again.
     functionTest->startTransfer = [&form] { form.BT_UpdateClick(); };
 
-    if (QAction *a = menuItem(form, "MI_FunctionTest"))
-        QObject::connect(a, &QAction::triggered, functionTest, [functionTest] { functionTest->exec(); });
-    if (QAction *a = menuItem(form, "MI_TimeTemp"))
-        QObject::connect(a, &QAction::triggered, timeTemp, [timeTemp] {
-            if (RequireDevice())
-                timeTemp->exec();
-        });
+    form.joinMenuItem("MI_FunctionTest", functionTest, [functionTest] { functionTest->exec(); });
+    form.joinMenuItem("MI_TimeTemp", timeTemp, [timeTemp] {
+        if (RequireDevice())
+            timeTemp->exec();
+    });
     auto openRegisters = [registers] {
         registers->show();
         registers->raise();
         registers->activateWindow();
     };
-    if (QAction *a = menuItem(form, "MI_Register")) {
-        QObject::connect(a, &QAction::triggered, registers, openRegisters);
+    if (QAction *a = form.joinMenuItem("MI_Register", registers, openRegisters)) {
         // The item is hidden from users; service staff open the tool with its shortcut,
         // which Qt does not deliver to a hidden menu item.
         auto *key = new QShortcut(a->shortcut(), &form);

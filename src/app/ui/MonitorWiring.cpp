@@ -10,18 +10,7 @@
 #include "link/ui/TForm3.h"
 #include "link/ui/TForm8.h"
 
-#include <QAction>
 #include <QPushButton>
-
-namespace {
-QAction *enabledItem(TForm1 &form, const char *name)
-{
-    QAction *a = form.findChild<QAction *>(QLatin1String(name));
-    if (a)
-        a->setEnabled(true);
-    return a;
-}
-}
 
 void WireMonitorWindows(TForm1 &form, Configuration &, EventChannel &events)
 {
@@ -32,32 +21,29 @@ void WireMonitorWindows(TForm1 &form, Configuration &, EventChannel &events)
         const QString mac = setup ? setup->macLabel() : QString();
         return mac.contains(QLatin1Char('/')) ? QString() : mac;
     };
-    if (QAction *a = enabledItem(form, "MI_Debug"))
-        QObject::connect(a, &QAction::triggered, debug, [&form, debug] {
-            if (debug->isVisible()) {
-                debug->hide();
-                return;
-            }
-            // The log takes the room left of the main window, which a maximised one fills.
-            if (form.isMaximized())
-                form.showNormal();
-            debug->show();
-        });
+    form.joinMenuItem("MI_Debug", debug, [&form, debug] {
+        if (debug->isVisible()) {
+            debug->hide();
+            return;
+        }
+        // The log takes the room left of the main window, which a maximised one fills.
+        if (form.isMaximized())
+            form.showNormal();
+        debug->show();
+    });
 
     auto *receiver = new TForm3(&form);
     QObject::connect(&events, &EventChannel::selectedGatewayReply, receiver, &TForm3::applyReply);
-    if (QAction *a = enabledItem(form, "MI_Receiver"))
-        QObject::connect(a, &QAction::triggered, receiver, [receiver] {
-            // The gateway's reception LED shows radio reception while the window is open.
-            if (SendControl(Link::CurrentGatewayTarget(), QStringLiteral("ledonrf=1")))
-                receiver->show();
-        });
+    form.joinMenuItem("MI_Receiver", receiver, [receiver] {
+        // The gateway's reception LED shows radio reception while the window is open.
+        if (SendControl(Link::CurrentGatewayTarget(), QStringLiteral("ledonrf=1")))
+            receiver->show();
+    });
 
     auto *remote = new TForm8(&events, &form);
     QObject::connect(remote, &TForm8::echoFilterChanged, &form, [&form] {
         if (QPushButton *b = form.transferButton())
             b->setEnabled(true);
     });
-    if (QAction *a = enabledItem(form, "MI_RemoteControl"))
-        QObject::connect(a, &QAction::triggered, remote, [remote] { remote->exec(); });
+    form.joinMenuItem("MI_RemoteControl", remote, [remote] { remote->exec(); });
 }

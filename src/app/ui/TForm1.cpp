@@ -634,15 +634,18 @@ void TForm1::installActuatorManager()
 
 void TForm1::attachSetup(std::function<void()> openSetup, std::function<void()> openFirmware)
 {
-    const std::pair<const char *, std::function<void()>> items[] = {{"MI_Setup", std::move(openSetup)},
-                                                                     {"MI_FirmwareUpdate", std::move(openFirmware)}};
-    for (const auto &[name, fn] : items) {
-        QAction *a = findChild<QAction *>(QString::fromLatin1(name));
-        if (!a || !fn)
-            continue;
-        a->setEnabled(true);
-        connect(a, &QAction::triggered, this, fn);
-    }
+    joinMenuItem("MI_Setup", this, std::move(openSetup));
+    joinMenuItem("MI_FirmwareUpdate", this, std::move(openFirmware));
+}
+
+QAction *TForm1::joinMenuItem(const char *name, QObject *context, std::function<void()> open)
+{
+    QAction *a = findChild<QAction *>(QString::fromLatin1(name));
+    if (!a || !open)
+        return a;
+    a->setEnabled(true);
+    connect(a, &QAction::triggered, context, std::move(open));
+    return a;
 }
 
 void TForm1::startHttpProgress(bool busy)

@@ -64,6 +64,10 @@ public:
     QPushButton *browserButton() const { return m_btBrowser; }
     // The setup window: "Domora Setup" and "Firmware Update" open it.
     void attachSetup(std::function<void()> openSetup, std::function<void()> openFirmware);
+    // A menu item made before its window exists (menu bar, "Optionen", "Ansicht", "Hilfe"):
+    // enables it and lets it run `open`, with `context` ending the connection. Returns the
+    // item, or nullptr when there is none of that name.
+    QAction *joinMenuItem(const char *name, QObject *context, std::function<void()> open);
     TForm9 *actuatorManager() const { return m_form9; }
     QSystemTrayIcon *trayIcon() const { return m_tray; }
 
