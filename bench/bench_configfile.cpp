@@ -1,5 +1,6 @@
 // Loading and saving the large configuration against reading and writing the same
-// bytes (scale 1: about what fits the gateway's image; scale 10 shows the growth).
+// bytes (scale 1: about what fits the gateway's image; the larger scales show the growth:
+// bytes per second should stay about the same).
 #include "model/ConfigFile.h"
 #include "model/Configuration.h"
 #include "LargeFixture.h"
@@ -144,9 +145,9 @@ BENCHMARK(BM_LoadConfiguration)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSameBytes)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveConfiguration)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteSameBytes)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadFromBytes)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveToBytes)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CopySameBytes)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadFromBytes)->Arg(1)->Arg(2)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveToBytes)->Arg(1)->Arg(2)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopySameBytes)->Arg(1)->Arg(2)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -375,12 +375,23 @@ class SceneCaptionWriter
 public:
     explicit SceneCaptionWriter(const Configuration &cfg) : m_cfg(cfg), m_byIndex(Model::ActuatorsByIndex(cfg.actuators))
     {
+        // Indices are small numbers given out one by one: a flat table of spans, two
+        // per index, keeps the lookups in a few cache lines instead of a hash's nodes.
+        qint32 maxIndex = -1;
+        bool dense = true;
+        for (auto it = m_byIndex.cbegin(); it != m_byIndex.cend(); ++it) {
+            dense = dense && it.key() >= 0;
+            maxIndex = std::max(maxIndex, it.key());
+        }
+        if (dense && maxIndex >= 0 && qint64(maxIndex) < 4 * qint64(m_byIndex.size()) + 4096)
+            m_table.assign(2 * (size_t(maxIndex) + 1), Span{-1, 0});
         // The captions of actions without a marker condition, built in registry order:
         // one walk through the registry instead of jumps to wherever an action points.
         SceneNode root;
         SceneNode *probe = root.appendChild(std::make_unique<SceneNode>());
         probe->data.kind = nkActuatorCommand;
-        m_chunks.reserve(m_byIndex.size());
+        if (m_table.empty())
+            m_chunks.reserve(m_byIndex.size());
         cfg.actuators.forEachDescendant([&](const ActuatorNode &a) {
             probe->data.target = a.data.Index;
             chunk(*probe);
@@ -409,6 +420,16 @@ private:
     Span chunk(const SceneNode &n)
     {
         const quint64 key = (quint64(quint32(n.data.target)) << 1) | (n.data.hasMarkerCondition() ? 1u : 0u);
+        if (key < m_table.size()) {
+            Span &slot = m_table[size_t(key)];
+            if (slot.at < 0) {
+                const qsizetype at = m_arena.pos();
+                TreeStream::writeCaptionChunk(m_arena, Model::SceneColumnText(m_cfg, n, 0, &m_byIndex));
+                slot = Span{at, m_arena.pos() - at};
+            }
+            return slot;
+        }
+        // An action naming no actuator, or indices too scattered for the table.
         auto it = m_chunks.constFind(key);
         if (it == m_chunks.cend()) {
             const qsizetype at = m_arena.pos();
@@ -420,6 +441,7 @@ private:
 
     const Configuration &m_cfg;
     const ActuatorIndexMap m_byIndex;
+    std::vector<Span> m_table; // by key while the indices are dense; at -1: not built yet
     QHash<quint64, Span> m_chunks;
     ByteWriter m_arena;
 };

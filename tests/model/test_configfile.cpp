@@ -214,20 +214,38 @@ private slots:
         QVERIFY(!r.ranShort());
     }
 
+    void captionsAreTheFirstColumnTexts_data()
+    {
+        QTest::addColumn<qint32>("farIndex");
+        QTest::newRow("indices one by one") << 0;
+        // One index far beyond the others: the captions are kept by key, not in a table.
+        QTest::newRow("scattered indices") << 50000000;
+    }
+
     void captionsAreTheFirstColumnTexts()
     {
-        // Commands to the same actuator with and without a marker condition, and one to
-        // an actuator that does not exist: each caption is that node's column-0 text.
+        // Commands to the same actuator with and without a marker condition, and to
+        // actuators that do not exist: each caption is that node's column-0 text.
+        QFETCH(qint32, farIndex);
         Configuration cfg;
         Model::BuildSampleConfiguration(cfg);
         qint32 target = 0;
-        cfg.actuators.forEachDescendant([&](const ActuatorNode &n) {
-            if (!n.data.isZone())
+        cfg.actuators.forEachDescendant([&](ActuatorNode &n) {
+            if (!n.data.isZone()) {
+                if (farIndex != 0)
+                    n.data.Index = farIndex;
                 target = n.data.Index;
+            }
             return target == 0;
         });
         QVERIFY(target != 0);
         SceneNode *scene = cfg.scenes.child(0);
+        for (const qint32 missing : {-7, 0}) {
+            auto a = Model::NewActionNode(nkActuatorCommand);
+            a->data.target = missing;
+            a->data.command = 1;
+            scene->appendChild(std::move(a));
+        }
         for (int i = 0; i < 4; ++i) {
             auto a = Model::NewActionNode(nkActuatorCommand);
             a->data.target = i == 3 ? 99999 : target;
