@@ -671,7 +671,11 @@ void TForm14::connectEvents()
     connect(m_search, &QPushButton::clicked, m_events, &EventChannel::startSearch);
     connect(m_events, &EventChannel::selectedGatewayReply, this, &TForm14::applyReply);
     connect(m_events, &EventChannel::statusReadRequested, this, &TForm14::startStatusRead);
-    connect(m_events, &EventChannel::gatewayFound, this, [this](const QString &address) { startStatusRead(address, true); });
+    // A newly found gateway starts the status read of the selected one; the reply that
+    // found it selects an entry first, so the read waits for the handler to return.
+    connect(m_events, &EventChannel::gatewayFound, this, [this] {
+        QTimer::singleShot(0, this, [this] { startStatusRead(selectedAddress(), true); });
+    });
     connect(m_events, &EventChannel::cloudSelected, this, &TForm14::showCloudPages);
     connect(m_events, &EventChannel::accessDataChanged, this, [this] {
         const AccessData a = CurrentAccess::get();
@@ -735,9 +739,11 @@ bool TForm14::eventFilter(QObject *watched, QEvent *event)
         QTimer::singleShot(0, this, &TForm14::cloudLoginLeft);
     if (t == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
+        // In an address field "." moves to the next octet; other fields (the network key)
+        // take it as typed.
         auto *edit = qobject_cast<QLineEdit *>(watched);
-        if (edit && edit->objectName().startsWith(QLatin1String("ED_")) && k->text() == QLatin1String(".")) {
-            focusNextChild(); // "." moves to the next octet
+        if (edit && m_addressWidgets.contains(edit) && k->text() == QLatin1String(".")) {
+            focusNextChild();
             return true;
         }
     }
@@ -858,6 +864,8 @@ void TForm14::setFields(const SetupFields &f)
         if (n > 0)
             m_extName[n]->setText(f.extenderName[n]);
     }
+    if (m_events) // events of the master count as the selected gateway's
+        m_events->setMasterAddress(f.extenderIP[0]);
     m_amzEmail->setText(f.amzEmail);
     m_cloudLogin->setText(f.cloudLogin);
     m_cloudPwd->setText(f.cloudPassword);

@@ -36,6 +36,7 @@
 #include <QTabWidget>
 #include <QStyleOptionViewItem>
 #include <QTcpServer>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -69,7 +70,9 @@ private slots:
     void okSendsChangedGroups();
     void refusedKeyStaysOnPage();
     void replyAndStatusFillFields();
+    void newGatewayReadsSelectedStatus();
     void extenderAssignment();
+    void storedMasterPassesEvents();
     void cloudEntryHidesPages();
     void firmwareFromFile();
     void fieldBehaviour_data();
@@ -400,6 +403,30 @@ void TestSetupWindow::replyAndStatusFillFields()
     QCOMPARE(find<QLabel>("lb_mac")->text(), QStringLiteral("0004a3a1b2c3"));
 }
 
+// A second gateway answers while the first is selected: it joins the list, and the status
+// read that follows is the selected gateway's, so the pages keep showing its MAC and firmware.
+void TestSetupWindow::newGatewayReadsSelectedStatus()
+{
+    GatewaySim first({QStringLiteral("--lines"), QStringLiteral("3"), QStringLiteral("--mac"), QStringLiteral("0004A3A1B2C3")});
+    QVERIFY2(startSim(first), qPrintable(first.error()));
+    QTRY_COMPARE(find<QLabel>("LB_MAC")->text(), QStringLiteral("00-04-A3-A1-B2-C3"));
+    // On a LAN every gateway listens on the same HTTP port.
+    GatewaySim second({QStringLiteral("--http-port"), QString::number(first.httpPort()), QStringLiteral("--mac"),
+                       QStringLiteral("0004A3FFEEDD"), QStringLiteral("--firmware"), QStringLiteral("7.7")},
+                      QStringLiteral("127.0.0.3"), first.udpPort());
+    QVERIFY2(second.start(), qPrintable(second.error()));
+    m_events->sendHello(second.address());
+    QTRY_VERIFY(DeviceListModel::instance().contains(second.address()));
+    QCOMPARE(DeviceListModel::instance().currentText(), first.address());
+    QVERIFY(!first.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("path")] == QStringLiteral("/params.json"); }).isEmpty());
+    QTest::qWait(300);
+    for (const QJsonObject &o : second.records(QStringLiteral("http")))
+        QVERIFY2(o[QStringLiteral("path")] != QStringLiteral("/params.json"), "the unselected gateway's status was read");
+    QCOMPARE(find<QLabel>("LB_MAC")->text(), QStringLiteral("00-04-A3-A1-B2-C3"));
+    QCOMPARE(find<QLabel>("LB_FWVersion")->text(), QStringLiteral("8.8"));
+    QCOMPARE(m_form->macLabel(), QStringLiteral("00-04-A3-A1-B2-C3"));
+}
+
 void TestSetupWindow::extenderAssignment()
 {
     GatewaySim sim({QStringLiteral("--lines"), QStringLiteral("3")});
@@ -433,6 +460,30 @@ void TestSetupWindow::extenderAssignment()
     QCOMPARE(find<QLineEdit>("ed_extIP3")->text(), QString());
     QCOMPARE(find<QLineEdit>("ed_Ext3")->text(), QString());
     QTRY_COMPARE(sim.records(QStringLiteral("http")).size(), 2);
+}
+
+// The master stored in Harbix.ini stands in the extender page after start, and its events
+// reach the program as those of the selected gateway do.
+void TestSetupWindow::storedMasterPassesEvents()
+{
+    IniFile::harbix().writeString(QStringLiteral("Wifi"), QStringLiteral("Master IP"), QStringLiteral("127.0.0.3"));
+    GatewaySim sim({QStringLiteral("--lines"), QStringLiteral("3")});
+    QVERIFY2(startSim(sim), qPrintable(sim.error()));
+    QCOMPARE(find<QLineEdit>("ed_extIP0")->text(), QStringLiteral("127.0.0.3"));
+    GatewaySim master({QStringLiteral("--lines"), QStringLiteral("3")}, QStringLiteral("127.0.0.3"), sim.udpPort());
+    QVERIFY2(master.start(), qPrintable(master.error()));
+    QSignalSpy codes(m_events, &EventChannel::senderCode);
+    m_events->sendHello(master.address()); // the master learns where its events go
+    QVERIFY(!master.waitForRecord([](const QJsonObject &o) { return o[QStringLiteral("type")] == QStringLiteral("udp"); }).isEmpty());
+    QVERIFY(master.command(QStringLiteral("sender it FFF")));
+    QTRY_COMPARE(codes.size(), 1);
+    QCOMPARE(codes.first().at(0).value<SenderCode>().senderText, QStringLiteral("0FFF"));
+    // Emptied with its "X", the master's events are dropped again.
+    QTest::qWait(100);
+    find<QPushButton>("bt_extX0")->click();
+    QVERIFY(master.command(QStringLiteral("sender it FFE")));
+    QTest::qWait(300);
+    QCOMPARE(codes.size(), 1);
 }
 
 void TestSetupWindow::cloudEntryHidesPages()
@@ -535,6 +586,7 @@ void TestSetupWindow::fieldBehaviour_data()
     QTest::newRow("login codes 48 to 122") << "ED_LoginName" << "ab{c|D9" << "abcD9" << "" << "";
     QTest::newRow("login at most 15") << "ED_LoginPass" << "abcdefghijklmnopq" << "abcdefghijklmno" << "" << "";
     QTest::newRow("e-mail lower case, no umlaut") << "ed_email2" << "Ä b@X.de" << "b@x.de" << "" << "";
+    QTest::newRow("network key takes a dot") << "ED_Pass" << "mein.netz.2024" << "mein.netz.2024" << "" << "";
 }
 
 void TestSetupWindow::fieldBehaviour()
