@@ -12,6 +12,7 @@
 #include "link/FirmwareUpdate.h"
 #include "link/GatewayClient.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -262,6 +263,9 @@ QWidget *TForm14::buildWlanPage()
     m_ssid->lineEdit()->setMaxLength(32);
     m_ssid->setItemDelegate(new NetworkDelegate);
     m_ssid->itemDelegate()->setParent(m_ssid);
+    // The opened list is wide enough for the signal bars (drawn up to 229 pixels from the
+    // left), however narrow the field is.
+    m_ssid->view()->setMinimumWidth(240);
     grid->addWidget(m_ssid, 0, 1, 1, 4);
     m_scanButton = named(new QPushButton(QStringLiteral("...")), "BT_ScanSSID");
     m_scanButton->setFixedWidth(28);

@@ -17,6 +17,7 @@
 #include "link/GatewayClient.h"
 #include "link/ui/TForm14.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QClipboard>
@@ -660,6 +661,19 @@ void TestSetupWindow::wifiScanButton()
     QCOMPARE(items, (QStringList{"Nachbar", "HomeNet", "Anderes", "Gespeichert"}));
     QCOMPARE(ssid->currentText(), QStringLiteral("Gespeichert"));
     QTRY_VERIFY(find<QPushButton>("BT_ScanSSID")->isVisible());
+    // The opened list shows each network's signal bars: HomeNet (90) has all four green.
+    ssid->showPopup();
+    QAbstractItemView *view = ssid->view();
+    QTRY_VERIFY(view->isVisible());
+    const QImage shown = view->viewport()->grab().toImage();
+    const QRect homeNet = view->visualRect(ssid->model()->index(1, 0));
+    for (int b = 0; b < 4; ++b) {
+        const QPoint at(homeNet.left() + 210 + 5 * b + 1, homeNet.bottom() - 4 - 1);
+        QVERIFY2(shown.rect().contains(at), "signal bar outside the list");
+        const QColor c = shown.pixelColor(at);
+        QVERIFY2(c.green() > 100 && c.red() < 50, qPrintable(QStringLiteral("bar %1: %2").arg(b).arg(c.name())));
+    }
+    ssid->hidePopup();
     // "Anderes" lets the user type a network, Enter adds it.
     emit ssid->activated(2);
     QCOMPARE(ssid->currentText(), QString());
