@@ -3,6 +3,7 @@
 // lines are printed as the page's status list shows them.
 #include "cli/CliCommand.h"
 
+#include "base/Translate.h"
 #include "link/DeviceList.h"
 #include "link/EventChannel.h"
 #include "link/FirmwareUpdate.h"
@@ -66,7 +67,16 @@ int firmware(const QStringList &args)
         printed = now;
     });
     QEventLoop loop;
-    QObject::connect(&update, &FirmwareUpdate::finished, &loop, [&loop](bool success) { loop.exit(success ? 0 : 1); });
+    QObject::connect(&update, &FirmwareUpdate::finished, &loop, [&](bool success) {
+        // An update from the server that the gateway stopped reporting on ends without a
+        // status line of its own.
+        const QStringList &status = update.state().status;
+        const QString last = status.isEmpty() ? QString() : status.last();
+        if (!success && server && last != Translate(QStringLiteral("Übertragung fehlgeschlagen!"))
+            && last != Translate(QStringLiteral("Firmware ungültig!")))
+            cli::printError(QStringLiteral("no progress from the gateway"));
+        loop.exit(success ? 0 : 1);
+    });
     const bool started = server ? update.startFromServer() : update.startFromFile(image, checksum);
     if (!started)
         return 1;

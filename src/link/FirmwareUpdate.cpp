@@ -25,8 +25,16 @@ FirmwareUpdate::FirmwareUpdate(QObject *parent) : QObject(parent)
         emit changed();
     });
     connect(&m_silence, &QTimer::timeout, this, [this] {
-        if (m_running)
-            fail(QStringLiteral("Übertragung fehlgeschlagen!"), m_fromFile);
+        if (!m_running)
+            return;
+        if (m_fromFile) {
+            fail(QStringLiteral("Übertragung fehlgeschlagen!"), true); // the FTP server closes
+            return;
+        }
+        // From the server nothing of ours runs that must stop, and the gateway may well be
+        // updating while its messages do not reach us: the page only fills its bar.
+        m_running = false;
+        emit finished(false);
     });
     connect(&m_ftp, &FirmwareFtpServer::commandReceived, this, [this](const QString &line) {
         touch();

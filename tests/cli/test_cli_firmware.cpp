@@ -75,6 +75,7 @@ void TestCliFirmware::update_data()
     QTest::newRow("from server") << "server" << "" << 0 << "Übertragung erfolgreich!" << "FWUPDATESERV=88";
     QTest::newRow("gateway says invalid") << "file" << "--fw-invalid" << 1 << "Firmware ungültig!" << "FWUPDATE=127.0.0.1";
     QTest::newRow("gateway never fetches") << "file" << "--fw-never" << 1 << "Übertragung fehlgeschlagen!" << "FWUPDATE=127.0.0.1";
+    QTest::newRow("server: gateway never reports") << "server" << "--fw-never" << 1 << "" << "FWUPDATESERV=88";
     QTest::newRow("command not delivered") << "file" << "--fault=/control=status=500" << 1 << "" << "FWUPDATE=127.0.0.1";
     QTest::newRow("short image") << "short" << "" << 1 << "" << "";
 }
@@ -136,6 +137,8 @@ void TestCliFirmware::update()
     QCOMPARE(http.isEmpty() ? QString() : http.first()[QStringLiteral("body")].toString(), command);
     if (simOption.startsWith(QLatin1String("--fault")))
         QVERIFY2(QString::fromUtf8(err).contains(QStringLiteral("Verbindung zum Domora fehlgeschlagen!")), err.constData());
+    if (mode == QLatin1String("server") && exitCode != 0)
+        QVERIFY2(err.contains("no progress from the gateway"), err.constData());
 }
 
 void TestCliFirmware::usage_data()

@@ -56,6 +56,7 @@ private slots:
     void endsWithoutFetch_data();
     void endsWithoutFetch();
     void fromServer();
+    void progressTimerFills_data();
     void progressTimerFills();
 
 private:
@@ -326,15 +327,32 @@ void TestFirmwareUpdate::fromServer()
     QCOMPARE(historyTexts().first(), kStarted);
 }
 
+void TestFirmwareUpdate::progressTimerFills_data()
+{
+    QTest::addColumn<int>("silenceMs");
+    QTest::newRow("gateway silent while the bar fills") << 60000;
+    // The program gives up waiting from the server before the bar is full (with the real
+    // timing both take 100 s): the page still only fills its bar.
+    QTest::newRow("waiting ends before the bar is full") << 50;
+}
+
 void TestFirmwareUpdate::progressTimerFills()
 {
+    QFETCH(int, silenceMs);
     FirmwareUpdate update;
-    update.setTimingForTesting(2, 60000);
+    update.setTimingForTesting(2, silenceMs);
     update.setSender([](const QString &) { return true; });
+    QSignalSpy finished(&update, &FirmwareUpdate::finished);
     QVERIFY(update.startFromServer());
     QTRY_COMPARE_WITH_TIMEOUT(update.state().bar, 100, 5000);
     QVERIFY(!update.progressTimer().isActive());
     QVERIFY(update.state().buttonEnabled);
+    QCOMPARE(update.state().status, QStringList()); // no failure is reported
+    QCOMPARE(historyTexts(), QStringList{kStarted});
+    if (silenceMs < 1000) {
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!update.running());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFirmwareUpdate)

@@ -637,6 +637,10 @@ void Simulator::sendEvent(const QByteArray &text)
 
 void Simulator::startServerUpdate()
 {
+    if (m_o.ftpNever) {
+        record({{QStringLiteral("type"), QStringLiteral("ftp")}, {QStringLiteral("ignored"), QStringLiteral("server")}});
+        return;
+    }
     QStringList seq{QStringLiteral("FW FTPStart")};
     for (int p = 10; p <= 100; p += 30)
         seq << QStringLiteral("FW DL:%1").arg(p);

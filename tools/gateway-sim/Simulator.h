@@ -67,7 +67,7 @@ struct Options
     QMap<QString, QString> variables; // values the pages' "~name~" variables get
     quint16 ftpPort = 21;       // HARBIX_FTP_PORT sets the default
     bool ftpInvalid = false;    // report "FW Invalid" instead of checking
-    bool ftpNever = false;      // accept "FWUPDATE=" but never fetch nor report
+    bool ftpNever = false;      // accept "FWUPDATE=" or "FWUPDATESERV=" but never fetch nor report
 };
 
 class Simulator : public QObject

@@ -63,7 +63,8 @@ Faults
                          that answers only after some pings. "http down" / "http up"
                          do the same at any time.
   --fw-invalid           report "FW Invalid" after a firmware download
-  --fw-never             take "FWUPDATE=" but never fetch the firmware nor report
+  --fw-never             take "FWUPDATE=" or "FWUPDATESERV=" but never fetch the
+                         firmware nor report
 
 Commands (one per line on stdin or the control port; the reply is "ok" or "error ...")
   announce               send "DOMRA"
