@@ -151,6 +151,12 @@ public:
                 return Invalid;
         return input.toInt() <= m_max ? Acceptable : Invalid;
     }
+    // Without it an empty field is not acceptable, and leaving it would not finish the edit.
+    void fixup(QString &input) const override
+    {
+        if (input.isEmpty())
+            input = QStringLiteral("0");
+    }
 private:
     int m_max;
 };

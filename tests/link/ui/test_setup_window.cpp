@@ -583,6 +583,7 @@ void TestSetupWindow::fieldBehaviour_data()
     QTest::newRow("first octets follow into the gateway") << "ED_IP1" << "10" << "10" << "ED_Gate1" << "10";
     QTest::newRow("and into the DNS server") << "ED_IP3" << "7" << "7" << "ED_DNS3" << "7";
     QTest::newRow("fourth octet does not follow") << "ED_IP4" << "9" << "9" << "ED_Gate4" << "1";
+    QTest::newRow("emptied octet becomes 0 when left") << "ED_Sub4" << "" << "0" << "" << "";
     QTest::newRow("port at most 65535") << "ED_Port" << "65536" << "6553" << "" << "";
     QTest::newRow("login codes 48 to 122") << "ED_LoginName" << "ab{c|D9" << "abcD9" << "" << "";
     QTest::newRow("login at most 15") << "ED_LoginPass" << "abcdefghijklmnopq" << "abcdefghijklmno" << "" << "";
@@ -606,6 +607,17 @@ void TestSetupWindow::fieldBehaviour()
     e->setVisible(true);
     e->clear();
     QTest::keyClicks(e, typed);
+    if (typed.isEmpty()) { // the user empties the field and leaves it
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form));
+        e->setText(QStringLiteral("7"));
+        e->setFocus();
+        QTRY_VERIFY(e->hasFocus());
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QCOMPARE(e->text(), QString());
+        find<QLineEdit>("ED_Pass")->setFocus();
+        QTRY_VERIFY(!e->hasFocus());
+    }
     QCOMPARE(e->text(), shown);
     if (!otherField.isEmpty())
         QCOMPARE(m_form->findChild<QLineEdit *>(otherField)->text(), otherShown);
