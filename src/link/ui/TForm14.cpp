@@ -826,6 +826,7 @@ SetupFields TForm14::fields() const
     f.cloudPassword = m_cloudPwd->text();
     f.showFuel = m_showFuel->isChecked();
     f.noAnimations = m_noAnimations->isChecked();
+    f.manualIpAddress = m_list.currentText();
     if (coordinates) {
         const auto c = coordinates();
         f.latitude = c.first;

@@ -317,6 +317,8 @@ void TestSetupWindow::okSendsChangedGroups()
     QCOMPARE(rec[QStringLiteral("body")].toString(), body);
     QCOMPARE(historyTexts().last(), QStringLiteral("Die Daten wurden erfolgreich übertragen!"));
     QCOMPARE(m_form->isVisible(), viaApply);
+    // The fields were saved, the device-list text among them.
+    QCOMPARE(IniFile::harbix().readString(QStringLiteral("Wifi"), QStringLiteral("Manual IP Address")), sim.address());
     // A second OK has nothing left to send.
     m_form->BT_OKClick();
     QTest::qWait(200);
