@@ -682,9 +682,13 @@ void TForm14::connectEvents()
     connect(m_events, &EventChannel::selectedGatewayReply, this, &TForm14::applyReply);
     connect(m_events, &EventChannel::statusReadRequested, this, &TForm14::startStatusRead);
     // A newly found gateway starts the status read of the selected one; the reply that
-    // found it selects an entry first, so the read waits for the handler to return.
+    // found it selects an entry first, so the read waits for the handler to return. While
+    // the user types an address there is none.
     connect(m_events, &EventChannel::gatewayFound, this, [this] {
-        QTimer::singleShot(0, this, [this] { startStatusRead(selectedAddress(), true); });
+        QTimer::singleShot(0, this, [this] {
+            if (!m_list.editing())
+                startStatusRead(selectedAddress(), true);
+        });
     });
     connect(m_events, &EventChannel::cloudSelected, this, &TForm14::showCloudPages);
     connect(m_events, &EventChannel::accessDataChanged, this, [this] {

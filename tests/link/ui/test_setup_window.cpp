@@ -428,6 +428,28 @@ void TestSetupWindow::newGatewayReadsSelectedStatus()
     QCOMPARE(find<QLabel>("LB_MAC")->text(), QStringLiteral("00-04-A3-A1-B2-C3"));
     QCOMPARE(find<QLabel>("LB_FWVersion")->text(), QStringLiteral("8.8"));
     QCOMPARE(m_form->macLabel(), QStringLiteral("00-04-A3-A1-B2-C3"));
+
+    // While the user types an address no gateway is selected: a third one that answers
+    // starts no status read.
+    GatewaySim third({QStringLiteral("--http-port"), QString::number(first.httpPort()), QStringLiteral("--mac"),
+                      QStringLiteral("0004A3CCCCCC")},
+                     QStringLiteral("127.0.0.4"), first.udpPort());
+    QVERIFY2(third.start(), qPrintable(third.error()));
+    auto statusReads = [](const GatewaySim &sim) {
+        int n = 0;
+        for (const QJsonObject &o : sim.records(QStringLiteral("http")))
+            n += o[QStringLiteral("path")] == QStringLiteral("/params.json");
+        return n;
+    };
+    const int firstReads = statusReads(first);
+    DeviceListModel::instance().setEditText(QStringLiteral("12"));
+    m_events->sendHello(third.address());
+    QTRY_VERIFY(DeviceListModel::instance().contains(third.address()));
+    QTest::qWait(300);
+    QCOMPARE(statusReads(third), 0);
+    QCOMPARE(statusReads(first), firstReads);
+    QCOMPARE(DeviceListModel::instance().currentText(), QStringLiteral("12"));
+    QCOMPARE(find<QLabel>("LB_MAC")->text(), QStringLiteral("00-04-A3-A1-B2-C3"));
 }
 
 void TestSetupWindow::extenderAssignment()
