@@ -524,7 +524,10 @@ void TestGatewayClient::cloudEntryFails()
 
 void TestGatewayClient::statusHelpers()
 {
-    GatewaySim sim({QStringLiteral("--firmware"), QStringLiteral("8.8"), QStringLiteral("--mac"), QStringLiteral("0004A3010203")});
+    // An address of its own: the probe below needs port 80 of it free, and simulators of
+    // other tests take port 80 of theirs.
+    GatewaySim sim({QStringLiteral("--firmware"), QStringLiteral("8.8"), QStringLiteral("--mac"), QStringLiteral("0004A3010203")},
+                   QStringLiteral("127.0.0.85"));
     QVERIFY2(sim.start(), qPrintable(sim.error()));
     const GatewayTarget gateway = targetOf(sim.hostWithPort());
     const QString params = PostDevicePath(gateway, QStringLiteral("/params.json"), QString(), true);
@@ -549,7 +552,7 @@ void TestGatewayClient::statusHelpers()
     QVERIFY(shownMessages().isEmpty());
 
     // ProbeDevicePath goes to the host without port: the simulator's port is not reached
-    // (nothing listens on port 80 of 127.0.0.2).
+    // (nothing listens on port 80 of 127.0.0.85).
     QVERIFY(!ProbeDevicePath(gateway, QStringLiteral("control")));
 }
 

@@ -413,10 +413,11 @@ void TestSetupWindow::newGatewayReadsSelectedStatus()
     GatewaySim first({QStringLiteral("--lines"), QStringLiteral("3"), QStringLiteral("--mac"), QStringLiteral("0004A3A1B2C3")});
     QVERIFY2(startSim(first), qPrintable(first.error()));
     QTRY_COMPARE(find<QLabel>("LB_MAC")->text(), QStringLiteral("00-04-A3-A1-B2-C3"));
-    // On a LAN every gateway listens on the same HTTP port.
+    // On a LAN every gateway listens on the same HTTP port. Addresses of this test's own,
+    // as a simulator given its port also takes port 80 where it can.
     GatewaySim second({QStringLiteral("--http-port"), QString::number(first.httpPort()), QStringLiteral("--mac"),
                        QStringLiteral("0004A3FFEEDD"), QStringLiteral("--firmware"), QStringLiteral("7.7")},
-                      QStringLiteral("127.0.0.3"), first.udpPort());
+                      QStringLiteral("127.0.0.91"), first.udpPort());
     QVERIFY2(second.start(), qPrintable(second.error()));
     m_events->sendHello(second.address());
     QTRY_VERIFY(DeviceListModel::instance().contains(second.address()));
@@ -433,7 +434,7 @@ void TestSetupWindow::newGatewayReadsSelectedStatus()
     // starts no status read.
     GatewaySim third({QStringLiteral("--http-port"), QString::number(first.httpPort()), QStringLiteral("--mac"),
                       QStringLiteral("0004A3CCCCCC")},
-                     QStringLiteral("127.0.0.4"), first.udpPort());
+                     QStringLiteral("127.0.0.92"), first.udpPort());
     QVERIFY2(third.start(), qPrintable(third.error()));
     auto statusReads = [](const GatewaySim &sim) {
         int n = 0;
