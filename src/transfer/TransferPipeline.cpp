@@ -124,8 +124,12 @@ TransferPipeline::Outcome TransferPipeline::start(TransferRequest req)
             QCoreApplication::processEvents();
             QThread::msleep(10);
         }
-        if (!now.isEmpty())
+        // The content is made for the master: actuators behind the extender that was
+        // selected are routed through it from now on.
+        if (!now.isEmpty()) {
             req.gateway.entry = now;
+            req.settings.selectedDevice = now;
+        }
     }
     const QString host = req.gateway.host();
     // 5. The firmware gate.

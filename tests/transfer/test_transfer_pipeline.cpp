@@ -378,6 +378,33 @@ private slots:
         req.settings.extenderIP[0] = sim.hostWithPort();
         req.settings.extenderIP[3] = QStringLiteral("127.0.0.77");
         req.gateway.entry = QStringLiteral("127.0.0.77");
+        req.settings.selectedDevice = req.gateway.entry; // as the window's request has it
+        // An actuator behind the extender that was selected: once the master is the
+        // gateway, its commands are routed through the extender.
+        Configuration cfg;
+        Model::BuildSampleConfiguration(cfg);
+        TTreeDataAktor zone;
+        zone.SwitchType = ActSwitch::Zone;
+        zone.Index = 9000;
+        zone.Name = QStringLiteral("Garten");
+        TTreeDataAktor lamp;
+        lamp.Protocol = ActProto::FS20;
+        lamp.SwitchType = ActSwitch::Switch;
+        lamp.DeviceId = 0x1234;
+        lamp.Index = 9001;
+        lamp.Name = QStringLiteral("Laterne");
+        lamp.Extender = 3;
+        cfg.actuators.appendChild(zone)->appendChild(lamp);
+        TTreeData scene;
+        scene.kind = nkManual;
+        scene.active = true;
+        scene.sceneNumber = 250;
+        TTreeData on;
+        on.kind = nkActuatorCommand;
+        on.target = 9001;
+        on.command = 1;
+        cfg.scenes.appendChild(scene)->appendChild(on);
+        req.cfg = &cfg;
         const Run r = run(req);
         QCOMPARE(r.selectedWith, sim.hostWithPort());
         QVERIFY(r.finished);
@@ -393,6 +420,9 @@ private slots:
         QCOMPARE(http.at(1).value(QStringLiteral("path")).toString(), QStringLiteral("/mpfsupload"));
         QVERIFY(http.at(1).value(QStringLiteral("upload")).toObject().value(QStringLiteral("accepted")).toBool());
         QVERIFY(r.messages.value(0).endsWith(QStringLiteral("[") + sim.hostWithPort() + QStringLiteral("]")));
+        const QByteArray program = fileBytes(sim.filesDir() + QStringLiteral("/scenes.inc"));
+        QVERIFY(program.contains("scn,man,250\r\ntf,a,ext,127.0.0.77,typ,fs,did,1234,acmd,1,del,0,seq,3\r\n\r\n"));
+        QVERIFY(fileBytes(sim.filesDir() + QStringLiteral("/config.xml")).contains("<param>cmd=ext,127.0.0.77,on,"));
     }
 
     void serviceCheckInTheServiceNetwork_data()

@@ -117,6 +117,11 @@ void RunTransfer(const TransferShell &shell)
                                                AppPaths::settingsFolder(), AppPaths::programFolder(),
                                                g_setup ? g_setup() : TransferSetupValues{});
     req.pages = &pages();
+    // The lists are stored only when the program closes; the push carries what they show.
+    if (shell.mode433 >= 0)
+        req.settings.mode433 = shell.mode433;
+    if (shell.mode868 >= 0)
+        req.settings.mode868 = shell.mode868;
 
     // What the transfer changes against the last one to this gateway, before anything is done.
     if (req.gateway.selected() && !req.gateway.isCloud() && !TransferPipelineInstance().running()

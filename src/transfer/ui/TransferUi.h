@@ -28,6 +28,10 @@ struct TransferShell
     QPushButton *browserButton = nullptr;
     std::function<bool()> save;          // MI_SaveClick: saves a changed configuration
     std::function<void(const QString &)> status; // the status bar (history notices)
+    // The item indexes of the main window's receiver mode lists (cb_mode433, cb_mode868);
+    // -1: the values stored in the settings file.
+    int mode433 = -1;
+    int mode868 = -1;
 };
 
 // BT_UpdateClick.
