@@ -18,6 +18,10 @@ class TForm24;
 void SetTransferSetupProvider(std::function<TransferSetupValues()> provider);
 // The cloud path shows the gateway's MAC and dynamic-DNS name in the setup window.
 void SetTransferMacSink(std::function<void(const QString &mac, const QString &dnsLabel)> sink);
+// Selects a device-list entry as the user's choice does (the setup window's selection
+// handling: the entry is stored and the gateway asked for its values); the transfer's
+// switch to the master gateway goes through it.
+void SetTransferEntrySelector(std::function<void(const QString &entry)> selector);
 
 // What the transfer needs of the window that starts it (the main window).
 struct TransferShell
