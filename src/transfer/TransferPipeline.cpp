@@ -83,16 +83,21 @@ TransferRequest Transfer::BuildTransferRequest(const IniFile &ini, const Credent
     req.gateway = gateway;
     req.settings.selectedDevice = gateway.entry;
     req.settings.httpPort = gateway.access.port;
-    req.settings.firmwareShown = setup.firmwareShown;
-    if (!setup.dynDnsAddress.isEmpty())
-        req.settings.dynDnsAddress = setup.dynDnsAddress;
-    req.macLabel = setup.macLabel;
-    req.wlanSelected = setup.wlanKnown ? setup.wlanSelected : req.settings.ssid;
+    Transfer::ApplySetupValues(req, setup);
     req.serviceNetwork = ini.readString(Transfer::kConfigSection, Transfer::kServiceNetworkKey);
     req.cloudBaseUrl = ini.readString(Transfer::kCloudSection, Transfer::kCloudBaseKey).trimmed();
     req.baseFolder = baseFolder;
     req.programFolder = programFolder;
     return req;
+}
+
+void Transfer::ApplySetupValues(TransferRequest &req, const TransferSetupValues &setup)
+{
+    req.settings.firmwareShown = setup.firmwareShown;
+    if (!setup.dynDnsAddress.isEmpty())
+        req.settings.dynDnsAddress = setup.dynDnsAddress;
+    req.macLabel = setup.macLabel;
+    req.wlanSelected = setup.wlanKnown ? setup.wlanSelected : req.settings.ssid;
 }
 
 TransferPipeline::Outcome TransferPipeline::start(TransferRequest req)
@@ -124,8 +129,14 @@ TransferPipeline::Outcome TransferPipeline::start(TransferRequest req)
             QCoreApplication::processEvents();
             QThread::msleep(10);
         }
-        if (!now.isEmpty())
+        // The content is made for the master: actuators behind the extender that was
+        // selected are routed through it from now on.
+        if (!now.isEmpty()) {
             req.gateway.entry = now;
+            req.settings.selectedDevice = now;
+        }
+        if (m_hooks.setupValues)
+            Transfer::ApplySetupValues(req, m_hooks.setupValues());
     }
     const QString host = req.gateway.host();
     // 5. The firmware gate.

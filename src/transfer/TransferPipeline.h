@@ -57,6 +57,8 @@ namespace Transfer {
 TransferRequest BuildTransferRequest(const IniFile &ini, const CredentialStore &store, Configuration &cfg,
                                      const GatewayTarget &gateway, const QString &baseFolder,
                                      const QString &programFolder, const TransferSetupValues &setup);
+// The setup window's values in a request (the stored network name when the window has none).
+void ApplySetupValues(TransferRequest &req, const TransferSetupValues &setup);
 } // namespace Transfer
 
 // What the pipeline asks the windows to do. Its messages go through the message seam.
@@ -67,6 +69,9 @@ struct TransferHooks
     // Master switch: select the first device-list entry containing the text and run the
     // selection handling; returns the new list text (empty: no such entry).
     std::function<QString(const QString &contains)> selectEntryContaining;
+    // The setup window's values as they are now: read again once the master is selected
+    // (its MAC and firmware version replace those of the extender).
+    std::function<TransferSetupValues()> setupValues;
     // "Übertragen" and "Browser" enabled or disabled.
     std::function<void(bool transferEnabled, bool browserEnabled)> buttons;
 };

@@ -121,10 +121,12 @@ private:
         return req;
     }
 
-    Run run(TransferRequest req, const std::function<void(TransferPipeline &)> &during = {})
+    Run run(TransferRequest req, const std::function<void(TransferPipeline &)> &during = {},
+            const std::function<TransferSetupValues()> &setupValues = {})
     {
         Run out;
         TransferHooks hooks;
+        hooks.setupValues = setupValues;
         hooks.selectEntryContaining = [&out](const QString &text) {
             out.selectedWith = text;
             return text.section(QLatin1Char(':'), 0, 0);
@@ -378,6 +380,33 @@ private slots:
         req.settings.extenderIP[0] = sim.hostWithPort();
         req.settings.extenderIP[3] = QStringLiteral("127.0.0.77");
         req.gateway.entry = QStringLiteral("127.0.0.77");
+        req.settings.selectedDevice = req.gateway.entry; // as the window's request has it
+        // An actuator behind the extender that was selected: once the master is the
+        // gateway, its commands are routed through the extender.
+        Configuration cfg;
+        Model::BuildSampleConfiguration(cfg);
+        TTreeDataAktor zone;
+        zone.SwitchType = ActSwitch::Zone;
+        zone.Index = 9000;
+        zone.Name = QStringLiteral("Garten");
+        TTreeDataAktor lamp;
+        lamp.Protocol = ActProto::FS20;
+        lamp.SwitchType = ActSwitch::Switch;
+        lamp.DeviceId = 0x1234;
+        lamp.Index = 9001;
+        lamp.Name = QStringLiteral("Laterne");
+        lamp.Extender = 3;
+        cfg.actuators.appendChild(zone)->appendChild(lamp);
+        TTreeData scene;
+        scene.kind = nkManual;
+        scene.active = true;
+        scene.sceneNumber = 250;
+        TTreeData on;
+        on.kind = nkActuatorCommand;
+        on.target = 9001;
+        on.command = 1;
+        cfg.scenes.appendChild(scene)->appendChild(on);
+        req.cfg = &cfg;
         const Run r = run(req);
         QCOMPARE(r.selectedWith, sim.hostWithPort());
         QVERIFY(r.finished);
@@ -393,6 +422,54 @@ private slots:
         QCOMPARE(http.at(1).value(QStringLiteral("path")).toString(), QStringLiteral("/mpfsupload"));
         QVERIFY(http.at(1).value(QStringLiteral("upload")).toObject().value(QStringLiteral("accepted")).toBool());
         QVERIFY(r.messages.value(0).endsWith(QStringLiteral("[") + sim.hostWithPort() + QStringLiteral("]")));
+        const QByteArray program = fileBytes(sim.filesDir() + QStringLiteral("/scenes.inc"));
+        QVERIFY(program.contains("scn,man,250\r\ntf,a,ext,127.0.0.77,typ,fs,did,1234,acmd,1,del,0,seq,3\r\n\r\n"));
+        QVERIFY(fileBytes(sim.filesDir() + QStringLiteral("/config.xml")).contains("<param>cmd=ext,127.0.0.77,on,"));
+    }
+
+    void masterSwitchTakesTheMastersSetupValues_data()
+    {
+        QTest::addColumn<QString>("masterFirmware");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("master on 8.7") << QStringLiteral("8.7") << true;
+        QTest::newRow("master on 8.8") << QStringLiteral("8.8") << false;
+    }
+    void masterSwitchTakesTheMastersSetupValues()
+    {
+        // The setup window shows the extender's values until the master is selected; the
+        // firmware gate and the worker see the master's.
+        QFETCH(QString, masterFirmware);
+        QFETCH(bool, refused);
+        GatewaySim sim;
+        QVERIFY2(sim.start(), qPrintable(sim.error()));
+        FakeCloud cloud;
+        QVERIFY2(cloud.start(), qPrintable(cloud.error()));
+        TransferRequest req = request(&sim);
+        req.cloudBaseUrl = cloud.baseUrl();
+        req.settings.extenderIP[0] = sim.hostWithPort();
+        req.settings.extenderIP[3] = QStringLiteral("127.0.0.77");
+        req.gateway.entry = QStringLiteral("127.0.0.77");
+        req.settings.firmwareShown = QStringLiteral("8.8");
+        req.macLabel = QStringLiteral("00-04-A3-00-00-77");
+        const Run r = run(req, {}, [&] {
+            TransferSetupValues v;
+            v.firmwareShown = masterFirmware;
+            v.macLabel = QStringLiteral("00-04-A3-00-00-02");
+            return v;
+        });
+        QCOMPARE(r.selectedWith, sim.hostWithPort());
+        if (refused) {
+            QCOMPARE(r.outcome, TransferPipeline::Outcome::FirmwareMismatch);
+            QCOMPARE(r.messages, QStringList{QStringLiteral("Bitte führen Sie ein Firmware-Update des Domoras durch!")});
+            QVERIFY(sim.records(QStringLiteral("http")).isEmpty());
+            return;
+        }
+        QCOMPARE(r.outcome, TransferPipeline::Outcome::Started);
+        QVERIFY(r.finished);
+        // The cloud copy cleared is the master's.
+        const QList<FakeCloudRequest> got = cloud.requests();
+        QVERIFY(!got.isEmpty());
+        QCOMPARE(got[0].body, QByteArray("login=&mac=0004a3000002&delete=1"));
     }
 
     void serviceCheckInTheServiceNetwork_data()

@@ -40,6 +40,7 @@ void WireSetupWindow(TForm1 &form, Configuration &cfg, EventChannel &events, TFo
         return v;
     });
     SetTransferMacSink([&setup](const QString &mac, const QString &dns) { setup.setMacAndDns(mac, dns); });
+    SetTransferEntrySelector([&events](const QString &entry) { events.selectEntry(entry); });
     Link::linkHooks().searchAndShowSetup = [&events, &setup] {
         events.startSearch();
         setup.exec();

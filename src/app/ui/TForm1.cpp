@@ -1042,6 +1042,8 @@ void TForm1::BT_UpdateClick()
     shell.browserButton = browserButton();
     shell.save = [this] { return MI_SaveClick(); };
     shell.status = [this](const QString &text) { setStatusText(text); };
+    shell.mode433 = m_triggers->mode433();
+    shell.mode868 = m_triggers->mode868();
     RunTransfer(shell);
 }
 

@@ -22,6 +22,7 @@
 namespace {
 std::function<TransferSetupValues()> g_setup;
 std::function<void(const QString &, const QString &)> g_macSink;
+std::function<void(const QString &)> g_selectEntry;
 TransferShell g_shell;
 QPointer<QWidget> g_main;
 
@@ -49,12 +50,17 @@ TransferHooks pipelineHooks()
         DeviceListModel &list = DeviceListModel::instance();
         for (int row = 0; row < list.entries().size(); ++row) {
             if (list.entries()[row].text.contains(text)) {
-                list.select(row);
-                return list.entries()[row].text;
+                const QString entry = list.entries()[row].text;
+                if (g_selectEntry)
+                    g_selectEntry(entry);
+                else
+                    list.select(row);
+                return entry;
             }
         }
         return QString();
     };
+    h.setupValues = [] { return g_setup ? g_setup() : TransferSetupValues{}; };
     h.buttons = setButtons;
     return h;
 }
@@ -62,6 +68,7 @@ TransferHooks pipelineHooks()
 
 void SetTransferSetupProvider(std::function<TransferSetupValues()> provider) { g_setup = std::move(provider); }
 void SetTransferMacSink(std::function<void(const QString &, const QString &)> sink) { g_macSink = std::move(sink); }
+void SetTransferEntrySelector(std::function<void(const QString &)> selector) { g_selectEntry = std::move(selector); }
 
 TransferPipeline &TransferPipelineInstance()
 {
@@ -117,6 +124,11 @@ void RunTransfer(const TransferShell &shell)
                                                AppPaths::settingsFolder(), AppPaths::programFolder(),
                                                g_setup ? g_setup() : TransferSetupValues{});
     req.pages = &pages();
+    // The lists are stored only when the program closes; the push carries what they show.
+    if (shell.mode433 >= 0)
+        req.settings.mode433 = shell.mode433;
+    if (shell.mode868 >= 0)
+        req.settings.mode868 = shell.mode868;
 
     // What the transfer changes against the last one to this gateway, before anything is done.
     if (req.gateway.selected() && !req.gateway.isCloud() && !TransferPipelineInstance().running()

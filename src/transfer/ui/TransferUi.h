@@ -18,6 +18,10 @@ class TForm24;
 void SetTransferSetupProvider(std::function<TransferSetupValues()> provider);
 // The cloud path shows the gateway's MAC and dynamic-DNS name in the setup window.
 void SetTransferMacSink(std::function<void(const QString &mac, const QString &dnsLabel)> sink);
+// Selects a device-list entry as the user's choice does (the setup window's selection
+// handling: the entry is stored and the gateway asked for its values); the transfer's
+// switch to the master gateway goes through it.
+void SetTransferEntrySelector(std::function<void(const QString &entry)> selector);
 
 // What the transfer needs of the window that starts it (the main window).
 struct TransferShell
@@ -28,6 +32,10 @@ struct TransferShell
     QPushButton *browserButton = nullptr;
     std::function<bool()> save;          // MI_SaveClick: saves a changed configuration
     std::function<void(const QString &)> status; // the status bar (history notices)
+    // The item indexes of the main window's receiver mode lists (cb_mode433, cb_mode868);
+    // -1: the values stored in the settings file.
+    int mode433 = -1;
+    int mode868 = -1;
 };
 
 // BT_UpdateClick.

@@ -1,17 +1,26 @@
 #include "app/ui/SetupWiring.h"
+#include "GatewaySim.h"
 #include "actuators/ui/TForm9.h"
 #include "app/ui/TForm1.h"
 #include "app/CommandLine.h"
 #include "base/AppPaths.h"
+#include "base/IniFile.h"
 #include "base/Messages.h"
+#include "link/AccessData.h"
 #include "link/DeviceList.h"
 #include "link/EventChannel.h"
 #include "link/LinkHooks.h"
 #include "link/ui/TForm14.h"
 #include "model/ActuatorOps.h"
 #include "model/Configuration.h"
+#include "model/DemoSample.h"
+#include "transfer/TransferPipeline.h"
+#include "transfer/ui/TransferUi.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTcpServer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -130,6 +139,67 @@ private slots:
         QCOMPARE(Messages::pendingAnswers(), 0);
         QVERIFY(!Messages::history().isEmpty());
         QCOMPARE(cfg.actuators.childCount(), fresh);
+    }
+
+    void transferFromAnExtenderSelectsTheMaster()
+    {
+        // Master and extender answer on the same ports at their own addresses, with their
+        // own MACs.
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+        const QString port = QString::number(probe.serverPort());
+        probe.close();
+        // The replies end after the MAC and firmware lines (no port line), so the access
+        // data keep the test's port.
+        GatewaySim master({QStringLiteral("--http-port"), port, QStringLiteral("--lines"), QStringLiteral("3"),
+                           QStringLiteral("--mac"), QStringLiteral("0004A3000002")});
+        QVERIFY2(master.start(), qPrintable(master.error()));
+        GatewaySim extender({QStringLiteral("--http-port"), port, QStringLiteral("--lines"), QStringLiteral("3"),
+                             QStringLiteral("--mac"), QStringLiteral("0004A3000003")},
+                            QStringLiteral("127.0.0.3"), master.udpPort());
+        QVERIFY2(extender.start(), qPrintable(extender.error()));
+        IniFile ini = IniFile::harbix();
+        ini.writeString(QStringLiteral("Wifi"), QStringLiteral("Master IP"), master.address());
+        ini.writeString(QStringLiteral("Wifi"), QStringLiteral("Extender IP 1"), extender.address());
+
+        Configuration cfg;
+        TForm1 form(cfg);
+        form.startUp(CommandLine({QStringLiteral("harbix")}));
+        Model::BuildSampleConfiguration(cfg);
+        form.configurationReplaced();
+        DeviceListModel &list = DeviceListModel::instance();
+        list.clear();
+        list.add(master.address(), true);
+        list.add(extender.address(), true);
+        CurrentAccess::set(AccessData{QString(), QString(), port});
+        EventChannel events(list);
+        QVERIFY(events.open(master.udpPort(), false));
+        TForm14 setup(&events, list, &form);
+        WireSetupWindow(form, cfg, events, setup);
+        events.selectEntry(extender.address());
+        QTRY_COMPARE(setup.macLabel(), QStringLiteral("00-04-A3-00-00-03"));
+
+        // Every message box of the transfer is closed.
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                d->accept();
+        });
+        closer.start(20);
+        QSignalSpy done(&TransferPipelineInstance(), &TransferPipeline::finished);
+        QTest::mouseClick(form.transferButton(), Qt::LeftButton);
+        QVERIFY(done.wait(30000));
+        // The master was selected as a choice in the list is: stored as the last device and
+        // asked for its values, so the setup window shows it.
+        QCOMPARE(list.currentText(), master.address());
+        QCOMPARE(IniFile::harbix().readString(QStringLiteral("Wifi"), QStringLiteral("Last Device")), master.address());
+        QCOMPARE(setup.macLabel(), QStringLiteral("00-04-A3-00-00-02"));
+        QVERIFY(master.waitForRecord([](const QJsonObject &r) { return r.value(QStringLiteral("path")).toString() == QLatin1String("/mpfsupload"); })
+                    .value(QStringLiteral("upload")).toObject().value(QStringLiteral("accepted")).toBool());
+        for (const QJsonObject &r : extender.records(QStringLiteral("http")))
+            QVERIFY(r.value(QStringLiteral("path")).toString() != QLatin1String("/mpfsupload"));
+        cfg.clearChanged();
+        list.clear();
     }
 };
 

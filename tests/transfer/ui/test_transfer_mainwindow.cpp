@@ -18,6 +18,7 @@
 #include "transfer/ui/TransferUi.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -67,6 +68,17 @@ private slots:
         CurrentAccess::set(AccessData{QString(), QString(), QString::number(sim.httpPort())});
         DeviceListModel::instance().setEditText(sim.address());
         m_boxes.clear();
+        // The receiver modes chosen in this session (each switched on the gateway at once)
+        // are what the settings push carries, not those stored at the last close.
+        auto *mode433 = main.findChild<QComboBox *>(QStringLiteral("cb_mode433"));
+        auto *mode868 = main.findChild<QComboBox *>(QStringLiteral("cb_mode868"));
+        QVERIFY(mode433 && mode868);
+        QCOMPARE(mode433->currentIndex(), 0);
+        QCOMPARE(mode868->currentIndex(), 0);
+        mode433->setCurrentIndex(1);
+        emit mode433->activated(1);
+        mode868->setCurrentIndex(1);
+        emit mode868->activated(1);
 
         QSignalSpy done(&TransferPipelineInstance(), &TransferPipeline::finished);
         QTest::mouseClick(main.transferButton(), Qt::LeftButton);
@@ -80,6 +92,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!m_boxes.isEmpty(), 5000);
         QVERIFY2(m_boxes.first().startsWith(QStringLiteral("Die Daten wurden erfolgreich übertragen!")), qPrintable(m_boxes.first()));
         QVERIFY(sim.waitForRecord([](const QJsonObject &r) { return r.value(QStringLiteral("path")).toString() == QLatin1String("/mpfsupload"); }).value(QStringLiteral("upload")).toObject().value(QStringLiteral("accepted")).toBool());
+        QString push;
+        for (const QJsonObject &r : sim.records(QStringLiteral("http")))
+            if (r.value(QStringLiteral("body")).toString().startsWith(QLatin1String("mylat=")))
+                push = r.value(QStringLiteral("body")).toString();
+        QVERIFY2(push.contains(QLatin1String("&mode433=1&mode868=1&")), qPrintable(push));
         cfg.clearChanged();
     }
 
