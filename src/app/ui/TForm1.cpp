@@ -860,6 +860,8 @@ void TForm1::bringBack()
 
 bool TForm1::querySaveChanges()
 {
+    // A description still being typed belongs to the configuration that is asked about.
+    m_tree->endDescriptionEdit();
     if (!m_cfg.isChanged())
         return true;
     switch (Base::AskYesNoCancel(kNeedSave)) {
@@ -980,6 +982,8 @@ bool TForm1::saveTo(const QString &path)
 
 bool TForm1::MI_SaveClick()
 {
+    // The shortcut leaves the focus in a running description edit: what was typed is saved.
+    m_tree->endDescriptionEdit();
     if (m_cfg.fileName.isEmpty())
         return MI_SaveAsClick();
     if (!m_cfg.fileName.endsWith(QLatin1String(".hbc"))) {
@@ -992,6 +996,7 @@ bool TForm1::MI_SaveClick()
 
 bool TForm1::MI_SaveAsClick()
 {
+    m_tree->endDescriptionEdit();
     const QString filter = QStringLiteral("Harbix ") + Translate(QStringLiteral("Konfiguration")) + QStringLiteral(" (*.hbc *.HBC)");
     QString file = chooseFile(true, filter, m_cfg.fileName);
     if (file.isEmpty())

@@ -142,6 +142,8 @@ QString differentRecords(const Configuration &a, const Configuration &b)
     return d;
 }
 
+const QString kNeedSaveText = QStringLiteral("Die Konfiguration hat sich geändert. Möchten Sie speichern?");
+
 QString uniqueName() { return QStringLiteral("hxmain-") + QUuid::createUuid().toString(QUuid::Id128).left(12); }
 }
 
@@ -695,6 +697,57 @@ private slots:
         QCOMPARE(s.windowState(), 0);
     }
 
+    // A description still being typed in the tree when the user saves, closes or starts
+    // anew is part of the configuration: it is saved, or the save question is asked.
+    void typedDescriptionIsKept_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Ctrl+S in the description") << QStringLiteral("save key");
+        QTest::newRow("Speichern unter") << QStringLiteral("save as");
+        QTest::newRow("closing") << QStringLiteral("close");
+        QTest::newRow("Neu") << QStringLiteral("neu");
+    }
+    void typedDescriptionIsKept()
+    {
+        QFETCH(QString, command);
+        makeForm();
+        form().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form()));
+        const QString path = QDir(m_settings.path()).filePath(QStringLiteral("Beschreibung.hbc"));
+        QFile::remove(path);
+        form().setFileChooser([&](bool save, const QString &, const QString &) { return save ? path : QString(); });
+        SceneNode *scene = cfg().scenes.child(0);
+        form().tree()->setFocusedNode(scene);
+        form().tree()->startDescriptionEdit(scene);
+        auto *editor = form().tree()->findChild<QLineEdit *>(QStringLiteral("ED_Description"));
+        QVERIFY(editor);
+        editor->setFocus();
+        QTest::keyClicks(editor, "Wohnzimmer");
+        QVERIFY(!cfg().isChanged());
+
+        if (command.startsWith(QLatin1String("save"))) {
+            if (command == QLatin1String("save key"))
+                QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+            else
+                QVERIFY(form().MI_SaveAsClick());
+            QVERIFY(QFileInfo(path).isFile());
+            Configuration saved;
+            QVERIFY(LoadConfiguration(path, saved).ok);
+            QCOMPARE(saved.scenes.child(0)->data.text, QStringLiteral("Wohnzimmer"));
+            QVERIFY(!cfg().isChanged());
+            QVERIFY(asked().isEmpty());
+        } else {
+            answer(Messages::Answer::Cancel);
+            if (command == QLatin1String("close"))
+                QVERIFY(!form().close());
+            else
+                form().MI_NeuClick();
+            QCOMPARE(asked(), QStringList{kNeedSaveText});
+            QCOMPARE(cfg().scenes.child(0)->data.text, QStringLiteral("Wohnzimmer"));
+            QVERIFY(cfg().isChanged());
+        }
+    }
+
     void geometryRestore_data()
     {
         QTest::addColumn<int>("x");
@@ -1075,21 +1128,49 @@ private slots:
                  (QStringList{"mi_Copy"}));
     }
 
+    void neuResetsTheHeaders_data()
+    {
+        QTest::addColumn<int>("triggerPage");
+        QTest::addColumn<int>("actionPage");
+        QTest::addColumn<bool>("focusAction");
+        QTest::addColumn<QString>("header0");
+        QTest::newRow("action focused") << 0 << 0 << true << QStringLiteral("Aktor");
+        QTest::newRow("time trigger and pause pages") << 1 << 1 << false << QStringLiteral("Uhrzeit");
+        QTest::newRow("sender and marker pages") << 3 << 2 << false << QStringLiteral("Sender ID");
+    }
     void neuResetsTheHeaders()
     {
+        QFETCH(int, triggerPage);
+        QFETCH(int, actionPage);
+        QFETCH(bool, focusAction);
+        QFETCH(QString, header0);
         makeForm();
         Model::BuildSampleConfiguration(cfg());
         form().configurationReplaced();
+        auto *triggers = form().findChild<QTabWidget *>(QStringLiteral("PC_Event"));
+        auto *actions = form().findChild<QTabWidget *>(QStringLiteral("PC_Actions"));
+        QVERIFY(triggers && actions);
+        triggers->setCurrentIndex(triggerPage);
+        actions->setCurrentIndex(actionPage);
         SceneNode *scene = cfg().scenes.child(0);
         QVERIFY(scene->childCount() > 0);
-        form().tree()->setFocusedNode(scene->child(0));
+        if (focusAction)
+            form().tree()->setFocusedNode(scene->child(0));
         const QAbstractItemModel *m = form().tree()->model();
-        QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Aktor"));
-        QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Befehl"));
+        QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), header0);
         cfg().clearChanged();
         form().MI_NeuClick();
         QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Szene"));
         QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Beschreibung"));
+        // The editors start over on their first pages, as the headers say.
+        QCOMPARE(triggers->tabText(triggers->currentIndex()), QStringLiteral("Manuelle Szene"));
+        QCOMPARE(actions->tabText(actions->currentIndex()), QStringLiteral("Aktoren"));
+        QCOMPARE(form().tree()->focusedNode(), nullptr);
+        // "Hinzufügen" then adds a manual scene, the next after scene 1.
+        form().triggerEditor()->addButton()->click();
+        QCOMPARE(cfg().scenes.childCount(), 2);
+        QCOMPARE(int(cfg().scenes.child(1)->data.kind), int(nkManual));
+        QCOMPARE(int(cfg().scenes.child(1)->data.sceneNumber), 2);
     }
 
     void languageSwitchKeepsSplitAndColumns()
