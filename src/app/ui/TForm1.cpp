@@ -1121,7 +1121,7 @@ void TForm1::MI_PrintClick()
     printTree(printer);
 }
 
-void TForm1::printTree(QPrinter &printer)
+bool TForm1::printTree(QPrinter &printer)
 {
     // The whole tree, expanded, with its header, page by page.
     const SceneTreeModel *model = m_tree->sceneModel();
@@ -1129,7 +1129,14 @@ void TForm1::printTree(QPrinter &printer)
     o.header0 = model->headerData(0, Qt::Horizontal).toString();
     o.header1 = model->headerData(1, Qt::Horizontal).toString();
     o.fontFamily = UiFontFamily();
-    Editor::PrintSceneTree(printer, m_cfg, o);
+    if (Editor::PrintSceneTree(printer, m_cfg, o))
+        return true;
+    // Printed into a file that cannot be written: no page came out, and the user is told.
+    if (!printer.outputFileName().isEmpty())
+        showTranslated(Translate(QStringLiteral("Die Datei konnte nicht geschrieben werden:")) + QLatin1Char(' ')
+                           + QDir::toNativeSeparators(printer.outputFileName()),
+                       Messages::Kind::Critical);
+    return false;
 }
 
 void TForm1::MI_ChooseBackgroundClick()

@@ -1226,12 +1226,31 @@ private slots:
         QPrinter printer{static_cast<QPrinter::PrinterMode>(mode)};
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath("tree.pdf"));
-        form().printTree(printer);
+        QVERIFY(form().printTree(printer));
         QString error;
         const QList<PrintedPage> pages = ReadPrintedPages(dir.filePath("tree.pdf"), &error);
         QVERIFY2(!pages.isEmpty(), qPrintable(error));
         const QString failed = CheckPrintedTree(pages, QStringLiteral("Szene Beschreibung"), ExpectedTreeRows(cfg()), minPages);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    }
+
+    // Printing into a file that cannot be written gives no page: the user is told so.
+    void printFailureIsReported()
+    {
+        makeForm();
+        Model::BuildSampleConfiguration(cfg());
+        form().configurationReplaced();
+        const QString file = QDir(m_settings.path()).filePath(QStringLiteral("kein Ordner/Szenen.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        answer(Messages::Answer::Ok);
+        QVERIFY(!form().printTree(printer));
+        QVERIFY(!QFileInfo::exists(file));
+        QCOMPARE(Messages::history().size(), 1);
+        QCOMPARE(Messages::history().last().text,
+                 QStringLiteral("Die Datei konnte nicht geschrieben werden: ") + QDir::toNativeSeparators(file));
+        QCOMPARE(int(Messages::history().last().kind), int(Messages::Kind::Critical));
     }
 
     void markerWindowDocksAndWritesCondition()
