@@ -733,17 +733,20 @@ void TForm1::startUp(const CommandLine &commandLine)
     }
 
     MI_NeuClick();
-    // A zone file that cannot be read says so (the manager shows the reason).
-    if (!zoneFile.isEmpty() && m_form9->importZoneFile(zoneFile)) {
-        m_ctx->actuatorRegistryChanged();
-        m_actions->rebuildActuatorList();
-        m_cfg.MarkChanged();
-    }
-
     if (!toOpen.isEmpty() && QFileInfo(toOpen).isFile()) {
         LoadOptions opts;
         opts.silent = true;
         loadWhole(toOpen, opts);
+    }
+
+    // The zone joins the configuration that is shown (imported before the last file was
+    // opened, it would be replaced by it unseen). A zone file that cannot be read says so
+    // (the manager shows the reason).
+    if (!zoneFile.isEmpty() && m_form9->importZoneFile(zoneFile)) {
+        m_ctx->actuatorRegistryChanged();
+        m_actions->rebuildActuatorList();
+        m_triggers->rebuildChannelList();
+        m_cfg.MarkChanged();
     }
 
     if (commandLine.request()) {

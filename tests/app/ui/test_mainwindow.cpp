@@ -23,6 +23,7 @@
 #include "link/DeviceList.h"
 #include "link/EventChannel.h"
 #include "model/ConfigFile.h"
+#include "model/ZoneFile.h"
 #include "model/Configuration.h"
 #include "LargeFixture.h"
 #include "PrintedPages.h"
@@ -563,6 +564,41 @@ private slots:
         makeForm({QStringLiteral("harbix"), path + QStringLiteral("x")});
         QCOMPARE(cfg().scenes.childCount(), 1);
         QVERIFY(cfg().fileName.isEmpty());
+    }
+
+    // A zone file as the first argument is imported into the configuration that is shown:
+    // the new one, or the last one when that is opened at start.
+    void startWithZoneFile_data()
+    {
+        QTest::addColumn<bool>("withLastFile");
+        QTest::newRow("no last file") << false;
+        QTest::newRow("last file opened") << true;
+    }
+    void startWithZoneFile()
+    {
+        QFETCH(bool, withLastFile);
+        Configuration sample;
+        Model::BuildSampleConfiguration(sample);
+        const QString last = QDir(m_settings.path()).filePath(QStringLiteral("Zuletzt.hbc"));
+        QVERIFY(SaveConfiguration(last, sample));
+        const QString zone = QDir(m_settings.path()).filePath(QStringLiteral("Wohnzimmer.hbz"));
+        const ActuatorNode &exported = *sample.actuators.child(0);
+        QVERIFY(exported.childCount() > 0);
+        QVERIFY(Model::SaveZoneFile(zone, sample, exported));
+        if (withLastFile) {
+            IniFile ini = IniFile::harbix();
+            RecentFiles::add(ini, last);
+        }
+        makeForm({QStringLiteral("harbix"), zone});
+        const int before = withLastFile ? sample.actuators.childCount() : 1;
+        QCOMPARE(cfg().fileName, withLastFile ? last : QString());
+        QCOMPARE(cfg().actuators.childCount(), before + 1);
+        const ActuatorNode *imported = cfg().actuators.child(before);
+        QCOMPARE(imported->data.Name, exported.data.Name);
+        QCOMPARE(imported->childCount(), exported.childCount());
+        // Not saved yet: closing asks.
+        QVERIFY(cfg().isChanged());
+        QVERIFY(form().windowTitle().endsWith(QStringLiteral(" *")));
     }
 
     void translationRoundTrip()
