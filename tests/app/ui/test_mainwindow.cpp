@@ -1147,21 +1147,43 @@ private slots:
                 QTest::qWait(10);
             return shownItems;
         };
+        // Shown or not in the menu, Ctrl+Z and Ctrl+Y undo and redo while the tree has the focus.
+        const auto keysUndoAndRedo = [&](const char *when) {
+            // Back in the main window after the menu, as the user is (the offscreen
+            // platform leaves a closed popup the active window).
+            QApplication::setActiveWindow(&form());
+            QVERIFY2(QApplication::activeWindow() == &form(), when);
+            const int before = cfg().scenes.childCount();
+            QTest::mouseClick(form().triggerEditor()->addButton(), Qt::LeftButton);
+            tree->endDescriptionEdit();
+            QVERIFY2(cfg().scenes.childCount() == before + 1, when);
+            tree->setFocus();
+            QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
+            QVERIFY2(cfg().scenes.childCount() == before, when);
+            QTest::keyClick(tree, Qt::Key_Y, Qt::ControlModifier);
+            QVERIFY2(cfg().scenes.childCount() == before + 1, when);
+            QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
+            QVERIFY2(cfg().scenes.childCount() == before, when);
+        };
+        keysUndoAndRedo("before any menu");
         // From the tree (right click): no undo items.
         const QStringList fromTree = visibleItems([&] {
             QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(20, 10), tree->viewport()->mapToGlobal(QPoint(20, 10)));
             QCoreApplication::sendEvent(tree->viewport(), &e);
         });
         QCOMPARE(fromTree, (QStringList{"mi_Copy"}));
+        keysUndoAndRedo("after the tree's menu");
         // From the menu bar ("Bearbeiten"): with them.
         const QStringList fromBar = visibleItems([&] { menu->exec(form().mapToGlobal(QPoint(60, 20))); });
         QCOMPARE(fromBar, (QStringList{"mi_Undo", "mi_Redo", "mi_Copy"}));
+        keysUndoAndRedo("after the menu bar's menu");
         // And from the tree again.
         QCOMPARE(visibleItems([&] {
                      QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(20, 10), tree->viewport()->mapToGlobal(QPoint(20, 10)));
                      QCoreApplication::sendEvent(tree->viewport(), &e);
                  }),
                  (QStringList{"mi_Copy"}));
+        keysUndoAndRedo("after the tree's menu again");
     }
 
     void neuResetsTheHeaders_data()
