@@ -733,17 +733,20 @@ void TForm1::startUp(const CommandLine &commandLine)
     }
 
     MI_NeuClick();
-    // A zone file that cannot be read says so (the manager shows the reason).
-    if (!zoneFile.isEmpty() && m_form9->importZoneFile(zoneFile)) {
-        m_ctx->actuatorRegistryChanged();
-        m_actions->rebuildActuatorList();
-        m_cfg.MarkChanged();
-    }
-
     if (!toOpen.isEmpty() && QFileInfo(toOpen).isFile()) {
         LoadOptions opts;
         opts.silent = true;
         loadWhole(toOpen, opts);
+    }
+
+    // The zone joins the configuration that is shown (imported before the last file was
+    // opened, it would be replaced by it unseen). A zone file that cannot be read says so
+    // (the manager shows the reason).
+    if (!zoneFile.isEmpty() && m_form9->importZoneFile(zoneFile)) {
+        m_ctx->actuatorRegistryChanged();
+        m_actions->rebuildActuatorList();
+        m_triggers->rebuildChannelList();
+        m_cfg.MarkChanged();
     }
 
     if (commandLine.request()) {
@@ -860,6 +863,8 @@ void TForm1::bringBack()
 
 bool TForm1::querySaveChanges()
 {
+    // A description still being typed belongs to the configuration that is asked about.
+    m_tree->endDescriptionEdit();
     if (!m_cfg.isChanged())
         return true;
     switch (Base::AskYesNoCancel(kNeedSave)) {
@@ -980,6 +985,8 @@ bool TForm1::saveTo(const QString &path)
 
 bool TForm1::MI_SaveClick()
 {
+    // The shortcut leaves the focus in a running description edit: what was typed is saved.
+    m_tree->endDescriptionEdit();
     if (m_cfg.fileName.isEmpty())
         return MI_SaveAsClick();
     if (!m_cfg.fileName.endsWith(QLatin1String(".hbc"))) {
@@ -992,6 +999,7 @@ bool TForm1::MI_SaveClick()
 
 bool TForm1::MI_SaveAsClick()
 {
+    m_tree->endDescriptionEdit();
     const QString filter = QStringLiteral("Harbix ") + Translate(QStringLiteral("Konfiguration")) + QStringLiteral(" (*.hbc *.HBC)");
     QString file = chooseFile(true, filter, m_cfg.fileName);
     if (file.isEmpty())
@@ -1118,7 +1126,7 @@ void TForm1::MI_PrintClick()
     printTree(printer);
 }
 
-void TForm1::printTree(QPrinter &printer)
+bool TForm1::printTree(QPrinter &printer)
 {
     // The whole tree, expanded, with its header, page by page.
     const SceneTreeModel *model = m_tree->sceneModel();
@@ -1126,7 +1134,14 @@ void TForm1::printTree(QPrinter &printer)
     o.header0 = model->headerData(0, Qt::Horizontal).toString();
     o.header1 = model->headerData(1, Qt::Horizontal).toString();
     o.fontFamily = UiFontFamily();
-    Editor::PrintSceneTree(printer, m_cfg, o);
+    if (Editor::PrintSceneTree(printer, m_cfg, o))
+        return true;
+    // Printed into a file that cannot be written: no page came out, and the user is told.
+    if (!printer.outputFileName().isEmpty())
+        showTranslated(Translate(QStringLiteral("Die Datei konnte nicht geschrieben werden:")) + QLatin1Char(' ')
+                           + QDir::toNativeSeparators(printer.outputFileName()),
+                       Messages::Kind::Critical);
+    return false;
 }
 
 void TForm1::MI_ChooseBackgroundClick()

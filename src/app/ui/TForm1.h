@@ -118,7 +118,7 @@ public:
     QString browserUrl() const;
 
     // Renders the scene tree onto a printer (or any paint device of that size).
-    void printTree(QPrinter &printer);
+    bool printTree(QPrinter &printer);
 
 public slots:
     void MI_NeuClick();

@@ -11,6 +11,20 @@
 #include <QTimer>
 #include <QUrl>
 
+namespace {
+// The version file is one short line and the cloud page's answer is not read: an answer
+// that goes on beyond this is not kept in memory but ended.
+constexpr qint64 kMaxAnswer = 64 * 1024;
+
+void limitAnswer(QNetworkReply *reply)
+{
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > kMaxAnswer || total > kMaxAnswer)
+            reply->abort();
+    });
+}
+}
+
 int VersionNumber(const QString &text)
 {
     QString t = text.trimmed();
@@ -71,11 +85,12 @@ void UpdateNotice::start(const QString &cloudBase)
     req.setTransferTimeout(10000);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = m_net->get(req);
+    limitAnswer(reply);
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
         QString newest;
         if (reply->error() == QNetworkReply::NoError) {
-            const QByteArray body = reply->read(64 * 1024);
+            const QByteArray body = reply->read(kMaxAnswer);
             QSaveFile f(AppPaths::inSettings(QStringLiteral("version.txt")));
             if (f.open(QIODevice::WriteOnly)) {
                 f.write(body);
@@ -105,6 +120,7 @@ void UpdateNotice::fetchOfflinePage(const QString &newest)
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     req.setTransferTimeout(5000);
     QNetworkReply *reply = m_net->get(req);
+    limitAnswer(reply);
     // The answer and any failure are of no interest.
     connect(reply, &QNetworkReply::finished, this, [this, reply, newest] {
         reply->deleteLater();

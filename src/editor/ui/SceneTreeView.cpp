@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QToolTip>
@@ -765,6 +766,23 @@ void SceneTreeView::buildMenu()
     }
     connect(undoA, &QAction::triggered, &m_ctx, &EditingContext::undo);
     connect(redoA, &QAction::triggered, &m_ctx, &EditingContext::redo);
+    // A new point or an undo changes what the two items can do, also while the menu is closed.
+    connect(&m_ctx, &EditingContext::undoStateChanged, this, [undoA, redoA](bool canUndo, bool canRedo) {
+        undoA->setEnabled(canUndo);
+        redoA->setEnabled(canRedo);
+    });
+    m_undoKey = new QShortcut(undoA->shortcut(), this);
+    m_redoKey = new QShortcut(redoA->shortcut(), this);
+    for (QShortcut *key : {m_undoKey, m_redoKey})
+        key->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_undoKey, &QShortcut::activated, this, [this] {
+        if (m_ctx.canUndo())
+            m_ctx.undo();
+    });
+    connect(m_redoKey, &QShortcut::activated, this, [this] {
+        if (m_ctx.canRedo())
+            m_ctx.redo();
+    });
     connect(copyA, &QAction::triggered, this, &SceneTreeView::copyNodes);
     connect(pasteA, &QAction::triggered, this, &SceneTreeView::pasteNodes);
     connect(delA, &QAction::triggered, this, [this] {
@@ -791,6 +809,11 @@ void SceneTreeView::updateMenuState(bool fromMenuBar)
     m_menuFromBar = fromMenuBar;
     menuAction(QStringLiteral("mi_Undo"))->setVisible(fromMenuBar);
     menuAction(QStringLiteral("mi_Redo"))->setVisible(fromMenuBar);
+    // One of the two takes the key at a time: two active ones for a key would take none.
+    if (m_undoKey) {
+        m_undoKey->setEnabled(!fromMenuBar);
+        m_redoKey->setEnabled(!fromMenuBar);
+    }
     menuAction(QStringLiteral("mi_Undo"))->setEnabled(m_ctx.canUndo());
     menuAction(QStringLiteral("mi_Redo"))->setEnabled(m_ctx.canRedo());
     const TreeMenuState st = Editor::ComputeTreeMenuState(m_cfg, focusedNode(), selectedNodes());

@@ -15,6 +15,7 @@ class Configuration;
 class SceneTreeModel;
 class QMenu;
 class QAction;
+class QShortcut;
 
 class SceneTreeView : public QTreeView
 {
@@ -126,6 +127,10 @@ private:
     Configuration &m_cfg;
     SceneTreeModel *m_model = nullptr;
     QMenu *m_menu = nullptr;
+    // Ctrl+Z and Ctrl+Y while "Rückgängig" and "Wiederherstellen" are hidden from the menu
+    // (a hidden action takes no key).
+    QShortcut *m_undoKey = nullptr;
+    QShortcut *m_redoKey = nullptr;
     bool m_markSame = false;
     std::vector<SceneNode *> m_dragged;
     QPointer<QWidget> m_editor; // the open description editor

@@ -627,6 +627,7 @@ void TriggerEditor::loadTrigger(const TTreeData &d)
 
 void TriggerEditor::resetForNew()
 {
+    setCurrentIndex(PageButton);
     m_adjust->setValue(0);
     m_manuell->setChecked(true);
     m_hour->setValue(12);

@@ -23,6 +23,7 @@
 #include "link/DeviceList.h"
 #include "link/EventChannel.h"
 #include "model/ConfigFile.h"
+#include "model/ZoneFile.h"
 #include "model/Configuration.h"
 #include "LargeFixture.h"
 #include "PrintedPages.h"
@@ -141,6 +142,8 @@ QString differentRecords(const Configuration &a, const Configuration &b)
         d = QStringLiteral("configuration-wide values differ");
     return d;
 }
+
+const QString kNeedSaveText = QStringLiteral("Die Konfiguration hat sich geändert. Möchten Sie speichern?");
 
 QString uniqueName() { return QStringLiteral("hxmain-") + QUuid::createUuid().toString(QUuid::Id128).left(12); }
 }
@@ -563,6 +566,41 @@ private slots:
         QVERIFY(cfg().fileName.isEmpty());
     }
 
+    // A zone file as the first argument is imported into the configuration that is shown:
+    // the new one, or the last one when that is opened at start.
+    void startWithZoneFile_data()
+    {
+        QTest::addColumn<bool>("withLastFile");
+        QTest::newRow("no last file") << false;
+        QTest::newRow("last file opened") << true;
+    }
+    void startWithZoneFile()
+    {
+        QFETCH(bool, withLastFile);
+        Configuration sample;
+        Model::BuildSampleConfiguration(sample);
+        const QString last = QDir(m_settings.path()).filePath(QStringLiteral("Zuletzt.hbc"));
+        QVERIFY(SaveConfiguration(last, sample));
+        const QString zone = QDir(m_settings.path()).filePath(QStringLiteral("Wohnzimmer.hbz"));
+        const ActuatorNode &exported = *sample.actuators.child(0);
+        QVERIFY(exported.childCount() > 0);
+        QVERIFY(Model::SaveZoneFile(zone, sample, exported));
+        if (withLastFile) {
+            IniFile ini = IniFile::harbix();
+            RecentFiles::add(ini, last);
+        }
+        makeForm({QStringLiteral("harbix"), zone});
+        const int before = withLastFile ? sample.actuators.childCount() : 1;
+        QCOMPARE(cfg().fileName, withLastFile ? last : QString());
+        QCOMPARE(cfg().actuators.childCount(), before + 1);
+        const ActuatorNode *imported = cfg().actuators.child(before);
+        QCOMPARE(imported->data.Name, exported.data.Name);
+        QCOMPARE(imported->childCount(), exported.childCount());
+        // Not saved yet: closing asks.
+        QVERIFY(cfg().isChanged());
+        QVERIFY(form().windowTitle().endsWith(QStringLiteral(" *")));
+    }
+
     void translationRoundTrip()
     {
         makeForm();
@@ -693,6 +731,57 @@ private slots:
         QVERIFY(s.windowRect().has_value());
         QCOMPARE(s.windowRect()->width(), form().width());
         QCOMPARE(s.windowState(), 0);
+    }
+
+    // A description still being typed in the tree when the user saves, closes or starts
+    // anew is part of the configuration: it is saved, or the save question is asked.
+    void typedDescriptionIsKept_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Ctrl+S in the description") << QStringLiteral("save key");
+        QTest::newRow("Speichern unter") << QStringLiteral("save as");
+        QTest::newRow("closing") << QStringLiteral("close");
+        QTest::newRow("Neu") << QStringLiteral("neu");
+    }
+    void typedDescriptionIsKept()
+    {
+        QFETCH(QString, command);
+        makeForm();
+        form().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form()));
+        const QString path = QDir(m_settings.path()).filePath(QStringLiteral("Beschreibung.hbc"));
+        QFile::remove(path);
+        form().setFileChooser([&](bool save, const QString &, const QString &) { return save ? path : QString(); });
+        SceneNode *scene = cfg().scenes.child(0);
+        form().tree()->setFocusedNode(scene);
+        form().tree()->startDescriptionEdit(scene);
+        auto *editor = form().tree()->findChild<QLineEdit *>(QStringLiteral("ED_Description"));
+        QVERIFY(editor);
+        editor->setFocus();
+        QTest::keyClicks(editor, "Wohnzimmer");
+        QVERIFY(!cfg().isChanged());
+
+        if (command.startsWith(QLatin1String("save"))) {
+            if (command == QLatin1String("save key"))
+                QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+            else
+                QVERIFY(form().MI_SaveAsClick());
+            QVERIFY(QFileInfo(path).isFile());
+            Configuration saved;
+            QVERIFY(LoadConfiguration(path, saved).ok);
+            QCOMPARE(saved.scenes.child(0)->data.text, QStringLiteral("Wohnzimmer"));
+            QVERIFY(!cfg().isChanged());
+            QVERIFY(asked().isEmpty());
+        } else {
+            answer(Messages::Answer::Cancel);
+            if (command == QLatin1String("close"))
+                QVERIFY(!form().close());
+            else
+                form().MI_NeuClick();
+            QCOMPARE(asked(), QStringList{kNeedSaveText});
+            QCOMPARE(cfg().scenes.child(0)->data.text, QStringLiteral("Wohnzimmer"));
+            QVERIFY(cfg().isChanged());
+        }
     }
 
     void geometryRestore_data()
@@ -1058,38 +1147,88 @@ private slots:
                 QTest::qWait(10);
             return shownItems;
         };
+        // Shown or not in the menu, Ctrl+Z and Ctrl+Y undo and redo while the tree has the focus.
+        const auto keysUndoAndRedo = [&](const char *when) {
+            // Back in the main window after the menu, as the user is (the offscreen
+            // platform leaves a closed popup the active window).
+            QApplication::setActiveWindow(&form());
+            QVERIFY2(QApplication::activeWindow() == &form(), when);
+            const int before = cfg().scenes.childCount();
+            QTest::mouseClick(form().triggerEditor()->addButton(), Qt::LeftButton);
+            tree->endDescriptionEdit();
+            QVERIFY2(cfg().scenes.childCount() == before + 1, when);
+            tree->setFocus();
+            QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
+            QVERIFY2(cfg().scenes.childCount() == before, when);
+            QTest::keyClick(tree, Qt::Key_Y, Qt::ControlModifier);
+            QVERIFY2(cfg().scenes.childCount() == before + 1, when);
+            QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
+            QVERIFY2(cfg().scenes.childCount() == before, when);
+        };
+        keysUndoAndRedo("before any menu");
         // From the tree (right click): no undo items.
         const QStringList fromTree = visibleItems([&] {
             QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(20, 10), tree->viewport()->mapToGlobal(QPoint(20, 10)));
             QCoreApplication::sendEvent(tree->viewport(), &e);
         });
         QCOMPARE(fromTree, (QStringList{"mi_Copy"}));
+        keysUndoAndRedo("after the tree's menu");
         // From the menu bar ("Bearbeiten"): with them.
         const QStringList fromBar = visibleItems([&] { menu->exec(form().mapToGlobal(QPoint(60, 20))); });
         QCOMPARE(fromBar, (QStringList{"mi_Undo", "mi_Redo", "mi_Copy"}));
+        keysUndoAndRedo("after the menu bar's menu");
         // And from the tree again.
         QCOMPARE(visibleItems([&] {
                      QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(20, 10), tree->viewport()->mapToGlobal(QPoint(20, 10)));
                      QCoreApplication::sendEvent(tree->viewport(), &e);
                  }),
                  (QStringList{"mi_Copy"}));
+        keysUndoAndRedo("after the tree's menu again");
     }
 
+    void neuResetsTheHeaders_data()
+    {
+        QTest::addColumn<int>("triggerPage");
+        QTest::addColumn<int>("actionPage");
+        QTest::addColumn<bool>("focusAction");
+        QTest::addColumn<QString>("header0");
+        QTest::newRow("action focused") << 0 << 0 << true << QStringLiteral("Aktor");
+        QTest::newRow("time trigger and pause pages") << 1 << 1 << false << QStringLiteral("Uhrzeit");
+        QTest::newRow("sender and marker pages") << 3 << 2 << false << QStringLiteral("Sender ID");
+    }
     void neuResetsTheHeaders()
     {
+        QFETCH(int, triggerPage);
+        QFETCH(int, actionPage);
+        QFETCH(bool, focusAction);
+        QFETCH(QString, header0);
         makeForm();
         Model::BuildSampleConfiguration(cfg());
         form().configurationReplaced();
+        auto *triggers = form().findChild<QTabWidget *>(QStringLiteral("PC_Event"));
+        auto *actions = form().findChild<QTabWidget *>(QStringLiteral("PC_Actions"));
+        QVERIFY(triggers && actions);
+        triggers->setCurrentIndex(triggerPage);
+        actions->setCurrentIndex(actionPage);
         SceneNode *scene = cfg().scenes.child(0);
         QVERIFY(scene->childCount() > 0);
-        form().tree()->setFocusedNode(scene->child(0));
+        if (focusAction)
+            form().tree()->setFocusedNode(scene->child(0));
         const QAbstractItemModel *m = form().tree()->model();
-        QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Aktor"));
-        QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Befehl"));
+        QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), header0);
         cfg().clearChanged();
         form().MI_NeuClick();
         QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Szene"));
         QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Beschreibung"));
+        // The editors start over on their first pages, as the headers say.
+        QCOMPARE(triggers->tabText(triggers->currentIndex()), QStringLiteral("Manuelle Szene"));
+        QCOMPARE(actions->tabText(actions->currentIndex()), QStringLiteral("Aktoren"));
+        QCOMPARE(form().tree()->focusedNode(), nullptr);
+        // "Hinzufügen" then adds a manual scene, the next after scene 1.
+        form().triggerEditor()->addButton()->click();
+        QCOMPARE(cfg().scenes.childCount(), 2);
+        QCOMPARE(int(cfg().scenes.child(1)->data.kind), int(nkManual));
+        QCOMPARE(int(cfg().scenes.child(1)->data.sceneNumber), 2);
     }
 
     void languageSwitchKeepsSplitAndColumns()
@@ -1145,12 +1284,31 @@ private slots:
         QPrinter printer{static_cast<QPrinter::PrinterMode>(mode)};
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(dir.filePath("tree.pdf"));
-        form().printTree(printer);
+        QVERIFY(form().printTree(printer));
         QString error;
         const QList<PrintedPage> pages = ReadPrintedPages(dir.filePath("tree.pdf"), &error);
         QVERIFY2(!pages.isEmpty(), qPrintable(error));
         const QString failed = CheckPrintedTree(pages, QStringLiteral("Szene Beschreibung"), ExpectedTreeRows(cfg()), minPages);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
+    }
+
+    // Printing into a file that cannot be written gives no page: the user is told so.
+    void printFailureIsReported()
+    {
+        makeForm();
+        Model::BuildSampleConfiguration(cfg());
+        form().configurationReplaced();
+        const QString file = QDir(m_settings.path()).filePath(QStringLiteral("kein Ordner/Szenen.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        answer(Messages::Answer::Ok);
+        QVERIFY(!form().printTree(printer));
+        QVERIFY(!QFileInfo::exists(file));
+        QCOMPARE(Messages::history().size(), 1);
+        QCOMPARE(Messages::history().last().text,
+                 QStringLiteral("Die Datei konnte nicht geschrieben werden: ") + QDir::toNativeSeparators(file));
+        QCOMPARE(int(Messages::history().last().kind), int(Messages::Kind::Critical));
     }
 
     void markerWindowDocksAndWritesCondition()

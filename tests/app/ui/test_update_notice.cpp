@@ -6,8 +6,13 @@
 #include "base/IniFile.h"
 #include "app/ui/UpdateNotice.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -68,6 +73,64 @@ private slots:
             if (withVersionFile)
                 QCOMPARE(cloud.requests().at(0).path, QByteArray("/version.txt"));
         }
+    }
+
+    // A version address whose server never stops sending: the notice ends the answer
+    // instead of keeping it, and finishes without a version.
+    void endlessVersionFileIsCut_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::newRow("no length, sent until closed") << QByteArray("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+        QTest::newRow("a length far too large")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1000000000\r\n\r\n");
+    }
+    void endlessVersionFileIsCut()
+    {
+        QFETCH(QByteArray, head);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QPointer<QTcpSocket> peer;
+        qint64 sent = 0;
+        QTimer stream;
+        stream.setInterval(1);
+        const QByteArray chunk(16 * 1024, 'x');
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            peer = server.nextPendingConnection();
+            connect(peer, &QTcpSocket::readyRead, peer, [&] {
+                if (peer->readAll().contains("\r\n\r\n") && !stream.isActive()) {
+                    peer->write(head + "9.10\r\n");
+                    stream.start();
+                }
+            });
+        });
+        connect(&stream, &QTimer::timeout, this, [&] {
+            if (peer && peer->state() == QAbstractSocket::ConnectedState && peer->bytesToWrite() < 4 * chunk.size()) {
+                peer->write(chunk);
+                sent += chunk.size();
+            }
+        });
+        // The server gives up by itself after a while.
+        QTimer::singleShot(8000, &server, [&] {
+            stream.stop();
+            if (peer)
+                peer->close();
+        });
+        {
+            IniFile ini = IniFile::harbix();
+            ini.writeString(QStringLiteral("Config"), QStringLiteral("Version File URL"),
+                            QStringLiteral("http://127.0.0.1:%1/version.txt").arg(server.serverPort()));
+        }
+        QFile::remove(AppPaths::inSettings(QStringLiteral("version.txt")));
+        UpdateNotice notice;
+        QSignalSpy done(&notice, &UpdateNotice::finished);
+        QElapsedTimer clock;
+        clock.start();
+        notice.start();
+        QVERIFY(done.wait(4000));
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(done.at(0).at(0).toString(), QString());
+        QVERIFY(!QFile::exists(AppPaths::inSettings(QStringLiteral("version.txt"))));
+        stream.stop();
     }
 
     void cloudPageGoesOverHttps()
