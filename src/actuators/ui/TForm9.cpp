@@ -2113,6 +2113,8 @@ void TForm9::handleSenderCode(const SenderCode &code)
     if (page < 0)
         return;
     writePage(v);
+    if (page == ManagerPage::Gira)
+        setComboIndex(m_giraType, 0); // "Schalter", also while another page is open
     if (page == ManagerPage::Trust)
         m_itId->setEnabled(!v.trustAddressSwitch);
     if (page == ManagerPage::Siro && openPage() == ManagerPage::Siro)

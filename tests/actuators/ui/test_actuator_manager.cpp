@@ -774,6 +774,16 @@ void TestActuatorManager::receivedCodesFillThePages()
         QCOMPARE(find<QComboBox>("CB_ITChannel")->currentText(), QStringLiteral("3"));
         QVERIFY(!find<QLineEdit>("ED_ITId")->isEnabled());
         QVERIFY(find<QLabel>("SH_ITReceived")->isVisible());
+        // A GIRA remote heard while the Trust page is open fills the GIRA page only: its
+        // type becomes "Schalter", the Trust page keeps the type the user chose.
+        find<QComboBox>("CB_ITType")->setCurrentIndex(1);
+        find<QComboBox>("CB_GiraType")->setCurrentIndex(2);
+        QVERIFY(sim.command(QStringLiteral("sender in A1B2C3A8")));
+        QTRY_COMPARE(find<QLineEdit>("ED_GiraId")->text(), QStringLiteral("A1B2C3"));
+        QCOMPARE(find<QComboBox>("CB_ITType")->currentText(), QStringLiteral("Dimmer"));
+        QCOMPARE(find<QComboBox>("CB_GiraType")->currentText(), QStringLiteral("Schalter"));
+        QCOMPARE(find<QComboBox>("CB_GiraChannel")->currentText(), QStringLiteral("6"));
+        QCOMPARE(find<QComboBox>("CB_GiraGroup")->currentText(), QStringLiteral("C"));
         // SIRO: the same code twice fills "Rauf" once.
         m_form->setOpenPage(ManagerPage::Siro);
         find<QPushButton>("BT_SiroLearn")->click();
