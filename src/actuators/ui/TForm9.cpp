@@ -108,6 +108,18 @@ public:
         }
         QStyledItemDelegate::setModelData(editor, model, index);
     }
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        // The row "Aktualisieren" is about to overwrite shows yellow selection colours.
+        if (index.data(ActuatorTreeModel::UpdateRowRole).toBool()) {
+            option->palette.setColor(QPalette::Highlight, QColor(255, 255, 160));
+            option->palette.setColor(QPalette::HighlightedText, Qt::black);
+        }
+    }
+
+public:
     void destroyEditor(QWidget *editor, const QModelIndex &index) const override
     {
         // A cancelled edit clears every editing flag.

@@ -447,8 +447,18 @@ void TestActuatorManager::updateInPlaceAndCancel()
         m_form->focusNode(Model::FindActuatorByIndex(m_cfg->actuators, 4));
         QVERIFY(find<QPushButton>("BT_Update")->isEnabled());
         find<QComboBox>("CB_ITType")->setCurrentIndex(2);
-        Messages::setNextAnswer(Messages::Answer::Cancel);
+        // While the question is open the row to be overwritten is drawn yellow.
+        QColor asked;
+        Messages::setPresenter([&](const Messages::Request &) {
+            const QRect cell = m_tree->visualRect(m_form->treeModel()->indexOf(Model::FindActuatorByIndex(m_cfg->actuators, 4), 3));
+            asked = m_tree->viewport()->grab().toImage().pixelColor(cell.center());
+            return Messages::Answer::Cancel;
+        });
         find<QPushButton>("BT_Update")->click();
+        Messages::setPresenter({});
+        QCOMPARE(asked, QColor(255, 255, 160));
+        const QRect cell = m_tree->visualRect(m_form->treeModel()->indexOf(Model::FindActuatorByIndex(m_cfg->actuators, 4), 3));
+        QCOMPARE(m_tree->viewport()->grab().toImage().pixelColor(cell.center()), m_tree->palette().color(QPalette::Highlight));
         QCOMPARE(Model::FindActuatorByIndex(m_cfg->actuators, 4)->data.SwitchType, ActSwitch::Switch);
         QCOMPARE(find<QComboBox>("CB_ITType")->currentIndex(), 0); // page reloaded from the node
         find<QComboBox>("CB_ITType")->setCurrentIndex(2);
