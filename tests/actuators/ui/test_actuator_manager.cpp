@@ -686,6 +686,24 @@ void TestActuatorManager::zoneFlagsAndMenus()
         QCOMPARE(Model::ZoneCount(m_cfg->actuators), 3);
         QCOMPARE(m_cfg->actuators.child(2)->data.Name, QStringLiteral("%zone%1"));
         QCOMPARE(m_cfg->actuators.child(2)->data.Index, 7);
+        // The tree's menu leaves out "Rückgängig", "Wiederherstellen" and "Drucken", but
+        // their keys work wherever the focus is.
+        int undos = 0, prints = 0;
+        m_form->hooks().undo = [&undos] { ++undos; };
+        m_form->hooks().printDialog = [&prints](QPrinter &) { ++prints; return false; };
+        emit m_tree->customContextMenuRequested(m_tree->visualRect(m_form->treeModel()->indexOf(fs)).center());
+        QVERIFY(m_form->contextMenu()->isVisible());
+        for (const char *n : {"mi_Undo", "mi_Redo", "mi_Print"})
+            QVERIFY2(!action(n)->isVisible(), n);
+        QVERIFY(action("mi_Delete")->isVisible());
+        m_form->contextMenu()->hide();
+        QApplication::setActiveWindow(m_form.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        m_form->focusNode(fs);
+        QTest::keyClick(m_tree, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(m_tree, Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(undos, 1);
+        QCOMPARE(prints, 1);
     });
     QVERIFY(m_form->treeChanged());
 }
