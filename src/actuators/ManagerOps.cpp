@@ -730,7 +730,9 @@ int Actuators::ApplyReceivedCode(PageValues &v, const QString &word, quint64 val
         const int group = int(((value >> 3) & 1) << 1 | ((value >> 4) & 1));
         if (group < 3)
             v.giraGroup = group;
-        v.typeIndex = 0;
+        // typeIndex is the open page's list: another page keeps its type.
+        if (v.page == ManagerPage::Gira)
+            v.typeIndex = 0;
         return ManagerPage::Gira;
     }
     if (word == QLatin1String("rfro")) {

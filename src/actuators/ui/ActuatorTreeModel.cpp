@@ -194,6 +194,7 @@ QVariant ActuatorTreeModel::data(const QModelIndex &index, int role) const
         return {};
     case NodeRole: return QVariant::fromValue<void *>(const_cast<ActuatorNode *>(n));
     case IconIndexRole: return ActuatorRowIcon(a, false);
+    case UpdateRowRole: return n == m_update;
     default: return {};
     }
 }

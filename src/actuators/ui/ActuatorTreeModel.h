@@ -14,7 +14,7 @@ class ActuatorTreeModel : public QAbstractItemModel
 {
     Q_OBJECT
 public:
-    enum Roles { NodeRole = Qt::UserRole + 1, IconIndexRole };
+    enum Roles { NodeRole = Qt::UserRole + 1, IconIndexRole, UpdateRowRole /* the row "Aktualisieren" will overwrite */ };
     static constexpr int ColumnCount = 8;
 
     explicit ActuatorTreeModel(Configuration &cfg, QObject *parent = nullptr);

@@ -108,6 +108,18 @@ public:
         }
         QStyledItemDelegate::setModelData(editor, model, index);
     }
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        // The row "Aktualisieren" is about to overwrite shows yellow selection colours.
+        if (index.data(ActuatorTreeModel::UpdateRowRole).toBool()) {
+            option->palette.setColor(QPalette::Highlight, QColor(255, 255, 160));
+            option->palette.setColor(QPalette::HighlightedText, Qt::black);
+        }
+    }
+
+public:
     void destroyEditor(QWidget *editor, const QModelIndex &index) const override
     {
         // A cancelled edit clears every editing flag.
@@ -421,6 +433,7 @@ void TForm9::buildTree()
     connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         m_menuFromTree = true;
         updateMenuState(false);
+        menuBarOnlyItems(false);
         m_menu->popup(m_tree->viewport()->mapToGlobal(pos));
     });
     connect(m_model, &ActuatorTreeModel::cellCommitted, this, &TForm9::onCellCommitted);
@@ -1117,7 +1130,10 @@ void TForm9::buildMenus()
         if (!m_menuFromTree)
             updateMenuState(true);
     });
-    connect(m_menu, &QMenu::aboutToHide, this, [this] { m_menuFromTree = false; });
+    connect(m_menu, &QMenu::aboutToHide, this, [this] {
+        m_menuFromTree = false;
+        menuBarOnlyItems(true);
+    });
 
     QMenu *view = bar->addMenu(QStringLiteral("Ansicht"));
     view->setObjectName(QStringLiteral("MI_View"));
@@ -1637,11 +1653,19 @@ void TForm9::writePage(const PageValues &v)
     updateTestButtons();
 }
 
+void TForm9::menuBarOnlyItems(bool visible)
+{
+    for (const char *n : {"mi_Undo", "mi_Redo", "mi_Print"})
+        findChild<QAction *>(QString::fromLatin1(n))->setVisible(visible);
+}
+
 void TForm9::updateMenuState(bool fromMenuBar)
 {
     auto act = [this](const char *name) { return findChild<QAction *>(QString::fromLatin1(name)); };
-    for (const char *n : {"mi_Undo", "mi_Redo", "mi_Print"})
-        act(n)->setVisible(fromMenuBar);
+    // A hidden action ignores its shortcut: these are hidden only while the tree's menu is
+    // open (menuBarOnlyItems), so Ctrl+Z, Ctrl+Y and Ctrl+P work wherever the focus is.
+    if (fromMenuBar)
+        menuBarOnlyItems(true);
     const std::vector<ActuatorNode *> sel = selectedNodes();
     ActuatorNode *f = focusedNode();
     const bool one = sel.size() == 1;
@@ -2113,6 +2137,8 @@ void TForm9::handleSenderCode(const SenderCode &code)
     if (page < 0)
         return;
     writePage(v);
+    if (page == ManagerPage::Gira)
+        setComboIndex(m_giraType, 0); // "Schalter", also while another page is open
     if (page == ManagerPage::Trust)
         m_itId->setEnabled(!v.trustAddressSwitch);
     if (page == ManagerPage::Siro && openPage() == ManagerPage::Siro)

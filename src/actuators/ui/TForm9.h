@@ -146,6 +146,8 @@ public:
     void writePage(const PageValues &v);
     // Context-menu entries for the current focus and selection.
     void updateMenuState(bool fromMenuBar = false);
+    // "Rückgängig", "Wiederherstellen" and "Drucken": in the menu-bar menu, not in the tree's.
+    void menuBarOnlyItems(bool visible);
     // The random numbers of "Neuer Aktor" and the Olympia remote (tests fix them).
     void setRandom(RandomFn random) { m_random = std::move(random); }
 

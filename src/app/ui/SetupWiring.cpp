@@ -1,5 +1,6 @@
 #include "app/ui/SetupWiring.h"
 
+#include "actuators/ui/TForm9.h"
 #include "app/ui/TForm1.h"
 #include "base/Messages.h"
 #include "base/Translate.h"
@@ -39,6 +40,9 @@ void WireSetupWindow(TForm1 &form, Configuration &cfg, EventChannel &events, TFo
         v.dynDnsAddress = setup.dynDnsAddress();
         return v;
     });
+    // The camera "Test" of the actuator manager puts the shown dynamic-DNS address for "myip".
+    if (TForm9 *manager = form.actuatorManager())
+        manager->hooks().dynamicDnsName = [&setup] { return setup.dynDnsAddress(); };
     SetTransferMacSink([&setup](const QString &mac, const QString &dns) { setup.setMacAndDns(mac, dns); });
     SetTransferEntrySelector([&events](const QString &entry) { events.selectEntry(entry); });
     Link::linkHooks().searchAndShowSetup = [&events, &setup] {

@@ -28,6 +28,7 @@
 #include "editor/ui/SceneTreeModel.h"
 #include "editor/ui/SceneTreeView.h"
 #include "editor/ui/TForm13.h"
+#include "generate/ZonePictures.h"
 #include "editor/ui/TForm20.h"
 #include "editor/ui/TriggerEditor.h"
 #include "link/AccessData.h"
@@ -606,6 +607,10 @@ void TForm1::installActuatorManager()
     h.receiverMode433 = [this] { return m_triggers->mode433(); };
     h.mainUpdateMode = [this] { return m_ctx->editMode() != EditingContext::EditMode::Adding; };
     h.printDialog = [this](QPrinter &p) { return QPrintDialog(&p, m_form9).exec() == QDialog::Accepted; };
+    // A chosen zone picture is scaled for the local and the cloud pages, which copy it from there.
+    h.importWebPicture = [this](const QString &path) {
+        Generate::PrepareZonePicture(path, QString(), AppPaths::userDataFolder(), &m_cfg);
+    };
     m_form9->setHooks(h);
     connect(m_ctx, &EditingContext::actuatorManagerRequested, this, [this](int index) { m_form9->open(index); });
     connect(m_form9, &TForm9::registryEdited, this, [this] {

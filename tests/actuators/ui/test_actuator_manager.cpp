@@ -447,8 +447,18 @@ void TestActuatorManager::updateInPlaceAndCancel()
         m_form->focusNode(Model::FindActuatorByIndex(m_cfg->actuators, 4));
         QVERIFY(find<QPushButton>("BT_Update")->isEnabled());
         find<QComboBox>("CB_ITType")->setCurrentIndex(2);
-        Messages::setNextAnswer(Messages::Answer::Cancel);
+        // While the question is open the row to be overwritten is drawn yellow.
+        QColor asked;
+        Messages::setPresenter([&](const Messages::Request &) {
+            const QRect cell = m_tree->visualRect(m_form->treeModel()->indexOf(Model::FindActuatorByIndex(m_cfg->actuators, 4), 3));
+            asked = m_tree->viewport()->grab().toImage().pixelColor(cell.center());
+            return Messages::Answer::Cancel;
+        });
         find<QPushButton>("BT_Update")->click();
+        Messages::setPresenter({});
+        QCOMPARE(asked, QColor(255, 255, 160));
+        const QRect cell = m_tree->visualRect(m_form->treeModel()->indexOf(Model::FindActuatorByIndex(m_cfg->actuators, 4), 3));
+        QCOMPARE(m_tree->viewport()->grab().toImage().pixelColor(cell.center()), m_tree->palette().color(QPalette::Highlight));
         QCOMPARE(Model::FindActuatorByIndex(m_cfg->actuators, 4)->data.SwitchType, ActSwitch::Switch);
         QCOMPARE(find<QComboBox>("CB_ITType")->currentIndex(), 0); // page reloaded from the node
         find<QComboBox>("CB_ITType")->setCurrentIndex(2);
@@ -676,6 +686,24 @@ void TestActuatorManager::zoneFlagsAndMenus()
         QCOMPARE(Model::ZoneCount(m_cfg->actuators), 3);
         QCOMPARE(m_cfg->actuators.child(2)->data.Name, QStringLiteral("%zone%1"));
         QCOMPARE(m_cfg->actuators.child(2)->data.Index, 7);
+        // The tree's menu leaves out "Rückgängig", "Wiederherstellen" and "Drucken", but
+        // their keys work wherever the focus is.
+        int undos = 0, prints = 0;
+        m_form->hooks().undo = [&undos] { ++undos; };
+        m_form->hooks().printDialog = [&prints](QPrinter &) { ++prints; return false; };
+        emit m_tree->customContextMenuRequested(m_tree->visualRect(m_form->treeModel()->indexOf(fs)).center());
+        QVERIFY(m_form->contextMenu()->isVisible());
+        for (const char *n : {"mi_Undo", "mi_Redo", "mi_Print"})
+            QVERIFY2(!action(n)->isVisible(), n);
+        QVERIFY(action("mi_Delete")->isVisible());
+        m_form->contextMenu()->hide();
+        QApplication::setActiveWindow(m_form.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        m_form->focusNode(fs);
+        QTest::keyClick(m_tree, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(m_tree, Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(undos, 1);
+        QCOMPARE(prints, 1);
     });
     QVERIFY(m_form->treeChanged());
 }
@@ -774,6 +802,16 @@ void TestActuatorManager::receivedCodesFillThePages()
         QCOMPARE(find<QComboBox>("CB_ITChannel")->currentText(), QStringLiteral("3"));
         QVERIFY(!find<QLineEdit>("ED_ITId")->isEnabled());
         QVERIFY(find<QLabel>("SH_ITReceived")->isVisible());
+        // A GIRA remote heard while the Trust page is open fills the GIRA page only: its
+        // type becomes "Schalter", the Trust page keeps the type the user chose.
+        find<QComboBox>("CB_ITType")->setCurrentIndex(1);
+        find<QComboBox>("CB_GiraType")->setCurrentIndex(2);
+        QVERIFY(sim.command(QStringLiteral("sender in A1B2C3A8")));
+        QTRY_COMPARE(find<QLineEdit>("ED_GiraId")->text(), QStringLiteral("A1B2C3"));
+        QCOMPARE(find<QComboBox>("CB_ITType")->currentText(), QStringLiteral("Dimmer"));
+        QCOMPARE(find<QComboBox>("CB_GiraType")->currentText(), QStringLiteral("Schalter"));
+        QCOMPARE(find<QComboBox>("CB_GiraChannel")->currentText(), QStringLiteral("6"));
+        QCOMPARE(find<QComboBox>("CB_GiraGroup")->currentText(), QStringLiteral("C"));
         // SIRO: the same code twice fills "Rauf" once.
         m_form->setOpenPage(ManagerPage::Siro);
         find<QPushButton>("BT_SiroLearn")->click();

@@ -1,5 +1,6 @@
 #include "app/ui/SetupWiring.h"
 #include "GatewaySim.h"
+#include "actuators/ManagerOps.h"
 #include "actuators/ui/TForm9.h"
 #include "app/ui/TForm1.h"
 #include "app/CommandLine.h"
@@ -19,7 +20,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
 #include <QTcpServer>
 #include <QFile>
 #include <QLabel>
@@ -115,6 +120,47 @@ private slots:
         QCOMPARE(cfg.actuators.childCount(), before + 1);
         QVERIFY(cfg.actuators.children().back()->data.isZone());
         QVERIFY(cfg.isChanged());
+    }
+
+    // What the manager takes from the rest of the program: a zone picture chosen there is
+    // prepared for the web pages, and the camera "Test" puts the dynamic-DNS address the
+    // setup window shows in place of "myip".
+    void actuatorManagerUsesThePictureImportAndTheSetup()
+    {
+        Configuration cfg;
+        TForm1 form(cfg);
+        form.startUp(CommandLine({QStringLiteral("harbix")}));
+        DeviceListModel list;
+        EventChannel events(list);
+        TForm14 setup(&events, list, &form);
+        WireSetupWindow(form, cfg, events, setup);
+        setup.findChild<QCheckBox *>(QStringLiteral("cb_useDNS"))->setChecked(true);
+        setup.setMacAndDns(QStringLiteral("00-04-A3-12-34-56"), QStringLiteral("http://0004a3123456.dyn.test"));
+        QVERIFY(!setup.dynDnsAddress().isEmpty());
+
+        const QString picture = m_dir.filePath(QStringLiteral("garten.jpg"));
+        QVERIFY(QImage(800, 400, QImage::Format_RGB32).save(picture, "JPG"));
+        TForm9 *manager = form.actuatorManager();
+        QVERIFY(manager);
+        QString opened;
+        manager->hooks().chooseFile = [picture](bool, const QString &, const QString &) { return picture; };
+        manager->hooks().openUrl = [&opened](const QString &url) { opened = url; };
+        QTimer::singleShot(0, manager, [manager, &cfg] {
+            manager->focusNode(cfg.actuators.firstChild());
+            manager->findChild<QAction *>(QStringLiteral("mi_BackgroundChoose"))->trigger();
+            manager->setOpenPage(ManagerPage::Camera);
+            manager->findChild<QLineEdit *>(QStringLiteral("ED_CameraUrl"))->setText(QStringLiteral("myip:8080/snap.jpg"));
+            manager->findChild<QPushButton *>(QStringLiteral("BT_CameraTest"))->click();
+            manager->findChild<QPushButton *>(QStringLiteral("BT_OK"))->click();
+        });
+        form.findChild<QAction *>(QStringLiteral("MI_ActuatorManager"))->trigger();
+
+        QCOMPARE(cfg.actuators.firstChild()->data.Background, QStringLiteral("garten.jpg"));
+        const QImage local(QDir(AppPaths::userDataFolder()).filePath(QStringLiteral("Theme 2/pic/garten.jpg")));
+        QCOMPARE(local.width(), 540);
+        const QImage cloud(QDir(AppPaths::userDataFolder()).filePath(QStringLiteral("cloud/pic/garten.jpg")));
+        QCOMPARE(cloud.width(), 1280);
+        QCOMPARE(opened, QStringLiteral("http://0004a3123456.dyn.test:8080/snap.jpg"));
     }
 
     void brokenZoneFileOnTheCommandLineSaysSo()
