@@ -752,6 +752,10 @@ void TForm1::startUp(const CommandLine &commandLine)
         m_actions->rebuildActuatorList();
         m_triggers->rebuildChannelList();
         m_cfg.MarkChanged();
+        // The manager shows the imported zone, as a modal window once start-up is done.
+        const ActuatorNode *zone = m_cfg.actuators.lastChild();
+        const int zoneIndex = zone ? zone->data.Index : 0;
+        QTimer::singleShot(0, this, [this, zoneIndex] { m_ctx->openActuatorManager(zoneIndex); });
     }
 
     if (commandLine.request()) {

@@ -6,6 +6,7 @@
 #include "base/RecentFiles.h"
 #include "base/Settings.h"
 #include "app/SingleInstance.h"
+#include "actuators/ui/TForm9.h"
 #include "app/ui/ShellHooks.h"
 #include "app/ui/TForm1.h"
 #include "app/ui/TForm17.h"
@@ -590,6 +591,20 @@ private slots:
             RecentFiles::add(ini, last);
         }
         makeForm({QStringLiteral("harbix"), zone});
+        // Once start-up is done the manager shows the imported zone as a modal window.
+        QString shownZone;
+        bool modal = false;
+        QTimer::singleShot(0, this, [&] {
+            if (auto *manager = qobject_cast<TForm9 *>(QApplication::activeModalWidget())) {
+                modal = true;
+                if (const ActuatorNode *n = manager->focusedNode())
+                    shownZone = n->data.Name;
+                manager->reject();
+            }
+        });
+        QTest::qWait(50);
+        QVERIFY(modal);
+        QCOMPARE(shownZone, exported.data.Name);
         const int before = withLastFile ? sample.actuators.childCount() : 1;
         QCOMPARE(cfg().fileName, withLastFile ? last : QString());
         QCOMPARE(cfg().actuators.childCount(), before + 1);
