@@ -169,6 +169,12 @@ void TForm22::setMethod(int method)
     methodChanged();
 }
 
+void TForm22::clearCommand()
+{
+    m_url->clear();
+    m_data->clear();
+}
+
 void TForm22::methodChanged()
 {
     m_urlLabel->setText(Translate(Actuators::LanAddressCaption(m_method)));

@@ -35,6 +35,8 @@ public:
     int method() const;
     void setMethod(int method);
     void BT_TestClick();
+    // Empties the address and data fields ("Neu").
+    void clearCommand();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -268,6 +268,7 @@ TForm9::TForm9(Configuration &cfg, QWidget *parent) : QDialog(parent), m_cfg(cfg
     buildPages();
     v->addWidget(m_pages, 2);
     buildButtons();
+    resetControls();
 
     m_progressTimer = new QTimer(this);
     connect(m_progressTimer, &QTimer::timeout, this, [this] {
@@ -493,8 +494,6 @@ QWidget *TForm9::buildTrustPage()
     m_itChannel = numberList("CB_ITChannel", 1, 16, w);
     m_itId = edit("ED_ITId", w);
     hexField(m_itId, 8, true);
-    m_itId->setText(QStringLiteral("974500"));
-    m_itId->setEnabled(false);
     m_itSwitches = check("CB_ITSwitches", QStringLiteral("Aktor besitzt Schalter zum Einstellen der Adresse"), w);
     m_itExtraLong = check("CB_ITExtraLong", QStringLiteral("Extra lange senden"), w);
     m_itType = typeList("CB_ITType", ManagerPage::Trust);
@@ -558,7 +557,6 @@ QWidget *TForm9::buildFs20Page()
     auto *g = new QGridLayout(w);
     m_fsHouse = edit("ED_FS20House", w);
     m_fsHouse->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), m_fsHouse));
-    m_fsHouse->setText(QStringLiteral("0"));
     m_fsGroup = numberList("CB_FS20Group", 1, 16, w);
     m_fsSub = numberList("CB_FS20Sub", 1, 16, w);
     m_fsCode = edit("ED_FS20Code", w);
@@ -589,7 +587,6 @@ QWidget *TForm9::buildFs20Page()
     connect(m_fsGroup, &QComboBox::activated, this, [this] { fs20PartsChanged(); });
     connect(m_fsSub, &QComboBox::activated, this, [this] { fs20PartsChanged(); });
     connect(m_fsCode, &QLineEdit::textEdited, this, [this] { fs20FieldEdited(); });
-    fs20PartsChanged();
     return w;
 }
 
@@ -632,7 +629,6 @@ static QComboBox *addressList(const char *name, QWidget *parent)
     auto *c = new QComboBox(parent);
     c->setObjectName(QString::fromLatin1(name));
     c->addItem(Translate(QStringLiteral("Manuelle Eingabe")), kManualEntry);
-    c->setCurrentIndex(-1);
     c->setItemDelegate(new AddressEntryDelegate(c));
     // "Manuelle Eingabe" turns the list into a free edit field: digits and dots, at most
     // three dots and three digits in a row.
@@ -702,7 +698,6 @@ QWidget *TForm9::buildRomotecPage()
     m_romChannel->addItem(QStringLiteral("0 (Master)"));
     for (int i = 1; i <= 15; ++i)
         m_romChannel->addItem(QString::number(i));
-    m_romChannel->setCurrentIndex(1);
     m_romExtraLong = check("CB_RomExtraLong", QStringLiteral("Extra lange senden"), w);
     m_romHideLong = check("CB_RomHideLong", QStringLiteral("Langbefehle verbergen"), w);
     m_romHideCenter = check("CB_RomHideCenter", QStringLiteral("Befehl für Mittelposition verbergen"), w);
@@ -778,7 +773,6 @@ QWidget *TForm9::buildOlympiaPage()
     auto *g = new QGridLayout(w);
     m_olySiren = new QRadioButton(QStringLiteral("Sirene"), w);
     m_olySiren->setObjectName(QStringLiteral("RB_Siren"));
-    m_olySiren->setChecked(true);
     m_olyRemote = new QRadioButton(QStringLiteral("Fernbedienung"), w);
     m_olyRemote->setObjectName(QStringLiteral("RB_Remote"));
     m_learnSiren = button("BT_LearnSiren", QStringLiteral("Sirene anlernen"), w);
@@ -850,11 +844,8 @@ QWidget *TForm9::buildIrPage()
         cv->addWidget(rb);
         m_irOptions.push_back(rb);
     }
-    m_irOptions[0]->setChecked(true);
     m_button1 = edit("ED_Key1", w);
-    m_button1->setText(QStringLiteral("EIN"));
     m_button2 = edit("ED_Key2", w);
-    m_button2->setText(QStringLiteral("AUS"));
     m_learn1 = button("BT_Learn1", QStringLiteral("Lernen"), w);
     m_learn2 = button("BT_Learn2", QStringLiteral("Lernen"), w);
     m_test1 = button("BT_Test1", QStringLiteral("Test"), w);
@@ -887,7 +878,6 @@ QWidget *TForm9::buildIrPage()
     connect(m_learn2, &QPushButton::clicked, this, [configure] { configure(2); });
     connect(m_test1, &QPushButton::clicked, this, [this] { testKey(1); });
     connect(m_test2, &QPushButton::clicked, this, [this] { testKey(2); });
-    irOptionChanged();
     return w;
 }
 
@@ -923,6 +913,68 @@ void TForm9::updateTestButtons()
     m_test2->setEnabled(!m_key2.code.isEmpty());
 }
 
+void TForm9::resetControls()
+{
+    const auto first = [](std::initializer_list<QComboBox *> lists) {
+        for (QComboBox *c : lists)
+            setComboIndex(c, 0);
+    };
+    const auto uncheck = [](std::initializer_list<QCheckBox *> boxes) {
+        for (QCheckBox *b : boxes)
+            b->setChecked(false);
+    };
+    const auto clear = [](std::initializer_list<QLineEdit *> fields) {
+        for (QLineEdit *e : fields)
+            e->clear();
+    };
+    // Every "Marker:" list on "-/-", every type list on its first type.
+    first({m_itMarker, m_fsMarker, m_uniMarker, m_giraMarker, m_romMarker, m_siroMarker, m_somfyMarker, m_olyMarker,
+           m_irMarker, m_itType, m_fsType, m_giraType, m_somfyType});
+
+    // Trust: house code A, channel 1, the device-ID field locked on its sample code.
+    first({m_itHouse, m_itChannel});
+    m_itChannel->setEnabled(true);
+    m_itId->setText(QStringLiteral("974500"));
+    m_itId->setEnabled(false);
+    uncheck({m_itSwitches, m_itExtraLong});
+
+    // FS20: house code 0, group and sub-address 1; the FS20 field follows them.
+    m_fsHouse->setText(QStringLiteral("0"));
+    first({m_fsGroup, m_fsSub});
+    uncheck({m_fsExtraLong});
+    fs20PartsChanged();
+
+    first({m_uniBlind});
+    uncheck({m_uniExtraLong});
+
+    // Sonos and Hue: no address chosen, the lists no longer free edit fields.
+    for (QComboBox *c : {m_sonosIp, m_hueBridge}) {
+        c->setEditable(false);
+        c->setCurrentIndex(-1);
+    }
+    m_hueAuth->setEnabled(false);
+
+    clear({m_giraId});
+    first({m_giraGroup, m_giraChannel});
+
+    clear({m_romId});
+    setComboIndex(m_romChannel, 1);
+    uncheck({m_romExtraLong, m_romHideLong, m_romHideCenter});
+
+    clear({m_siroUp, m_siroStop, m_siroDown, m_somfyId, m_sirenId, m_cameraUrl});
+    m_olySiren->setChecked(true);
+
+    // IR - Funk - LAN: infrared, the keys "EIN" and "AUS" without codes, duration 1.
+    m_irOptions[size_t(IrOption::Infrared)]->setChecked(true);
+    m_button1->setText(Translate(QStringLiteral("EIN")));
+    m_button2->setText(Translate(QStringLiteral("AUS")));
+    m_key1 = {};
+    m_key2 = {};
+    setComboIndex(m_duration, 0);
+    uncheck({m_battery});
+    irOptionChanged();
+}
+
 QWidget *TForm9::buildHuePage()
 {
     auto *w = new QWidget;
@@ -931,7 +983,6 @@ QWidget *TForm9::buildHuePage()
     auto *search = button("BT_HueSearch", QStringLiteral("..."), w);
     search->setProperty("hxNoTranslate", true);
     m_hueAuth = button("BT_HueAuth", QStringLiteral("Authentifizieren"), w);
-    m_hueAuth->setEnabled(false);
     auto *note = label(QStringLiteral("Antivirus Programme können eine erfolgreiche Authenfizierung behindern. In solch "
                                       "einem Fall deaktivieren Sie das Programm bitte vorübergehend."),
                        w);

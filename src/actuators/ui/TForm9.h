@@ -130,6 +130,9 @@ public:
     const KeyFields &keyFields(int key) const { return key == 2 ? m_key2 : m_key1; }
     void testCamera();
     void newSomfyId();
+    // Every page's editing controls back to their defaults, as the window starts ("Neu").
+    // The tree, the open page and the program-wide camera option stay as they are.
+    void resetControls();
 
     // --- state ---
     ActuatorTreeModel *treeModel() const { return m_model; }

@@ -12,6 +12,7 @@
 #include "app/ui/ProgramVersion.h"
 #include "app/ui/ShellHooks.h"
 #include "app/ui/TForm12.h"
+#include "actuators/ui/TForm22.h"
 #include "actuators/ui/TForm9.h"
 #include "app/ui/TForm16.h"
 #include "app/ui/TForm17.h"
@@ -900,6 +901,10 @@ void TForm1::MI_NeuClick()
     m_actions->rebuildActuatorList();
     m_actions->rebuildMarkerList();
     m_hideUnnamed->setChecked(false);
+    // The manager's pages and the LAN command window forget the last configuration's values.
+    m_form9->resetControls();
+    if (auto *lan = findChild<TForm22 *>(QStringLiteral("TForm22"), Qt::FindDirectChildrenOnly))
+        lan->clearCommand();
     m_form20->hide();
     m_markerSelection->setChecked(false);
     m_ctx->resetEditMode();

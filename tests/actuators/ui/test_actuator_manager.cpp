@@ -165,6 +165,10 @@ private slots:
     void addressListsFoundAndManual();
     void everyTextHasItsTranslations_data();
     void everyTextHasItsTranslations();
+    void resetGivesTheDefaults_data();
+    void resetGivesTheDefaults();
+    void resetKeepsLoadingFromTheFocus_data();
+    void resetKeepsLoadingFromTheFocus();
 
 private:
     template<class T>
@@ -205,6 +209,52 @@ private:
         DeviceListModel::instance().add(sim.address(), true);
         QVERIFY(DeviceListModel::instance().selectText(sim.address()));
         CurrentAccess::setPort(QString::number(sim.httpPort()));
+    }
+    // What a control shows: a list's text, a field's text, "an"/"aus" for a check box or
+    // option, a push button's caption.
+    QString shown(const char *name) const
+    {
+        QWidget *w = find<QWidget>(name);
+        if (auto *c = qobject_cast<QComboBox *>(w))
+            return c->currentText();
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            return e->text();
+        auto *b = qobject_cast<QAbstractButton *>(w);
+        if (b && b->isCheckable())
+            return b->isChecked() ? QStringLiteral("an") : QStringLiteral("aus");
+        return b ? b->text() : QStringLiteral("<%1>").arg(QLatin1String(w->metaObject()->className()));
+    }
+    // Operates a control as the user does, on its page: a list entry is chosen (a value the
+    // list does not hold is typed after "Manuelle Eingabe"), a field is typed into, a
+    // button is clicked.
+    void operate(const char *name, const QString &input)
+    {
+        QWidget *w = find<QWidget>(name);
+        auto *pages = find<QTabWidget>("PC_Pages");
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->widget(i)->isAncestorOf(w))
+                m_form->setOpenPage(i);
+        if (auto *c = qobject_cast<QComboBox *>(w)) {
+            int row = c->findText(input);
+            if (row < 0) {
+                row = c->findText(QStringLiteral("Manuelle Eingabe"));
+                QVERIFY2(row >= 0, name);
+            }
+            c->setCurrentIndex(row);
+            emit c->activated(row);
+            if (c->currentIndex() != row) {
+                QVERIFY(c->lineEdit());
+                QTest::keyClicks(c->lineEdit(), input);
+            }
+        } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
+            e->selectAll();
+            QTest::keyClick(e, Qt::Key_Backspace);
+            QTest::keyClicks(e, input);
+        } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            b->click();
+        } else {
+            QFAIL(name);
+        }
     }
     QList<QJsonObject> controlBodies(const GatewaySim &sim) const
     {
@@ -1131,3 +1181,128 @@ void TestActuatorManager::everyTextHasItsTranslations()
 
 QTEST_MAIN(TestActuatorManager)
 #include "test_actuator_manager.moc"
+
+void TestActuatorManager::resetGivesTheDefaults_data()
+{
+    QTest::addColumn<QString>("control");  // the control checked
+    QTest::addColumn<QString>("operated"); // the control the user changes
+    QTest::addColumn<QString>("input");    // chosen or typed there (buttons: clicked)
+    QTest::addColumn<QString>("changed");  // what the checked control then shows
+    QTest::addColumn<QString>("initial");  // what it shows after the reset
+    const auto row = [](const char *tag, const char *control, const char *operated, const QString &input,
+                        const QString &changed, const QString &initial) {
+        QTest::newRow(tag) << QString::fromLatin1(control) << QString::fromLatin1(operated) << input << changed << initial;
+    };
+    const auto own = [&](const char *control, const QString &input, const QString &changed, const QString &initial) {
+        row(control, control, control, input, changed, initial);
+    };
+    const QString on = QStringLiteral("an"), off = QStringLiteral("aus");
+    // Trust
+    own("CB_ITHouse", "C", "C", "A");
+    own("CB_ITChannel", "5", "5", "1");
+    row("ED_ITId after a channel", "ED_ITId", "CB_ITChannel", "5", "4974500", "974500");
+    row("CB_ITChannel after Manuell", "CB_ITChannel", "CB_ITHouse", "Manuell", "", "1");
+    own("CB_ITSwitches", {}, on, off);
+    own("CB_ITExtraLong", {}, on, off);
+    own("CB_ITType", "Impulsschalter", "Impulsschalter", "Schalter");
+    own("CB_ITMarker", "3", "3", "-/-");
+    // FS20
+    own("ED_FS20House", "4660", "4660", "0");
+    row("ED_FS20Code after the house code", "ED_FS20Code", "ED_FS20House", "4660", "12131421-1111", "11111111-1111");
+    own("CB_FS20Group", "6", "6", "1");
+    own("CB_FS20Sub", "9", "9", "1");
+    own("CB_FS20Type", "Dimmer", "Dimmer", "Schalter");
+    own("CB_FS20ExtraLong", {}, on, off);
+    own("CB_FS20Marker", "12", "12", "-/-");
+    // Uniroll
+    own("CB_UniBlind", "13", "13", "1");
+    own("CB_UniExtraLong", {}, on, off);
+    own("CB_UniMarker", "2", "2", "-/-");
+    // Sonos and Hue: typed addresses
+    own("CB_SonosIP", "192.168.1.77", "192.168.1.77", "");
+    own("CB_HueBridge", "10.0.0.2", "10.0.0.2", "");
+    // GIRA
+    own("ED_GiraId", "A1B", "A1B", "");
+    own("CB_GiraGroup", "C", "C", "A");
+    own("CB_GiraChannel", "4", "4", "1");
+    own("CB_GiraType", "Jalousie R/L", "Jalousie R/L", "Schalter");
+    own("CB_GiraMarker", "64", "64", "-/-");
+    // Romotec
+    own("ED_RomId", "1234567", "1234567", "");
+    own("CB_RomChannel", "0 (Master)", "0 (Master)", "1");
+    own("CB_RomExtraLong", {}, on, off);
+    own("CB_RomHideLong", {}, on, off);
+    own("CB_RomHideCenter", {}, on, off);
+    own("CB_RomMarker", "5", "5", "-/-");
+    // Somfy, Olympia, camera
+    row("ED_SomfyId after Neuer Aktor", "ED_SomfyId", "BT_SomfyNew", {}, "654321", "");
+    own("CB_SomfyType", "Dimmer", "Dimmer", "Schalter");
+    own("CB_SomfyMarker", "7", "7", "-/-");
+    row("RB_Siren after Fernbedienung", "RB_Siren", "RB_Remote", {}, off, on);
+    own("CB_OlyMarker", "8", "8", "-/-");
+    own("ED_CameraUrl", "cam/snap.cgi", "cam/snap.cgi", "");
+    // IR - Funk - LAN
+    row("RB_IR after LAN", "RB_IR", "RB_LAN", {}, off, on);
+    row("BT_Learn1 after LAN", "BT_Learn1", "RB_LAN", {}, "Konfigurieren", "Lernen");
+    row("CB_Duration after LAN", "CB_Duration", "RB_LAN", {}, "", "1");
+    own("ED_Key1", "Licht an", "Licht an", "EIN");
+    own("ED_Key2", "Licht aus", "Licht aus", "AUS");
+    own("CB_Duration", "7", "7", "1");
+    own("CB_Battery", {}, on, off);
+    own("CB_IRMarker", "9", "9", "-/-");
+}
+
+void TestActuatorManager::resetGivesTheDefaults()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, operated);
+    QFETCH(QString, input);
+    QFETCH(QString, changed);
+    QFETCH(QString, initial);
+    const QByteArray c = control.toLatin1(), o = operated.toLatin1();
+    runOpen([&] {
+        // A new window shows the defaults too.
+        QCOMPARE(shown(c), initial);
+        operate(o, input);
+        QCOMPARE(shown(c), changed);
+        m_form->resetControls();
+        QCOMPARE(shown(c), initial);
+    });
+}
+
+void TestActuatorManager::resetKeepsLoadingFromTheFocus_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("control");
+    QTest::newRow("FS20 code") << 3 << QStringLiteral("ED_FS20Code");
+    QTest::newRow("FS20 house code") << 3 << QStringLiteral("ED_FS20House");
+    QTest::newRow("IT device ID") << 4 << QStringLiteral("ED_ITId");
+    QTest::newRow("LAN option") << 6 << QStringLiteral("RB_LAN");
+    QTest::newRow("LAN key caption") << 6 << QStringLiteral("BT_Learn1");
+    QTest::newRow("LAN key label") << 6 << QStringLiteral("ED_Key1");
+}
+
+void TestActuatorManager::resetKeepsLoadingFromTheFocus()
+{
+    QFETCH(int, index);
+    QFETCH(QString, control);
+    const QByteArray c = control.toLatin1();
+    runOpen([&] {
+        ActuatorNode *node = Model::FindActuatorByIndex(m_cfg->actuators, index);
+        m_form->focusNode(node);
+        const QString loaded = shown(c);
+        const KeyFields key1 = m_form->keyFields(1);
+        QCOMPARE(key1.code, index == 6 ? QStringLiteral("10.0.0.5/on") : QString());
+        m_form->resetControls();
+        QVERIFY2(shown(c) != loaded, "the reset changes the control");
+        QVERIFY(m_form->keyFields(1).code.isEmpty());
+        QVERIFY(!find<QPushButton>("BT_Test1")->isEnabled());
+        // Focusing the actuator again fills the page from its record as before.
+        m_form->focusNode(m_cfg->actuators.child(0));
+        m_form->focusNode(node);
+        QCOMPARE(shown(c), loaded);
+        QCOMPARE(m_form->keyFields(1).code, key1.code);
+        QCOMPARE(m_form->keyFields(1).data, key1.data);
+        QCOMPARE(find<QPushButton>("BT_Test1")->isEnabled(), !key1.code.isEmpty());
+    });
+}

@@ -6,7 +6,9 @@
 #include "base/RecentFiles.h"
 #include "base/Settings.h"
 #include "app/SingleInstance.h"
+#include "actuators/ui/TForm22.h"
 #include "actuators/ui/TForm9.h"
+#include "app/ui/ProgramWindows.h"
 #include "app/ui/ShellHooks.h"
 #include "app/ui/TForm1.h"
 #include "app/ui/TForm17.h"
@@ -54,7 +56,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -1244,6 +1248,89 @@ private slots:
         QCOMPARE(cfg().scenes.childCount(), 2);
         QCOMPARE(int(cfg().scenes.child(1)->data.kind), int(nkManual));
         QCOMPARE(int(cfg().scenes.child(1)->data.sceneNumber), 2);
+    }
+
+    // "Neu" also puts the actuator manager's pages back to their defaults and empties the
+    // LAN command window, whatever the user left in them.
+    void neuResetsManagerAndLanWindow()
+    {
+        makeForm();
+        EventChannel events(DeviceListModel::instance());
+        WireCommandWindows(form(), cfg(), events);
+        TForm9 *manager = form().actuatorManager();
+        auto *lan = form().findChild<TForm22 *>();
+        QVERIFY(manager && lan);
+        const auto control = [](QWidget *window, const char *name) {
+            QWidget *w = window->findChild<QWidget *>(QLatin1String(name));
+            if (!w)
+                qFatal("no control %s", name);
+            return w;
+        };
+        // What a control shows: a list's or field's text, "an"/"aus" for a box or option.
+        const auto shownIn = [&](QWidget *window, const char *name) {
+            QWidget *w = control(window, name);
+            if (auto *c = qobject_cast<QComboBox *>(w))
+                return c->currentText();
+            if (auto *e = qobject_cast<QLineEdit *>(w))
+                return e->text();
+            if (auto *t = qobject_cast<QPlainTextEdit *>(w))
+                return t->toPlainText();
+            auto *b = qobject_cast<QAbstractButton *>(w);
+            return b && b->isChecked() ? QStringLiteral("an") : QStringLiteral("aus");
+        };
+        // The user chooses a list entry, types into a field, or clicks a box or option.
+        const auto operate = [&](QWidget *window, const char *name, const QString &input) {
+            QWidget *w = control(window, name);
+            if (auto *c = qobject_cast<QComboBox *>(w)) {
+                const int row = c->findText(input);
+                QVERIFY2(row >= 0, name);
+                c->setCurrentIndex(row);
+                emit c->activated(row);
+            } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
+                e->selectAll();
+                QTest::keyClick(e, Qt::Key_Backspace);
+                QTest::keyClicks(e, input);
+            } else if (auto *t = qobject_cast<QPlainTextEdit *>(w)) {
+                QTest::keyClicks(t, input);
+            } else {
+                qobject_cast<QAbstractButton *>(w)->click();
+            }
+        };
+        struct Row
+        {
+            QWidget *window;
+            const char *operated;
+            QString input;
+            const char *checked;
+            QString initial;
+        };
+        const QString on = QStringLiteral("an"), off = QStringLiteral("aus");
+        const QList<Row> rows = {
+            {manager, "CB_ITHouse", QStringLiteral("D"), "CB_ITHouse", QStringLiteral("A")},
+            {manager, "CB_ITHouse", QStringLiteral("D"), "ED_ITId", QStringLiteral("974500")},
+            {manager, "ED_FS20House", QStringLiteral("4660"), "ED_FS20House", QStringLiteral("0")},
+            {manager, "CB_RomHideLong", {}, "CB_RomHideLong", off},
+            {manager, "ED_GiraId", QStringLiteral("A1B"), "ED_GiraId", {}},
+            {manager, "RB_LAN", {}, "RB_IR", on},
+            {manager, "ED_Key1", QStringLiteral("Licht an"), "ED_Key1", QStringLiteral("EIN")},
+            {manager, "CB_SomfyType", QStringLiteral("Dimmer"), "CB_SomfyType", QStringLiteral("Schalter")},
+            {lan, "ED_URL", QStringLiteral("192.168.1.20/an"), "ED_URL", {}},
+            {lan, "me_daten", QStringLiteral("a=1"), "me_daten", {}},
+        };
+        // Data are entered for a kind that sends them.
+        operate(lan, "RB_POST", {});
+        for (const Row &r : rows)
+            QVERIFY2(shownIn(r.window, r.checked) == r.initial, r.checked);
+        for (const Row &r : rows)
+            operate(r.window, r.operated, r.input);
+        for (const Row &r : rows)
+            QVERIFY2(shownIn(r.window, r.checked) != r.initial, r.checked);
+        cfg().clearChanged();
+        auto *neu = form().findChild<QAction *>(QStringLiteral("MI_New"));
+        QVERIFY(neu);
+        neu->trigger();
+        for (const Row &r : rows)
+            QVERIFY2(shownIn(r.window, r.checked) == r.initial, r.checked);
     }
 
     void languageSwitchKeepsSplitAndColumns()
