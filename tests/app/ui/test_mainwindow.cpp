@@ -1329,8 +1329,11 @@ private slots:
         auto *neu = form().findChild<QAction *>(QStringLiteral("MI_New"));
         QVERIFY(neu);
         neu->trigger();
+        QStringList notReset;
         for (const Row &r : rows)
-            QVERIFY2(shownIn(r.window, r.checked) == r.initial, r.checked);
+            if (shownIn(r.window, r.checked) != r.initial)
+                notReset << QLatin1String(r.checked);
+        QCOMPARE(notReset.join(QStringLiteral(", ")), QString());
     }
 
     void languageSwitchKeepsSplitAndColumns()
