@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSlider>
 #include <QTimer>
 #include <QUrl>
@@ -284,6 +285,10 @@ void TForm10::updateMapsButton()
 
 void TForm10::showEvent(QShowEvent *e)
 {
+    if (!e->spontaneous()) {
+        m_openedLatitude = m_cfg.latitude;
+        m_openedLongitude = m_cfg.longitude;
+    }
     loadFields();
     updateMapsButton();
     redraw();
@@ -296,6 +301,23 @@ void TForm10::hideEvent(QHideEvent *e)
     m_latitude->setEnabled(true);
     m_longitude->setEnabled(true);
     QDialog::hideEvent(e);
+}
+
+void TForm10::done(int result)
+{
+    // The fields write into the configuration as they are edited; leaving without "OK"
+    // keeps the shifts as stored, and so the place as it was.
+    const bool keep = result == QDialog::Accepted;
+    if (!keep) {
+        m_latitude->setText(m_openedLatitude);
+        m_longitude->setText(m_openedLongitude);
+    }
+    QDialog::done(result);
+    // After hiding: a field losing the focus on the way redraws into the configuration.
+    if (!keep) {
+        m_cfg.latitude = m_openedLatitude;
+        m_cfg.longitude = m_openedLongitude;
+    }
 }
 
 void TForm10::BT_OKClick()

@@ -60,6 +60,7 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
+    void done(int result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -80,4 +81,6 @@ private:
     AstroChartModel m_model;
     bool m_loading = false;
     bool m_mapPlaced = false;
+    // The coordinates as the window was opened with; "Abbrechen" puts them back.
+    QString m_openedLatitude, m_openedLongitude;
 };

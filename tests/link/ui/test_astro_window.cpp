@@ -57,6 +57,8 @@ private slots:
     void todayLabels_data();
     void todayLabels();
     void shiftsStoredOnOkOnly();
+    void coordinatesKeptOnOkOnly_data();
+    void coordinatesKeptOnOkOnly();
     void coordinatesWrittenBack_data();
     void coordinatesWrittenBack();
     void keyFilter_data();
@@ -233,6 +235,47 @@ void TestAstroWindow::shiftsStoredOnOkOnly()
     QVERIFY(!m_form->isVisible());
     QCOMPARE(ini.readInteger(QStringLiteral("Config"), QStringLiteral("SunriseMove")), -5);
     QCOMPARE(ini.readInteger(QStringLiteral("Config"), QStringLiteral("SunsetMove")), 24);
+}
+
+void TestAstroWindow::coordinatesKeptOnOkOnly_data()
+{
+    QTest::addColumn<QString>("closeWith"); // a button's name, or "Escape"
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("OK") << QStringLiteral("BT_OK") << true;
+    QTest::newRow("Abbrechen") << QStringLiteral("BT_Cancel") << false;
+    QTest::newRow("Escape") << QStringLiteral("Escape") << false;
+}
+
+void TestAstroWindow::coordinatesKeptOnOkOnly()
+{
+    QFETCH(QString, closeWith);
+    QFETCH(bool, kept);
+    m_cfg->latitude = QStringLiteral("50.110");
+    m_cfg->longitude = QStringLiteral("8.682");
+    makeWindow(local(2024, 3, 1));
+    m_form->show();
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    auto *lat = find<QLineEdit>(m_form.get(), "ED_Latitude");
+    auto *lon = find<QLineEdit>(m_form.get(), "ED_Longitude");
+    for (QLineEdit *e : {lat, lon}) {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, e == lat ? QStringLiteral("48.137") : QStringLiteral("11.575"));
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+    QCOMPARE(m_cfg->latitude, QStringLiteral("48.137")); // the chart already shows the new place
+    if (closeWith == QLatin1String("Escape"))
+        QTest::keyClick(m_form.get(), Qt::Key_Escape);
+    else
+        QTest::mouseClick(find<QPushButton>(m_form.get(), closeWith.toLatin1().constData()), Qt::LeftButton);
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(m_cfg->latitude, kept ? QStringLiteral("48.137") : QStringLiteral("50.110"));
+    QCOMPARE(m_cfg->longitude, kept ? QStringLiteral("11.575") : QStringLiteral("8.682"));
+    // Opened again, the window shows what the configuration holds.
+    m_form->show();
+    QCOMPARE(lat->text(), m_cfg->latitude);
+    QCOMPARE(lon->text(), m_cfg->longitude);
 }
 
 void TestAstroWindow::coordinatesWrittenBack_data()
