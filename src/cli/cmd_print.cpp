@@ -7,6 +7,7 @@
 #include "editor/ScenePrint.h"
 #include "model/Configuration.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
@@ -31,7 +32,8 @@ int print(const QStringList &args)
     o.header0 = Translate(QStringLiteral("Szene"));
     o.header1 = Translate(QStringLiteral("Beschreibung"));
     if (!Editor::PrintSceneTree(pdf, cfg, o)) {
-        cli::printError(QStringLiteral("Die Datei konnte nicht geschrieben werden: ") + args.at(1));
+        cli::printError(Translate(QStringLiteral("Die Datei konnte nicht geschrieben werden:")) + QLatin1Char(' ')
+                        + QDir::toNativeSeparators(args.at(1)));
         return 1;
     }
     return 0;

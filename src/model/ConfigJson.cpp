@@ -121,7 +121,9 @@ private:
 void readState(Reader &parent, NodeState &s)
 {
     Reader r(parent.take("node"), member(parent.path(), QStringLiteral("node")));
-    r.number("states", s.states);
+    quint16 states = 0; // 16 bits in the file: a wider value would be cut on writing
+    r.number("states", states);
+    s.states = states;
     r.number("align", s.align);
     r.number("checkState", s.checkState);
     r.number("checkType", s.checkType);

@@ -296,7 +296,7 @@ private slots:
     void refusals_data()
     {
         QTest::addColumn<QString>("pointer"); // where to break the document
-        QTest::addColumn<QString>("how");     // remove, string, number, fraction, big, unknown, count, cjk, badbase64, shortchunk
+        QTest::addColumn<QString>("how");     // remove, string, number, fraction, big, beyond16, unknown, count, cjk, badbase64, shortchunk
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("language");
         QTest::newRow("missing top field") << "configName" << "remove" << "configName: Feld fehlt" << "Deutsch";
@@ -315,6 +315,8 @@ private slots:
                                   << "actuators[0].children[0].Index: ganze Zahl erwartet" << "Deutsch";
         QTest::newRow("byte out of range") << "scenes/0/kind" << "big"
                                            << "scenes[0].kind: Wert 300 außerhalb von 0 bis 255" << "Deutsch";
+        QTest::newRow("node states beyond 16 bits") << "scenes/0/node/states" << "beyond16"
+                                                    << "scenes[0].node.states: Wert 70000 außerhalb von 0 bis 65535" << "Deutsch";
         QTest::newRow("bool as number") << "markers/63/markerHidden" << "number"
                                         << "markers[63].markerHidden: true oder false erwartet" << "Deutsch";
         QTest::newRow("actions not a list") << "scenes/0/actions" << "string" << "scenes[0].actions: Liste erwartet" << "Deutsch";
@@ -400,6 +402,8 @@ private slots:
                 o[key] = 2.5;
             else if (how == QLatin1String("big"))
                 o[key] = 300;
+            else if (how == QLatin1String("beyond16"))
+                o[key] = 70000;
             else if (how == QLatin1String("badbase64"))
                 o[key] = QStringLiteral("AAA*");
             else if (how == QLatin1String("shortchunk"))

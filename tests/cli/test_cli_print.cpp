@@ -6,6 +6,8 @@
 #include "model/ConfigFile.h"
 #include "model/Configuration.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -77,6 +79,45 @@ private slots:
         QVERIFY(r.finished);
         QCOMPARE(r.exitCode, exitCode);
         QVERIFY(!r.err.isEmpty());
+        QVERIFY(!QFile::exists(pdf));
+    }
+
+    // What the user reads on a failure, in the language of the settings.
+    void failureMessages_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("outputWritable");
+        QTest::addColumn<QString>("message"); // %1: the path concerned
+        QTest::newRow("output not writable") << "Deutsch" << false << "Die Datei konnte nicht geschrieben werden: %1";
+        QTest::newRow("output not writable, English") << "English" << false << "The file could not be written: %1";
+        QTest::newRow("output not writable, Dutch") << "Nederlands" << false << "Het bestand kon niet worden geschreven: %1";
+        QTest::newRow("input missing, English") << "English" << true << "The file does not exist!";
+    }
+    void failureMessages()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, outputWritable);
+        QFETCH(QString, message);
+        const QString appData = m_dir.filePath(QStringLiteral("app-") + language);
+        QVERIFY(QDir().mkpath(appData));
+        QFile ini(appData + QStringLiteral("/Harbix.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Config]\r\nLanguage=" + language.toLatin1() + "\r\n");
+        ini.close();
+        Configuration sample;
+        Model::BuildSampleConfiguration(sample);
+        QString file = m_dir.filePath(QStringLiteral("failing.hbc"));
+        QVERIFY(SaveConfiguration(file, sample));
+        if (outputWritable)
+            file = m_dir.filePath(QStringLiteral("missing.hbc"));
+        const QString pdf = outputWritable ? m_dir.filePath(QStringLiteral("failing.pdf"))
+                                           : m_dir.filePath(QStringLiteral("no-such-folder/failing.pdf"));
+        const CliRun r = RunHarbixCli({QStringLiteral("print"), file, pdf}, appData);
+        QVERIFY(r.finished);
+        QCOMPARE(r.exitCode, 1);
+        const QStringList lines = QString::fromUtf8(r.err).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(lines.last().trimmed(), message.contains(QLatin1String("%1")) ? message.arg(QDir::toNativeSeparators(pdf)) : message);
         QVERIFY(!QFile::exists(pdf));
     }
 };
