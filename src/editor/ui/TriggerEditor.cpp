@@ -700,7 +700,11 @@ void TriggerEditor::BT_AddButtonClick()
         }
     }
     m_ctx.focusTree();
-    SceneNode *n = m_ctx.firstSelected();
+    // "Aktualisieren" rewrites the focused trigger, the one shown in the update colours; a
+    // page change selects all triggers of its kind, and the first of them is another one.
+    SceneNode *focused = m_ctx.focusedNode();
+    SceneNode *n = mode == Ctx::EditMode::UpdatingTrigger && Editor::IsTriggerNode(focused) ? focused
+                                                                                            : m_ctx.firstSelected();
     if (!n)
         return;
     TTreeData &d = n->data;

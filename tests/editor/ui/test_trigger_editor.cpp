@@ -35,6 +35,7 @@ private slots:
     void senderCodeFromEventChannel();
     void updateTrigger();
     void updateCancelled();
+    void updateGoesIntoFocusedTrigger();
     void teachIr();
     void receiverModes();
     void pageChangeSelectsKind();
@@ -311,6 +312,30 @@ void TestTriggerEditor::updateCancelled()
     click(h, "bt_updateButton");
     QCOMPARE(int(s->data.sceneNumber), 9);
     QCOMPARE(h.cfg.scenes.childCount(), 1);
+}
+
+void TestTriggerEditor::updateGoesIntoFocusedTrigger()
+{
+    // Going to another page and back selects every manual scene; the focused one stays the
+    // one "Aktualisieren" rewrites.
+    EditorHarness h;
+    SceneNode *s1 = addScene(h.cfg, 1);
+    SceneNode *s2 = addScene(h.cfg, 2);
+    SceneNode *s3 = addScene(h.cfg, 3);
+    h.reload();
+    h.tree->setFocusedNode(s3);
+    h.triggers->setCurrentIndex(TriggerEditor::PageTime);
+    h.triggers->setCurrentIndex(TriggerEditor::PageButton);
+    QCOMPARE(h.tree->focusedNode(), s3);
+    QCOMPARE(h.tree->selectedNodes().size(), size_t(3));
+    h.find<QLineEdit>("ED_Nummer")->setText(QStringLiteral("7"));
+    h.answerNext(true);
+    click(h, "bt_updateButton");
+    QCOMPARE(int(s3->data.sceneNumber), 7);
+    QCOMPARE(int(s1->data.sceneNumber), 1);
+    QCOMPARE(int(s2->data.sceneNumber), 2);
+    QCOMPARE(Model::SceneColumnText(h.cfg, *s3, 0), QStringLiteral("Szene 7"));
+    QCOMPARE(h.tree->firstSelected(), s3);
 }
 
 void TestTriggerEditor::teachIr()
