@@ -31,6 +31,7 @@ private slots:
     void sunsetTrigger();
     void humidityTrigger();
     void humidityValueRemembered();
+    void channelKeptWhenRegistryChanges();
     void senderTrigger();
     void senderCodeFromEventChannel();
     void updateTrigger();
@@ -217,6 +218,38 @@ void TestTriggerEditor::humidityValueRemembered()
     h.find<QRadioButton>("RB_Hum")->setChecked(true);
     QCOMPARE(bar->value(), 70);
     QCOMPARE(h.find<QLabel>("LB_Temp")->text(), QStringLiteral("70%"));
+}
+
+void TestTriggerEditor::channelKeptWhenRegistryChanges()
+{
+    // A humidity trigger is being edited; the actuator manager names a zone after its
+    // sensor. The entry takes the name, the page keeps the trigger's values.
+    EditorHarness h;
+    SceneNode *t = addTrigger(h.cfg, nkHumidityTrigger);
+    t->data.sensorChannel = 3;
+    t->data.threshold = 70;
+    t->data.compare = 2;
+    h.reload();
+    h.triggers->setCurrentIndex(TriggerEditor::PageTemp);
+    h.tree->setFocusedNode(t);
+    auto *channel = h.find<QComboBox>("CB_tempChannel");
+    QCOMPARE(channel->currentIndex(), 3);
+    ActuatorNode *zone = h.cfg.actuators.child(0);
+    zone->data.Name = QStringLiteral("Bad");
+    zone->data.SubAddress = 3;
+    h.ctx.actuatorRegistryChanged();
+    QCOMPARE(channel->currentIndex(), 3);
+    QCOMPARE(channel->currentText(), QStringLiteral("Bad (3)"));
+    QCOMPARE(channel->itemText(0), QStringLiteral("Intern"));
+    QVERIFY(h.find<QRadioButton>("RB_Hum")->isChecked());
+    QVERIFY(h.find<QRadioButton>("RB_Hum")->isEnabled());
+    QCOMPARE(h.find<QLabel>("LB_Temp")->text(), QStringLiteral("70%"));
+    h.answerNext(true);
+    click(h, "bt_updateButton");
+    QCOMPARE(t->data.sensorChannel, 3);
+    QCOMPARE(t->data.threshold, 70);
+    QCOMPARE(int(t->data.compare), 2);
+    QCOMPARE(Model::SceneColumnText(h.cfg, *t, 0), QStringLiteral("Bad (3) < 70%"));
 }
 
 void TestTriggerEditor::senderTrigger()
