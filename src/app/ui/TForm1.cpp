@@ -627,7 +627,6 @@ void TForm1::installActuatorManager()
         m_actions->rebuildActuatorList();
         if (index)
             m_actions->chooseActuator(index);
-        m_triggers->rebuildChannelList();
         if (changed)
             m_cfg.MarkChanged();
     });

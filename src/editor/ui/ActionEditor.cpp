@@ -889,7 +889,11 @@ void ActionEditor::bt_addActionClick()
             n = m_ctx.treeOps().insert(r->parent(), r->indexInParent() + 1, Model::NewActionNode(nkActuatorCommand));
         m_ctx.showNode(n, Ctx::CollapseOthers | Ctx::ExpandParent | Ctx::Focus | Ctx::ScrollTo);
     }
-    SceneNode *n = m_ctx.firstSelected();
+    // "Aktualisieren" rewrites the focused action (see the trigger editor).
+    SceneNode *focused = m_ctx.focusedNode();
+    SceneNode *n = mode == Ctx::EditMode::UpdatingAction && focused && !Editor::IsTriggerNode(focused)
+                       ? focused
+                       : m_ctx.firstSelected();
     if (!n || Editor::IsTriggerNode(n))
         return;
     m_ctx.showNode(n, Ctx::ExpandParent);

@@ -172,7 +172,7 @@ TriggerEditor::TriggerEditor(EditingContext &ctx, QWidget *parent)
             [this](SceneNode *node) { showNode(node, !m_ctx.isLoadSuppressed()); });
     connect(&m_ctx, &EditingContext::loadRequested, this, [this](SceneNode *node) { showNode(node, true); });
     // Zones are the channels.
-    connect(&m_ctx, &EditingContext::actuatorsChanged, this, &TriggerEditor::rebuildChannelList);
+    connect(&m_ctx, &EditingContext::actuatorsChanged, this, &TriggerEditor::refreshChannelNames);
 }
 
 void TriggerEditor::showNode(SceneNode *node, bool load)
@@ -472,6 +472,19 @@ void TriggerEditor::rebuildChannelList()
     channelChanged(0);
 }
 
+void TriggerEditor::refreshChannelNames()
+{
+    // The page may show a trigger being edited: its channel, quantity and threshold stay.
+    const int keep = m_channel->currentIndex();
+    const QSignalBlocker b(m_channel);
+    const auto entries = Editor::ChannelListEntries(m_cfg);
+    for (int i = 0; i < int(entries.size()) && i < m_channel->count(); ++i) {
+        m_channel->setItemText(i, entries[size_t(i)].text);
+        m_channel->setItemData(i, entries[size_t(i)].silver, Qt::UserRole + 1);
+    }
+    m_channel->setCurrentIndex(keep);
+}
+
 void TriggerEditor::buildTransmitterPage()
 {
     auto *page = new QWidget(this);
@@ -700,7 +713,11 @@ void TriggerEditor::BT_AddButtonClick()
         }
     }
     m_ctx.focusTree();
-    SceneNode *n = m_ctx.firstSelected();
+    // "Aktualisieren" rewrites the focused trigger, the one shown in the update colours; a
+    // page change selects all triggers of its kind, and the first of them is another one.
+    SceneNode *focused = m_ctx.focusedNode();
+    SceneNode *n = mode == Ctx::EditMode::UpdatingTrigger && Editor::IsTriggerNode(focused) ? focused
+                                                                                            : m_ctx.firstSelected();
     if (!n)
         return;
     TTreeData &d = n->data;

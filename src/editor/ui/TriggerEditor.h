@@ -40,8 +40,11 @@ public:
     TriggerPageValues values() const;
     // Loads a trigger's fields into the page controls (the active page stays).
     void loadTrigger(const TTreeData &d);
-    // Rebuilds the channel list from the registry's zones (start, open, language change).
+    // Rebuilds the channel list from the registry's zones and chooses channel 0 (start,
+    // open, language change).
     void rebuildChannelList();
+    // The same after an edit of the registry: the zone names change, the chosen channel stays.
+    void refreshChannelNames();
     // Latitude/longitude texts as the astro window holds them, for today's astro time.
     void setCoordinates(const QString &latitude, const QString &longitude);
     // A received sender code (from the UDP channel): fills the sender page and blinks.

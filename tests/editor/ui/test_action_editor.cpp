@@ -27,6 +27,7 @@ private slots:
     void refusals();
     void pausesAndMarkers();
     void updateAction();
+    void updateGoesIntoFocusedAction();
     void sonosVolumeAndTest();
     void fs20TimerTest();
     void irWithoutSecondLabel();
@@ -242,6 +243,35 @@ void TestActionEditor::updateAction()
     click(h, "bt_updateAction");
     QCOMPARE(int(a->data.kind), int(nkShortPause));
     QCOMPARE(a->data.value, 25);
+}
+
+void TestActionEditor::updateGoesIntoFocusedAction()
+{
+    // A trigger page chosen while an action has the focus selects the manual scenes; the
+    // focused action is still the one "Aktualisieren" rewrites.
+    EditorHarness h;
+    populate(h);
+    SceneNode *s = addScene(h.cfg, 1);
+    SceneNode *a1 = s->appendChild(Model::NewActionNode(nkActuatorCommand));
+    SceneNode *a2 = s->appendChild(Model::NewActionNode(nkActuatorCommand));
+    for (SceneNode *a : {a1, a2}) {
+        a->data.target = 2;
+        a->data.command = 1;
+    }
+    h.reload();
+    h.tree->setFocusedNode(a2);
+    h.triggers->setCurrentIndex(TriggerEditor::PageTime);
+    h.triggers->setCurrentIndex(TriggerEditor::PageButton);
+    QCOMPARE(h.tree->focusedNode(), a2);
+    QCOMPARE(h.tree->firstSelected(), s);
+    h.find<QRadioButton>("RB_FS202")->setChecked(true);
+    h.answerNext(true);
+    click(h, "bt_updateAction");
+    QCOMPARE(int(a2->data.command), 2);
+    QCOMPARE(int(a1->data.command), 1);
+    QCOMPARE(Model::SceneColumnText(h.cfg, *a2, 1), QStringLiteral("AUS"));
+    QCOMPARE(s->childCount(), 2);
+    QVERIFY(h.cfg.isChanged());
 }
 
 void TestActionEditor::sonosVolumeAndTest()

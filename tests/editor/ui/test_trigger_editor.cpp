@@ -31,10 +31,12 @@ private slots:
     void sunsetTrigger();
     void humidityTrigger();
     void humidityValueRemembered();
+    void channelKeptWhenRegistryChanges();
     void senderTrigger();
     void senderCodeFromEventChannel();
     void updateTrigger();
     void updateCancelled();
+    void updateGoesIntoFocusedTrigger();
     void teachIr();
     void receiverModes();
     void pageChangeSelectsKind();
@@ -218,6 +220,38 @@ void TestTriggerEditor::humidityValueRemembered()
     QCOMPARE(h.find<QLabel>("LB_Temp")->text(), QStringLiteral("70%"));
 }
 
+void TestTriggerEditor::channelKeptWhenRegistryChanges()
+{
+    // A humidity trigger is being edited; the actuator manager names a zone after its
+    // sensor. The entry takes the name, the page keeps the trigger's values.
+    EditorHarness h;
+    SceneNode *t = addTrigger(h.cfg, nkHumidityTrigger);
+    t->data.sensorChannel = 3;
+    t->data.threshold = 70;
+    t->data.compare = 2;
+    h.reload();
+    h.triggers->setCurrentIndex(TriggerEditor::PageTemp);
+    h.tree->setFocusedNode(t);
+    auto *channel = h.find<QComboBox>("CB_tempChannel");
+    QCOMPARE(channel->currentIndex(), 3);
+    ActuatorNode *zone = h.cfg.actuators.child(0);
+    zone->data.Name = QStringLiteral("Bad");
+    zone->data.SubAddress = 3;
+    h.ctx.actuatorRegistryChanged();
+    QCOMPARE(channel->currentIndex(), 3);
+    QCOMPARE(channel->currentText(), QStringLiteral("Bad (3)"));
+    QCOMPARE(channel->itemText(0), QStringLiteral("Intern"));
+    QVERIFY(h.find<QRadioButton>("RB_Hum")->isChecked());
+    QVERIFY(h.find<QRadioButton>("RB_Hum")->isEnabled());
+    QCOMPARE(h.find<QLabel>("LB_Temp")->text(), QStringLiteral("70%"));
+    h.answerNext(true);
+    click(h, "bt_updateButton");
+    QCOMPARE(t->data.sensorChannel, 3);
+    QCOMPARE(t->data.threshold, 70);
+    QCOMPARE(int(t->data.compare), 2);
+    QCOMPARE(Model::SceneColumnText(h.cfg, *t, 0), QStringLiteral("Bad (3) < 70%"));
+}
+
 void TestTriggerEditor::senderTrigger()
 {
     EditorHarness h;
@@ -311,6 +345,30 @@ void TestTriggerEditor::updateCancelled()
     click(h, "bt_updateButton");
     QCOMPARE(int(s->data.sceneNumber), 9);
     QCOMPARE(h.cfg.scenes.childCount(), 1);
+}
+
+void TestTriggerEditor::updateGoesIntoFocusedTrigger()
+{
+    // Going to another page and back selects every manual scene; the focused one stays the
+    // one "Aktualisieren" rewrites.
+    EditorHarness h;
+    SceneNode *s1 = addScene(h.cfg, 1);
+    SceneNode *s2 = addScene(h.cfg, 2);
+    SceneNode *s3 = addScene(h.cfg, 3);
+    h.reload();
+    h.tree->setFocusedNode(s3);
+    h.triggers->setCurrentIndex(TriggerEditor::PageTime);
+    h.triggers->setCurrentIndex(TriggerEditor::PageButton);
+    QCOMPARE(h.tree->focusedNode(), s3);
+    QCOMPARE(h.tree->selectedNodes().size(), size_t(3));
+    h.find<QLineEdit>("ED_Nummer")->setText(QStringLiteral("7"));
+    h.answerNext(true);
+    click(h, "bt_updateButton");
+    QCOMPARE(int(s3->data.sceneNumber), 7);
+    QCOMPARE(int(s1->data.sceneNumber), 1);
+    QCOMPARE(int(s2->data.sceneNumber), 2);
+    QCOMPARE(Model::SceneColumnText(h.cfg, *s3, 0), QStringLiteral("Szene 7"));
+    QCOMPARE(h.tree->firstSelected(), s3);
 }
 
 void TestTriggerEditor::teachIr()
