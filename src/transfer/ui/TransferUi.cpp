@@ -18,6 +18,7 @@
 
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace {
 std::function<TransferSetupValues()> g_setup;
@@ -25,6 +26,9 @@ std::function<void(const QString &, const QString &)> g_macSink;
 std::function<void(const QString &)> g_selectEntry;
 TransferShell g_shell;
 QPointer<QWidget> g_main;
+// The cloud path runs on this thread and lets the event loop turn while it waits for the
+// service; a click on "Übertragen" meanwhile must not start a second transfer inside it.
+bool g_cloudRunning = false;
 
 PageRunState &pages()
 {
@@ -116,6 +120,8 @@ TForm24 &CloudProgressWindow()
 
 void RunTransfer(const TransferShell &shell)
 {
+    if (g_cloudRunning)
+        return;
     g_shell = shell;
     g_main = shell.window;
     TransferProgressWindow(); // exists before the pipeline reports
@@ -152,6 +158,7 @@ void RunTransfer(const TransferShell &shell)
     h.finished = [] { CloudProgressWindow().startCloseTimer(); };
     h.buttons = setButtons;
     h.status = shell.status;
+    const QScopedValueRollback<bool> running(g_cloudRunning, true);
     Transfer::RunCloudPath(c, h);
 }
 

@@ -1,6 +1,7 @@
 // "Übertragen" in the main window: the installed transfer runs the pipeline against the
 // simulated gateway, shows the progress window and the result message, and gives the
 // buttons back; the cloud entry without a password only shows its message.
+#include "FakeCloud.h"
 #include "GatewaySim.h"
 
 #include "base/AppPaths.h"
@@ -8,20 +9,26 @@
 #include "base/CredentialStore.h"
 #include "base/IniFile.h"
 #include "base/Language.h"
+#include "base/Secrets.h"
 #include "app/ui/TForm1.h"
 #include "link/AccessData.h"
 #include "link/DeviceList.h"
 #include "model/Configuration.h"
 #include "model/DemoSample.h"
+#include "transfer/CloudPath.h"
+#include "transfer/TransferConstants.h"
 #include "transfer/TransferPipeline.h"
+#include "transfer/ui/TForm24.h"
 #include "transfer/ui/TForm5.h"
 #include "transfer/ui/TransferUi.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -97,6 +104,67 @@ private slots:
             if (r.value(QStringLiteral("body")).toString().startsWith(QLatin1String("mylat=")))
                 push = r.value(QStringLiteral("body")).toString();
         QVERIFY2(push.contains(QLatin1String("&mode433=1&mode868=1&")), qPrintable(push));
+        cfg.clearChanged();
+    }
+
+    // "Übertragen" on the cloud entry: TForm24 shows the login and its four steps, the
+    // buttons are given back at the end, and a second click while the transfer is still
+    // busy with the service starts no second one.
+    void cloudTransfer()
+    {
+        QVERIFY(FakeCloud::trustTestCertificate());
+        FakeCloud cloud;
+        QVERIFY2(cloud.start(), qPrintable(cloud.error()));
+        cloud.setAnswer("/dashboard/index.php", 200, "88,00-04-A3-12-34-56");
+        IniFile ini = IniFile::harbix();
+        QVERIFY(ini.writeString(Transfer::kCloudSection, Transfer::kCloudBaseKey, cloud.baseUrl()));
+        QVERIFY(ini.writeString(QStringLiteral("Cloud"), QStringLiteral("Login"), QStringLiteral("ich@x")));
+        QVERIFY(m_store.write(Secrets::kCloudPassword, QStringLiteral("pw")));
+        const auto reset = qScopeGuard([&ini, this] {
+            ini.writeString(Transfer::kCloudSection, Transfer::kCloudBaseKey, QString());
+            ini.writeString(QStringLiteral("Cloud"), QStringLiteral("Login"), QString());
+            m_store.remove(Secrets::kCloudPassword);
+        });
+        Configuration cfg;
+        TForm1 main(cfg);
+        main.startUp(CommandLine({QStringLiteral("harbix")}));
+        Model::BuildSampleConfiguration(cfg);
+        main.configurationReplaced();
+        DeviceListModel::instance().setEditText(DeviceListModel::cloudCaption());
+        m_boxes.clear();
+        // Clicked again as soon as the first click gives the event loop a turn.
+        int again = 0;
+        QTimer clicker;
+        connect(&clicker, &QTimer::timeout, this, [&] {
+            if (again < 3 && main.transferButton()->isEnabled()) {
+                ++again;
+                QTest::mouseClick(main.transferButton(), Qt::LeftButton);
+            }
+        });
+        clicker.start(0);
+        QTest::mouseClick(main.transferButton(), Qt::LeftButton);
+        clicker.stop();
+        QVERIFY(again > 0);
+
+        QList<QByteArray> paths;
+        for (const FakeCloudRequest &r : cloud.requests())
+            paths << r.path;
+        QCOMPARE(paths, (QList<QByteArray>{"/dashboard/index.php", "/dashboard/index.php", "/dashboard/uploadmpfs.php",
+                                           "/dashboard/5/setcmd.php"}));
+        TForm24 &w = CloudProgressWindow();
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Konfiguration übertragen"));
+        QCOMPARE(w.loginLabel()->text(), QStringLiteral("ich@x"));
+        const QStringList captions{QStringLiteral("Konfiguration erzeugen"), QStringLiteral("Konfiguration in die Cloud hochladen"),
+                                   QStringLiteral("Update Befehl senden"), QStringLiteral("Übertragung beendet")};
+        for (int i = 0; i < CloudBox::Count; ++i) {
+            QCOMPARE(w.box(i)->text(), captions.at(i));
+            QVERIFY2(w.box(i)->isChecked(), qPrintable(captions.at(i)));
+        }
+        QVERIFY(main.transferButton()->isEnabled());
+        QVERIFY(main.browserButton()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 5000);
+        QCOMPARE(m_boxes, QStringList());
         cfg.clearChanged();
     }
 
