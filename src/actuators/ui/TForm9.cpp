@@ -24,7 +24,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QStyle>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -2307,6 +2309,11 @@ void TForm9::refreshLanList(QComboBox *list, const QStringList &addresses)
     if (!chosen && row < 0 && !addresses.isEmpty())
         row = 0; // no entry chosen yet: the first one
     list->setCurrentIndex(row);
+    // The drop-down is only as wide as the list unless told otherwise; the names drawn
+    // after the addresses would be cut off.
+    QAbstractItemView *view = list->view();
+    view->setMinimumWidth(view->sizeHintForColumn(0) + 2 * view->frameWidth()
+                          + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 void TForm9::handleSearchAnswer(const QString &address, const QString &text)

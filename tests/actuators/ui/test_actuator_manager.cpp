@@ -27,6 +27,7 @@
 #include "model/ZoneFile.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QCheckBox>
@@ -1092,6 +1093,22 @@ void TestActuatorManager::addressListsFoundAndManual()
         QCOMPARE(players->itemText(1), QStringLiteral("Manuelle Eingabe"));
         find<QPushButton>("BT_Add")->click();
         closeEditor();
+        // A second player with a long room name: the opened list shows the entry whole.
+        LanHttp named;
+        named.get = [](const QString &, bool *failed) {
+            *failed = false;
+            return QStringLiteral("<root><device><roomName>Wohnzimmer Erdgeschoss links am Fenster</roomName></device></root>");
+        };
+        m_form->setLanHttp(named);
+        m_form->handleSearchAnswer(QStringLiteral("127.0.0.72"), QStringLiteral("ST: upnp:rootdevice\r\nSERVER: Sonos/1\r\n"));
+        QCOMPARE(players->count(), 3);
+        QCOMPARE(players->currentText(), QStringLiteral("127.0.0.71"));
+        players->showPopup();
+        QAbstractItemView *popup = players->view();
+        QTRY_VERIFY(popup->isVisible());
+        QVERIFY2(popup->viewport()->width() >= popup->sizeHintForColumn(0),
+                 qPrintable(QStringLiteral("%1 < %2").arg(popup->viewport()->width()).arg(popup->sizeHintForColumn(0))));
+        players->hidePopup();
         // The bridge list in free-entry mode.
         m_form->setOpenPage(ManagerPage::Hue);
         auto *list = find<QComboBox>("CB_HueBridge");
