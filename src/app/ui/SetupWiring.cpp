@@ -27,6 +27,7 @@ void WireSetupWindow(TForm1 &form, Configuration &cfg, EventChannel &events, TFo
             b->setText(Translate(caption));
     };
     setup.markChanged = [&cfg] { cfg.MarkChanged(); };
+    setup.modesRead = [&form](int mode433, int mode868) { form.applyReceiverModes(mode433, mode868); };
     setup.closed = [&form](const QString &hint) {
         if (QPushButton *b = form.transferButton())
             b->setToolTip(hint);

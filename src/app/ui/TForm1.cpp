@@ -833,12 +833,26 @@ void TForm1::attachEventChannel(EventChannel *events)
     connect(events, &EventChannel::selectedGatewayReply, this, [this](const WhoAmIReply &reply) {
         m_form2->setDeviceInfo(reply.firmware.value_or(QString()), reply.hardware.value_or(QString()),
                                reply.macFormatted.value_or(QString()));
+        applyReceiverModes(reply.mode433, reply.mode868);
+    });
+    // Each reply and each choice in the device list: the transfer button names the address.
+    connect(events, &EventChannel::selectedEntryShown, this, [this](const QString &entry) {
+        m_btUpdate->setToolTip(DeviceHost(entry, false, CurrentAccess::get().port));
     });
     // The two windows show what every request uses; a gateway's reply may have changed it.
     connect(events, &EventChannel::accessDataChanged, this, [this] {
         m_form17->loadFromCurrent();
         m_form19->loadFromCurrent();
     });
+}
+
+void TForm1::applyReceiverModes(std::optional<int> mode433, std::optional<int> mode868)
+{
+    if (!mode433 && !mode868)
+        return;
+    m_triggers->setReceiverModes(mode433.value_or(m_triggers->mode433()), mode868.value_or(m_triggers->mode868()));
+    m_mode433 = m_triggers->mode433();
+    m_mode868 = m_triggers->mode868();
 }
 
 void TForm1::handleForwardedCommandLine(const QStringList &arguments)

@@ -9,6 +9,7 @@
 #include "model/Tree.h"
 
 #include <memory>
+#include <optional>
 
 class Configuration;
 struct LoadOptions;
@@ -97,6 +98,8 @@ public:
     // the selected gateway's self-description to the system information, and access data
     // taken from its reply to the access-data and port windows.
     void attachEventChannel(EventChannel *events);
+    // The gateway's own radio modes select the two mode lists (not sent back; stored at close).
+    void applyReceiverModes(std::optional<int> mode433, std::optional<int> mode868);
 
     // A later copy of the program was started with these arguments.
     void handleForwardedCommandLine(const QStringList &arguments);

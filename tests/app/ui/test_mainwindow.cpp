@@ -1509,6 +1509,13 @@ private slots:
         QCOMPARE(form().accessData()->login()->text(), QStringLiteral("otto"));
         QCOMPARE(form().accessData()->password()->text(), QStringLiteral("geheim"));
         QCOMPARE(form().portWindow()->port()->text(), QStringLiteral("80"));
+        // The transfer button names the gateway it goes to, without the Setup window opened.
+        QCOMPARE(form().transferButton()->toolTip(), gateway.toString());
+        DeviceListModel::instance().add(QStringLiteral("127.0.0.3"), true);
+        channel.selectEntry(QStringLiteral("127.0.0.3"));
+        QCOMPARE(form().transferButton()->toolTip(), QStringLiteral("127.0.0.3"));
+        channel.selectEntry(gateway.toString());
+        QCOMPARE(form().transferButton()->toolTip(), gateway.toString());
         // A received sender code fills the sender page of the trigger editor.
         channel.handleDatagram(gateway, QByteArrayLiteral("rcv,rfit,1000,"));
         QCOMPARE(form().findChild<QLineEdit *>(QStringLiteral("ED_SenderID"))->text(), QStringLiteral("1000"));
@@ -1516,6 +1523,57 @@ private slots:
 
         DeviceListModel::instance().clear();
         CurrentAccess::set(AccessData{QString(), QString(), QStringLiteral("80")});
+    }
+
+    // The selected gateway's self-description names its radio modes; the main window's two
+    // mode lists follow them (each line on its own, only the lines the reply has) without
+    // sending them back, and they are what is stored at close.
+    void gatewayReplySetsReceiverModes_data()
+    {
+        QTest::addColumn<QStringList>("tail"); // the lines after line 9
+        QTest::addColumn<int>("mode433");
+        QTest::addColumn<int>("mode868");
+        const QStringList th{QStringLiteral("Th433 -80"), QStringLiteral("Th868 -90")};
+        QTest::newRow("9 lines: modes untouched") << QStringList() << 1 << 1;
+        QTest::newRow("13 lines: line 12 gives the 433 mode") << (th + QStringList{"43342 0"}) << 0 << 1;
+        QTest::newRow("13 lines: other line 12 gives mode 1") << (th + QStringList{"43342 1"}) << 1 << 1;
+        QTest::newRow("16 lines: line 12 is not the 433 mode")
+            << (th + QStringList{"43342 0", "udns 0", "log 0", "mode868 2"}) << 1 << 2;
+        QTest::newRow("16 lines: mode868 3 leaves the 868 mode")
+            << (th + QStringList{"43342 0", "udns 0", "log 0", "mode868 3"}) << 1 << 1;
+        QTest::newRow("17 lines: both modes")
+            << (th + QStringList{"43342 1", "udns 0", "log 0", "mode868 0", "mode433 0"}) << 0 << 0;
+    }
+    void gatewayReplySetsReceiverModes()
+    {
+        QFETCH(QStringList, tail);
+        QFETCH(int, mode433);
+        QFETCH(int, mode868);
+        {
+            Settings s;
+            s.setMode433(1);
+            s.setMode868(1);
+        }
+        makeForm();
+        EventChannel channel(DeviceListModel::instance());
+        form().attachEventChannel(&channel);
+        const QHostAddress gateway(QStringLiteral("127.0.0.2"));
+        DeviceListModel::instance().add(gateway.toString(), true);
+        QVERIFY(DeviceListModel::instance().selectText(gateway.toString()));
+        const QStringList head{"WhoAmI", "0004a3a1b2c3", "Firmware: 2.35", "Port:80", "Login:-", "Pass:-",
+                               "Hardware: 1.2", "SSID:HomeNet", "Kind:Domra", "x"};
+        channel.handleDatagram(gateway, (head + tail).join(QStringLiteral("\r\n")).toLatin1());
+        DeviceListModel::instance().clear();
+
+        auto *m433 = form().findChild<QComboBox *>(QStringLiteral("cb_mode433"));
+        auto *m868 = form().findChild<QComboBox *>(QStringLiteral("cb_mode868"));
+        QVERIFY(m433 && m868);
+        QCOMPARE(m433->currentIndex(), mode433);
+        QCOMPARE(m868->currentIndex(), mode868);
+        QCOMPARE(m_sent, QStringList());
+        QVERIFY(form().close());
+        QCOMPARE(Settings().mode433(), mode433);
+        QCOMPARE(Settings().mode868(), mode868);
     }
 
     void browserAddress()

@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QImage>
@@ -185,6 +186,43 @@ private slots:
         QCOMPARE(Messages::pendingAnswers(), 0);
         QVERIFY(!Messages::history().isEmpty());
         QCOMPARE(cfg.actuators.childCount(), fresh);
+    }
+
+    // The status read of a chosen gateway selects the main window's two radio mode lists.
+    void statusReadSelectsTheReceiverModes()
+    {
+        const QString address = QStringLiteral("127.0.0.97");
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress(address), 0));
+        const QString port = QString::number(probe.serverPort());
+        probe.close();
+        // The reply ends after the firmware line, so only the status read names the modes.
+        GatewaySim gateway({QStringLiteral("--http-port"), port, QStringLiteral("--lines"), QStringLiteral("3"),
+                            QStringLiteral("--mode433"), QStringLiteral("1"), QStringLiteral("--mode868"), QStringLiteral("2")},
+                           address);
+        QVERIFY2(gateway.start(), qPrintable(gateway.error()));
+
+        Configuration cfg;
+        TForm1 form(cfg);
+        form.startUp(CommandLine({QStringLiteral("harbix")}));
+        auto *m433 = form.findChild<QComboBox *>(QStringLiteral("cb_mode433"));
+        auto *m868 = form.findChild<QComboBox *>(QStringLiteral("cb_mode868"));
+        QVERIFY(m433 && m868);
+        m433->setCurrentIndex(0);
+        m868->setCurrentIndex(0);
+        DeviceListModel &list = DeviceListModel::instance();
+        list.clear();
+        list.add(gateway.address(), true);
+        CurrentAccess::set(AccessData{QString(), QString(), port});
+        EventChannel events(list);
+        QVERIFY(events.open(gateway.udpPort(), false));
+        TForm14 setup(&events, list, &form);
+        WireSetupWindow(form, cfg, events, setup);
+        events.selectEntry(gateway.address());
+        QTRY_COMPARE(m433->currentIndex(), 1);
+        QTRY_COMPARE(m868->currentIndex(), 2);
+        list.clear();
+        CurrentAccess::set(AccessData{QString(), QString(), QStringLiteral("80")});
     }
 
     void transferFromAnExtenderSelectsTheMaster()
